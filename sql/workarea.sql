@@ -1,0 +1,15 @@
+-- The station's work-area database: only the reporting period. Create it
+-- with DEFAULT CHARACTER SET WIN1252.
+
+CREATE TABLE PERIODO (
+    DATAINICIAL DATE,
+    DATAFINAL   DATE,
+    HORAINICIAL TIME,
+    HORAFINAL   TIME,
+    CHAVE       VARCHAR(1),
+    ESTACAO     VARCHAR(2),
+    NPEDIDO     INTEGER,
+    NFORMULA    INTEGER,
+    VALORTOTAL  DECIMAL(15,8),
+    VALORTOTAL2 DECIMAL(15,8)
+);

@@ -1,0 +1,141 @@
+#pragma once
+
+#include "data/dberror.h"
+#include "data/value.h"
+
+#include <QList>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+namespace quenzo::data {
+
+using Row = std::vector<Value>;
+
+// How the module reaches a database: fixed for both of its connections but
+// for the database name, the character set and the client library.
+struct ConnectionParams {
+    QString database;                                     // "server:name"
+    QString user = QStringLiteral("sysdba");
+    QString password = QStringLiteral("gravelpit");
+    QString role = QStringLiteral("RoleName");
+    QString charset;                                      // empty: none, the server's default
+    int dialect = 3;
+    QString clientLibrary = QStringLiteral("gds32.dll");  // or "{folder}\\GDS32.DLL"
+};
+
+// A column of a result or a parameter, as the server describes it.
+struct ColumnInfo {
+    QString name;      // the column's own name
+    QString alias;     // the name in the result ("QDEREG" of "count(*) as QDEREG")
+    QString relation;  // table, empty for expressions
+    Value::Type type = Value::Type::Null;
+    int sqlType = 0;   // SQL_VARYING, SQL_TEXT, ... without the nullable bit
+    int subType = 0;
+    int width = 0;     // characters of a text column, bytes of others
+    int scale = 0;     // decimals of a NUMERIC/DECIMAL
+    int charset = 0;
+    bool nullable = true;
+    bool fixedWidth = false;  // CHAR: trailing blanks are part of the value
+};
+
+struct ResultRows {
+    QList<ColumnInfo> columns;
+    std::vector<Row> rows;
+    int indexOf(QStringView column) const;  // by result name, -1 when absent
+};
+
+class Connection;
+class Transaction;
+
+// A prepared statement, prepared once on first use and run any number of
+// times. Parameters ("?") are bound in order; NULL binds as NULL.
+class Statement {
+public:
+    Statement(Connection& connection, QString sql);
+    ~Statement();
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    const QString& sql() const { return sql_; }
+    const QList<ColumnInfo>& columns();
+    const QList<ColumnInfo>& parameters();
+
+    // In a read-committed transaction of its own, committed at the end.
+    ResultRows query(const QList<Value>& params = {});
+    qint64 execute(const QList<Value>& params = {});  // rows affected
+
+    // Inside a transaction the caller commits.
+    ResultRows query(Transaction& transaction, const QList<Value>& params = {});
+    qint64 execute(Transaction& transaction, const QList<Value>& params = {});
+
+    struct Impl;  // client handles, internal to the data layer
+
+private:
+    friend class Connection;
+    Connection* connection_;
+    QString sql_;
+    std::unique_ptr<Impl> d_;
+};
+
+// A read-committed transaction that waits on locks; rolled back unless committed.
+class Transaction {
+public:
+    explicit Transaction(Connection& connection);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    void commit();
+    void rollback();
+    bool isActive() const;
+    Connection& connection() const { return *connection_; }
+
+    struct Impl;  // client handles, internal to the data layer
+
+private:
+    friend class Connection;
+    friend class Statement;
+    Connection* connection_;
+    std::unique_ptr<Impl> d_;
+};
+
+// One attachment to a database, opened on first use with the parameters in
+// force at that moment.
+class Connection {
+public:
+    Connection();
+    explicit Connection(ConnectionParams params);
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    const ConnectionParams& params() const { return params_; }
+    // Parameters take effect at the next open.
+    void setParams(const ConnectionParams& params) { params_ = params; }
+
+    void open();
+    void close();
+    bool isOpen() const;
+
+    // One statement in a transaction of its own.
+    qint64 execute(const QString& sql, const QList<Value>& params = {});
+    ResultRows query(const QString& sql, const QList<Value>& params = {});
+
+    // Creates a database with the given parameters; 0 page size keeps the server's.
+    static void createDatabase(const ConnectionParams& params, const QString& defaultCharset,
+                               bool forcedWrites = true, int pageSize = 0);
+
+    struct Impl;  // client handles, internal to the data layer
+
+private:
+    friend class Statement;
+    friend class Transaction;
+    ConnectionParams params_;
+    std::unique_ptr<Impl> d_;
+    std::vector<Statement*> statements_;
+    std::vector<Transaction*> transactions_;
+};
+
+}  // namespace quenzo::data

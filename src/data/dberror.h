@@ -1,0 +1,25 @@
+#pragma once
+
+#include "platform/error.h"
+
+namespace quenzo::data {
+
+// An error of the database or of its client library, with the server's
+// message and codes.
+class DbError : public Error {
+public:
+    DbError(const QString& message, long gdsCode = 0, int sqlCode = 0, QString sqlState = {})
+        : Error(message), gdsCode_(gdsCode), sqlCode_(sqlCode), sqlState_(std::move(sqlState)) {}
+
+    QString className() const override { return QStringLiteral("EDatabaseError"); }
+    long gdsCode() const { return gdsCode_; }
+    int sqlCode() const { return sqlCode_; }
+    const QString& sqlState() const { return sqlState_; }
+
+private:
+    long gdsCode_;
+    int sqlCode_;
+    QString sqlState_;
+};
+
+}  // namespace quenzo::data

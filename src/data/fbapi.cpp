@@ -1,0 +1,69 @@
+#include "data/fbapi.h"
+
+#include "platform/platform.h"
+#include "platform/win1252.h"
+
+#include <QHash>
+
+#include <dlfcn.h>
+
+namespace quenzo::data::fb {
+
+namespace {
+constexpr auto kSystemLibrary = "libfbclient.so.2";
+}
+
+QString libraryFileFor(const QString& clientLibrary) {
+    QString folder = clientLibrary;
+    folder.replace(u'\\', u'/');
+    const qsizetype slash = folder.lastIndexOf(u'/');
+    if (slash < 0) return QString::fromLatin1(kSystemLibrary);  // found by the system's search
+    folder.truncate(slash + 1);
+    QString local = platform::current().suitePath(folder);
+    if (!local.endsWith(u'/')) local += u'/';
+    return local + QString::fromLatin1(kSystemLibrary);
+}
+
+const Api& load(const QString& libraryFile) {
+    static QHash<QString, Api> loaded;
+    if (const auto it = loaded.constFind(libraryFile); it != loaded.cend()) return *it;
+
+    // Never unloaded: the client library keeps threads and handlers of its own.
+    void* handle = dlopen(libraryFile.toLocal8Bit().constData(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle)
+        throw DbError(QStringLiteral("Não foi possível carregar a biblioteca cliente do banco de dados \"%1\": %2")
+                          .arg(libraryFile, QString::fromLocal8Bit(dlerror())));
+    using MasterFn = Firebird::IMaster* (*)();
+    auto getMaster = reinterpret_cast<MasterFn>(dlsym(handle, "fb_get_master_interface"));
+    if (!getMaster)
+        throw DbError(QStringLiteral("A biblioteca \"%1\" não é um cliente Firebird 3 ou posterior.").arg(libraryFile));
+
+    Api api;
+    api.libraryPath = libraryFile;
+    api.master = getMaster();
+    api.provider = api.master->getDispatcher();
+    api.util = api.master->getUtilInterface();
+    api.sqlcode = reinterpret_cast<ISC_LONG (*)(const ISC_STATUS*)>(dlsym(handle, "isc_sqlcode"));
+    api.sqlstate = reinterpret_cast<void (*)(char*, const ISC_STATUS*)>(dlsym(handle, "fb_sqlstate"));
+    return *loaded.insert(libraryFile, api);
+}
+
+DbError toDbError(const Api& api, Firebird::IStatus* status) {
+    char buffer[2048];
+    const unsigned length = api.util->formatStatus(buffer, sizeof buffer, status);
+    QString message = platform::fromWin1252(buffer, qsizetype(std::min<unsigned>(length, sizeof buffer)));
+    message = message.trimmed();
+
+    const intptr_t* errors = status->getErrors();
+    const long gds = errors[0] == isc_arg_gds ? long(errors[1]) : 0;
+    const int sqlcode = api.sqlcode ? int(api.sqlcode(errors)) : 0;
+    QString sqlstate;
+    if (api.sqlstate) {
+        char state[6] = {};
+        api.sqlstate(state, errors);
+        sqlstate = QString::fromLatin1(state, 5);
+    }
+    return DbError(message, gds, sqlcode, sqlstate);
+}
+
+}  // namespace quenzo::data::fb
