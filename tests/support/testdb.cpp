@@ -1,0 +1,151 @@
+#include "support/testdb.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QRegularExpression>
+
+#include <atomic>
+#include <unistd.h>
+
+namespace quenzo::test {
+
+namespace {
+
+data::ConnectionParams paramsFor(const QString& file, const QString& charset) {
+    data::ConnectionParams p;
+    p.database = TestServer::host() + u':' + file;
+    p.charset = charset;
+    return p;
+}
+
+QByteArray readFile(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) qFatal("cannot read %s", qPrintable(path));
+    return f.readAll();
+}
+
+// Statements of a schema script: comment lines dropped, split on ';'.
+QStringList statementsOf(const QByteArray& script) {
+    QString text = QString::fromUtf8(script);
+    text.remove(QRegularExpression(QStringLiteral("^\\s*--[^\n]*$"), QRegularExpression::MultilineOption));
+    QStringList out;
+    for (const QString& s : text.split(u';')) {
+        if (!s.trimmed().isEmpty()) out << s.trimmed();
+    }
+    return out;
+}
+
+// Databases are copied from a template built once per schema version: making
+// one from the scripts takes far longer than copying a file.
+QString templateFor(const QString& script, const QString& charset) {
+    const QByteArray content = readFile(QStringLiteral(QUENZO_SQL_DIR "/") + script);
+    const QString hash = QString::fromLatin1(QCryptographicHash::hash(content + charset.toUtf8(), QCryptographicHash::Sha1).toHex().left(12));
+    const QString dir = TestServer::folder() + QStringLiteral("/templates");
+    QDir().mkpath(dir);
+    const QString path = dir + u'/' + QFileInfo(script).completeBaseName() + u'-' + hash + QStringLiteral(".fdb");
+    QLockFile lock(path + QStringLiteral(".lock"));
+    lock.setStaleLockTime(120000);
+    lock.lock();
+    if (QFileInfo::exists(path)) return path;
+
+    const QString building = path + QStringLiteral(".new");
+    QFile::remove(building);
+    // Forced writes off: test databases are thrown away, and commits dominate their cost.
+    data::Connection::createDatabase(paramsFor(building, {}), charset.isEmpty() ? QStringLiteral("NONE") : charset, false);
+    {
+        data::Connection c(paramsFor(building, {}));
+        for (const QString& statement : statementsOf(content)) c.execute(statement);
+    }
+    if (!QFile::rename(building, path)) qFatal("cannot rename %s", qPrintable(building));
+    return path;
+}
+
+TestDatabase copyOf(const QString& templ, const QString& charset) {
+    static std::atomic<int> counter{0};
+    const QString dir = TestServer::folder() + QStringLiteral("/tests");
+    QDir().mkpath(dir);
+    const QString file = QStringLiteral("%1/%2-%3.fdb").arg(dir).arg(getpid()).arg(++counter);
+    QFile::remove(file);
+    if (!QFile::copy(templ, file)) qFatal("cannot copy %s", qPrintable(templ));
+    QFile(file).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return TestDatabase::fromFile(file, charset);
+}
+
+}  // namespace
+
+QString TestServer::host() { return QStringLiteral("127.0.0.1/" QUENZO_TEST_FB_PORT); }
+QString TestServer::folder() { return QStringLiteral(QUENZO_TEST_FB_DIR); }
+
+TestDatabase TestDatabase::suite(const Fill& fill) {
+    TestDatabase db = copyOf(templateFor(QStringLiteral("suite.sql"), QStringLiteral("WIN1252")), {});
+    db.fill(fill);
+    return db;
+}
+
+TestDatabase TestDatabase::workArea(const Fill& fill) {
+    TestDatabase db = copyOf(templateFor(QStringLiteral("workarea.sql"), QStringLiteral("WIN1252")), QStringLiteral("win1252"));
+    db.fill(fill);
+    return db;
+}
+
+TestDatabase TestDatabase::empty(const QString& defaultCharset) {
+    static std::atomic<int> counter{0};
+    const QString dir = TestServer::folder() + QStringLiteral("/tests");
+    QDir().mkpath(dir);
+    const QString file = QStringLiteral("%1/%2-empty%3.fdb").arg(dir).arg(getpid()).arg(++counter);
+    QFile::remove(file);
+    data::Connection::createDatabase(paramsFor(file, {}), defaultCharset, false);
+    return TestDatabase(file, {});
+}
+
+TestDatabase TestDatabase::fromFile(const QString& file, const QString& charset) { return TestDatabase(file, charset); }
+
+TestDatabase::TestDatabase(TestDatabase&& other) noexcept : file_(std::move(other.file_)), charset_(std::move(other.charset_)) {
+    other.file_.clear();
+}
+
+TestDatabase::~TestDatabase() {
+    if (!file_.isEmpty()) QFile::remove(file_);
+}
+
+QString TestDatabase::database() const { return TestServer::host() + u':' + file_; }
+
+data::ConnectionParams TestDatabase::params() const { return paramsFor(file_, charset_); }
+
+void TestDatabase::fill(const Fill& fill) const {
+    if (fill.isEmpty()) return;
+    data::Connection c(params());
+    data::Transaction t(c);
+    for (const TableRows& table : fill) {
+        QStringList marks;
+        for (qsizetype i = 0; i < table.columns.size(); ++i) marks << QStringLiteral("?");
+        data::Statement insert(c, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                      .arg(table.table, table.columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))));
+        for (const auto& row : table.rows) insert.execute(t, row);
+    }
+    t.commit();
+}
+
+void TestDatabase::publishAs(const QString& windowsName) const {
+    const QString conf = TestServer::folder() + QStringLiteral("/databases.conf");
+    QLockFile lock(conf + QStringLiteral(".lock"));
+    lock.lock();
+    const QDateTime before = QFileInfo(conf).lastModified();
+    QStringList lines = QString::fromUtf8(readFile(conf)).split(u'\n', Qt::SkipEmptyParts);
+    lines.removeIf([&](const QString& line) { return line.startsWith(windowsName + QStringLiteral(" = ")); });
+    lines << windowsName + QStringLiteral(" = ") + file_;
+    QFile out(conf);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) qFatal("cannot write %s", qPrintable(conf));
+    out.write((lines.join(u'\n') + u'\n').toUtf8());
+    out.close();
+    // The server reads the file again only when its time stamp moves to a later second.
+    const qint64 next = std::max(QDateTime::currentSecsSinceEpoch(), before.toSecsSinceEpoch() + 1);
+    out.open(QIODevice::ReadWrite);
+    out.setFileTime(QDateTime::fromSecsSinceEpoch(next), QFileDevice::FileModificationTime);
+}
+
+}  // namespace quenzo::test

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "data/connection.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace quenzo::test {
+
+// Rows to put in one table: its columns, then one list of values per row.
+struct TableRows {
+    QString table;
+    QStringList columns;
+    QList<QList<data::Value>> rows;
+};
+using Fill = QList<TableRows>;
+
+// The private Firebird server the tests run against (started by CTest).
+struct TestServer {
+    static QString host();    // "127.0.0.1/port"
+    static QString folder();  // the server's own folder
+};
+
+// A fresh database on the test server, copied from a template built once
+// from the schema scripts, and deleted with this object.
+class TestDatabase {
+public:
+    static TestDatabase suite(const Fill& fill = {});
+    static TestDatabase workArea(const Fill& fill = {});
+    // An empty database without tables, in the given default character set.
+    static TestDatabase empty(const QString& defaultCharset);
+
+    TestDatabase(TestDatabase&& other) noexcept;
+    ~TestDatabase();
+
+    QString file() const { return file_; }
+    // "127.0.0.1/port:/path/file.fdb"
+    QString database() const;
+    // The module's connection parameters for this database ("win1252" for a work area).
+    data::ConnectionParams params() const;
+
+    void fill(const Fill& fill) const;
+    // Makes the server resolve `windowsName` (such as "C:\velmora\dados\velmora.bd")
+    // to this database; tests that do this share the name and must not run in parallel.
+    void publishAs(const QString& windowsName) const;
+
+    // Wraps an existing database file, which is deleted with this object.
+    static TestDatabase fromFile(const QString& file, const QString& charset);
+
+private:
+    TestDatabase(QString file, QString charset) : file_(std::move(file)), charset_(std::move(charset)) {}
+    QString file_;
+    QString charset_;
+};
+
+}  // namespace quenzo::test
