@@ -81,17 +81,17 @@ void readSuiteSettings(QIODevice& file, SuiteSettings& values) {
 
         const QString value = line.mid(kValueColumn, kValueWidth);
         if (line.left(kKeyVersao.size()) == kKeyVersao) {
-            values.versaoAnteriorAte = trimBlanks(value).left(60);
+            values.VersaoAnteriorAte = trimBlanks(value).left(60);
             continue;
         }
         if (line.size() < kKeyWidth) continue;
         const QStringView key = QStringView(line).left(kKeyWidth);
         if (key == kKeyServidor)
-            values.servidorCentral = trimBlanks(value).left(60);
+            values.ServidorCentral = trimBlanks(value).left(60);
         else if (key == kKeyLaboratorio)
-            values.laboratorioPadrao = trimBlanks(value).left(30);
+            values.LaboratorioPadrao = trimBlanks(value).left(30);
         else if (key == kKeyCor)
-            values.corDeFundo = parseSettingsInteger(trimBlanks(value));
+            values.CorDeFundo = parseSettingsInteger(trimBlanks(value));
     }
 }
 

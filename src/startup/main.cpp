@@ -1,20 +1,29 @@
+#include "data/datamodules.h"
 #include "platform/messages.h"
-#include "platform/platform.h"
-#include "settings/suitesettings.h"
-
-#include <QApplication>
+#include "startup/application.h"
+#include "startup/datamodulecreation.h"
+#include "ui/formrelatadministrativo.h"
+#include "ui/messageboxsink.h"
 
 int main(int argc, char* argv[]) {
-    QApplication app(argc, argv);
     using namespace quenzo;
-    settings::SuiteSettings values;
+    startup::Application app(argc, argv);
+    ui::MessageBoxSink messages;
+    platform::ScopedMessageSink sink(messages);
+    RunValues run;
     try {
-        if (!settings::readSuiteSettingsFile(platform::current().programFolder(), values)) {
-            platform::showMessage(settings::kSettingsMissingMessage);
-            return 1;
-        }
-    } catch (const Error& e) {
-        platform::showMessage(e.message(), {}, platform::Icon::Error);
+        ui::TFormRelatAdministrativo window(run);
+        if (window.settingsMissing()) return 1;
+        data::TDM DM(run.LojaAtual);
+        data::TDM2 DM2;
+        startup::createDM(DM, run, window);
+        startup::createDM2(DM2, DM, run, window);
+        if (window.closedEarly()) return 1;
+        window.show();
+        return app.exec();
+    } catch (const std::exception& e) {
+        // Start-up cannot go on without its databases: show why and end.
+        startup::showUncaught(e);
+        return 1;
     }
-    return 0;
 }

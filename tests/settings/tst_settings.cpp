@@ -69,10 +69,10 @@ private slots:
         QVERIFY(buffer.open(QIODevice::ReadOnly));
         SuiteSettings values;
         readSuiteSettings(buffer, values);
-        QTEST(values.servidorCentral, "servidor");
-        QTEST(values.versaoAnteriorAte, "versao");
-        QTEST(int(values.corDeFundo), "cor");
-        QTEST(values.laboratorioPadrao, "laboratorio");
+        QTEST(values.ServidorCentral, "servidor");
+        QTEST(values.VersaoAnteriorAte, "versao");
+        QTEST(int(values.CorDeFundo), "cor");
+        QTEST(values.LaboratorioPadrao, "laboratorio");
     }
 
     // A line of just the 37 characters that name the cut-over stores an empty value.
@@ -82,7 +82,7 @@ private slots:
         QVERIFY(buffer.open(QIODevice::ReadOnly));
         SuiteSettings values;
         readSuiteSettings(buffer, values);
-        QCOMPARE(values.versaoAnteriorAte, QString());
+        QCOMPARE(values.VersaoAnteriorAte, QString());
     }
 
     void badColourStopsReadingAtItsLine() {
@@ -96,9 +96,9 @@ private slots:
         } catch (const SettingsError& e) {
             QCOMPARE(e.message(), QStringLiteral("'clRed' não é um valor inteiro válido"));
         }
-        QCOMPARE(values.servidorCentral, QStringLiteral("antes"));
-        QCOMPARE(values.laboratorioPadrao, QString());
-        QCOMPARE(values.corDeFundo, 0);
+        QCOMPARE(values.ServidorCentral, QStringLiteral("antes"));
+        QCOMPARE(values.LaboratorioPadrao, QString());
+        QCOMPARE(values.CorDeFundo, 0);
     }
 
     void parsesIntegers_data() {
@@ -143,16 +143,16 @@ private slots:
         QTemporaryDir dir;
         const QString folder = dir.path() + u'/';
         SuiteSettings values;
-        values.servidorCentral = QStringLiteral("antes");
+        values.ServidorCentral = QStringLiteral("antes");
         QVERIFY(!readSuiteSettingsFile(folder, values));
-        QCOMPARE(values.servidorCentral, QStringLiteral("antes"));
+        QCOMPARE(values.ServidorCentral, QStringLiteral("antes"));
 
         QFile file(folder + QStringLiteral("VELMORA.INI"));
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(line(kServidor, "127.0.0.1/3055"));
         file.close();
         QVERIFY(readSuiteSettingsFile(folder, values));
-        QCOMPARE(values.servidorCentral, QStringLiteral("127.0.0.1/3055"));
+        QCOMPARE(values.ServidorCentral, QStringLiteral("127.0.0.1/3055"));
     }
 };
 

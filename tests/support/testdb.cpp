@@ -39,10 +39,27 @@ QStringList statementsOf(const QByteArray& script) {
     return out;
 }
 
+// Creates `file` and runs a schema script on it.
+void buildFromScript(const QString& file, const QByteArray& script, const QString& charset, bool forcedWrites) {
+    QFile::remove(file);
+    data::Connection::createDatabase(paramsFor(file, {}), charset.isEmpty() ? QStringLiteral("NONE") : charset, forcedWrites);
+    data::Connection c(paramsFor(file, {}));
+    for (const QString& statement : statementsOf(script)) c.execute(statement);
+}
+
+QByteArray scriptNamed(const QString& script) { return readFile(QStringLiteral(QUENZO_SQL_DIR "/") + script); }
+
+QString uniqueFile(const QString& tag) {
+    static std::atomic<int> counter{0};
+    const QString dir = TestServer::folder() + QStringLiteral("/tests");
+    QDir().mkpath(dir);
+    return QStringLiteral("%1/%2-%3%4.fdb").arg(dir).arg(getpid()).arg(tag).arg(++counter);
+}
+
 // Databases are copied from a template built once per schema version: making
 // one from the scripts takes far longer than copying a file.
 QString templateFor(const QString& script, const QString& charset) {
-    const QByteArray content = readFile(QStringLiteral(QUENZO_SQL_DIR "/") + script);
+    const QByteArray content = scriptNamed(script);
     const QString hash = QString::fromLatin1(QCryptographicHash::hash(content + charset.toUtf8(), QCryptographicHash::Sha1).toHex().left(12));
     const QString dir = TestServer::folder() + QStringLiteral("/templates");
     QDir().mkpath(dir);
@@ -51,24 +68,15 @@ QString templateFor(const QString& script, const QString& charset) {
     lock.setStaleLockTime(120000);
     lock.lock();
     if (QFileInfo::exists(path)) return path;
-
-    const QString building = path + QStringLiteral(".new");
-    QFile::remove(building);
     // Forced writes off: test databases are thrown away, and commits dominate their cost.
-    data::Connection::createDatabase(paramsFor(building, {}), charset.isEmpty() ? QStringLiteral("NONE") : charset, false);
-    {
-        data::Connection c(paramsFor(building, {}));
-        for (const QString& statement : statementsOf(content)) c.execute(statement);
-    }
+    const QString building = path + QStringLiteral(".new");
+    buildFromScript(building, content, charset, false);
     if (!QFile::rename(building, path)) qFatal("cannot rename %s", qPrintable(building));
     return path;
 }
 
 TestDatabase copyOf(const QString& templ, const QString& charset) {
-    static std::atomic<int> counter{0};
-    const QString dir = TestServer::folder() + QStringLiteral("/tests");
-    QDir().mkpath(dir);
-    const QString file = QStringLiteral("%1/%2-%3.fdb").arg(dir).arg(getpid()).arg(++counter);
+    const QString file = uniqueFile({});
     QFile::remove(file);
     if (!QFile::copy(templ, file)) qFatal("cannot copy %s", qPrintable(templ));
     QFile(file).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
@@ -93,12 +101,14 @@ TestDatabase TestDatabase::workArea(const Fill& fill) {
 }
 
 TestDatabase TestDatabase::empty(const QString& defaultCharset) {
-    static std::atomic<int> counter{0};
-    const QString dir = TestServer::folder() + QStringLiteral("/tests");
-    QDir().mkpath(dir);
-    const QString file = QStringLiteral("%1/%2-empty%3.fdb").arg(dir).arg(getpid()).arg(++counter);
-    QFile::remove(file);
-    data::Connection::createDatabase(paramsFor(file, {}), defaultCharset, false);
+    const QString file = uniqueFile(QStringLiteral("empty"));
+    buildFromScript(file, {}, defaultCharset, false);
+    return TestDatabase(file, {});
+}
+
+TestDatabase TestDatabase::durableSuite() {
+    const QString file = uniqueFile(QStringLiteral("durable"));
+    buildFromScript(file, scriptNamed(QStringLiteral("suite.sql")), QStringLiteral("WIN1252"), true);
     return TestDatabase(file, {});
 }
 

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "data/connection.h"
+#include "data/resultset.h"
+
+namespace quenzo::data {
+
+// The main connection to the suite database and every result set on it,
+// with their rules. `lojaAtual` is the run's store code, read each time a
+// new row is started.
+class TDM {
+public:
+    explicit TDM(const QString& lojaAtual);
+    TDM(const TDM&) = delete;
+    TDM& operator=(const TDM&) = delete;
+
+    Connection sqlcon1;
+
+    ResultSet cdsPedidos, cdsPediform, cdsCompedid, cdsEntregar, cdsItens;
+    ResultSet Componen, NFiscal, Compras;
+    ResultSet EstDet, Balancos, DatasBal, BSPOES, DadosGer, Estacoes, SaldoDet, Usuarios, BSPOAqui, Perdas, ObsBSPO;
+
+    // Read-only queries, and the two caches over them that reports read.
+    ResultSet SQLQuery1, qryAquisicoes, qryDadosGer, qryEstDet, qryPerdas;
+    ResultSet qryBSPOAqui, qry_DadosGer;
+
+private:
+    void reloadOrderDetails();
+    void reloadFormulaComponents();
+    void reloadPurchaseLines();
+
+    const QString& lojaAtual_;
+};
+
+// The work-area connection of the station and the reporting period on it.
+class TDM2 {
+public:
+    TDM2();
+    TDM2(const TDM2&) = delete;
+    TDM2& operator=(const TDM2&) = delete;
+
+    Connection SQLConnection1;
+    ResultSet Periodo;
+};
+
+}  // namespace quenzo::data

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "settings/suitesettings.h"
+
+namespace quenzo {
+
+// Values set once during a run and read everywhere: the suite settings, the
+// station and store of the user, the logged-in user, and what the first
+// activation of the window fixes.
+struct RunValues : settings::SuiteSettings {
+    QString EstacaoAtual;        // station code, at most 2
+    QString LojaAtual;           // store code: the CNPJ digits, at most 14
+    QString UsuarioWindows;      // account name, at most 60
+    QString UsuarioLogado;       // at most 60
+    QString AcessoUsuario;       // at most 20
+    QString DataVersaoAnterior;  // "yy/mm/dd"
+    QString HoraVersaoAnterior;  // "hh:nn:ss"
+    bool SincronizadorAtivo = false;
+    bool PrimeiraAtivacaoFeita = false;
+};
+
+}  // namespace quenzo

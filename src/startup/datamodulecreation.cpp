@@ -1,0 +1,36 @@
+#include "startup/datamodulecreation.h"
+
+#include "data/clientlibrary.h"
+#include "data/datamodules.h"
+#include "platform/messages.h"
+#include "startup/estacao.h"
+#include "startup/startupwindow.h"
+
+namespace quenzo::startup {
+
+void createDM(data::TDM& dm, RunValues& run, StartupWindow& window) {
+    data::ConnectionParams params = dm.sqlcon1.params();
+    params.clientLibrary = data::clientLibraryFromPathFile();
+    dm.sqlcon1.close();
+    params.database = (run.ServidorCentral + kSuiteDatabase).left(90);
+    dm.sqlcon1.setParams(params);
+    if (Selecionar_Estacao(dm, run, window).isEmpty()) {
+        platform::showMessage(QStringLiteral("O programa será fechado."));
+        window.closeWindow();
+    }
+}
+
+void createDM2(data::TDM2& dm2, data::TDM& dm, RunValues& run, StartupWindow& window) {
+    data::ConnectionParams params = dm2.SQLConnection1.params();
+    params.clientLibrary = data::clientLibraryFromPathFile();
+    params.charset = QStringLiteral("win1252");
+    if (Selecionar_Estacao(dm, run, window).isEmpty())
+        platform::showMessage(QStringLiteral("(1) Todas as áreas de trabalho para montagem de pedidos já estão em uso no momento"));
+    dm2.SQLConnection1.close();
+    params.database = (run.ServidorCentral + QStringLiteral(":C:\\velmora\\interfac") + run.EstacaoAtual +
+                       QStringLiteral("\\velmora.bd"))
+                          .left(95);
+    dm2.SQLConnection1.setParams(params);
+}
+
+}  // namespace quenzo::startup

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "settings/runvalues.h"
+
+namespace quenzo::data {
+class TDM;
+class TDM2;
+}
+
+namespace quenzo::startup {
+
+class StartupWindow;
+
+inline const QString kSuiteDatabase = QStringLiteral(":C:\\velmora\\dados\\velmora.bd");
+
+// Creation of the data module DM: the main connection is pointed at the suite
+// database on the central server and the station is selected; without a
+// station the window is closed and the module ends.
+void createDM(data::TDM& dm, RunValues& run, StartupWindow& window);
+
+// Creation of DM2: the work-area connection is pointed at the station's
+// work-area database; it stays closed until first used.
+void createDM2(data::TDM2& dm2, data::TDM& dm, RunValues& run, StartupWindow& window);
+
+}  // namespace quenzo::startup

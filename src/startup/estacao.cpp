@@ -1,0 +1,82 @@
+#include "startup/estacao.h"
+
+#include "data/datamodules.h"
+#include "data/tables.h"
+#include "platform/messages.h"
+#include "platform/platform.h"
+#include "platform/text.h"
+#include "startup/startupwindow.h"
+
+#include <QDateTime>
+
+namespace quenzo::startup {
+
+namespace {
+
+QString failureMessage(const QString& usuario) {
+    const QString q = QStringLiteral("\"");
+    return QStringList{
+        QStringLiteral("Não foi possível selecionar uma área de trabalho para o usuário ") + q + usuario + q + QStringLiteral(". "),
+        QString(),
+        QStringLiteral("Causas prováveis: "),
+        QString(),
+        QStringLiteral("  1) Na tabela ") + q + QStringLiteral("Estacoes.db") + q +
+            QStringLiteral(" não foi incluída uma estação para o usuário ") + q + usuario + q + QStringLiteral("."),
+        QStringLiteral("     Obs: Criar também a área de trabalho física (pasta C:\\Velmora\\InterfacXX) para este usuário."),
+        QStringLiteral("  --> Favor contactar o suporte técnico da DORVAK SISTEMAS <--"),
+    }.join(u'\r');
+}
+
+}  // namespace
+
+QString punctuatedStore(const QString& loja) {
+    return loja.mid(0, 2) + u'.' + loja.mid(2, 3) + u'.' + loja.mid(5, 3) + u'/' + loja.mid(8, 4) + u'-' + loja.mid(12, 2);
+}
+
+QString Selecionar_Estacao(data::TDM& dm, RunValues& run, StartupWindow& window) {
+    run.EstacaoAtual.clear();
+    QString result;
+    run.UsuarioWindows = platform::current().accountName().left(60);
+    window.setLoginName(run.UsuarioWindows);
+
+    data::ResultSet& estacoes = dm.Estacoes;
+    estacoes.close();
+    estacoes.setCommandText(QStringLiteral("Select ESTACAO, DATBASNAM, TIPO, ATCAIXA, ESVAZIAR, EMUSO, CAMINHOREQUISICAO, CAMINHOOM, "
+                                           "CAMINHOECF, CAMINHOSEQUENCIAL1, CAMINHO2, ROTULO1, ROTULO2, ROTULO3, ROTULO4, ROTULO5, "
+                                           "ROTULO6, USUARIO, CNPJ from ESTACOES where upper(USUARIO) = '") +
+                            escapeQuotes(upperAZ(run.UsuarioWindows)) + u'\'');
+    estacoes.open();
+
+    // An account name the system could not give would otherwise match a
+    // station row whose user is empty.
+    const QString candidate = estacoes.asString(u"USUARIO");
+    if (run.UsuarioWindows.isEmpty() || upperAZ(candidate) != upperAZ(run.UsuarioWindows)) {
+        platform::showMessage(failureMessage(run.UsuarioWindows));
+        estacoes.close();
+        return result;
+    }
+
+    run.EstacaoAtual = estacoes.asString(u"ESTACAO").left(2);
+    result = estacoes.asString(u"DATBASNAM");
+    run.LojaAtual = estacoes.asString(u"CNPJ").left(14);
+    if (run.LojaAtual.isEmpty())
+        platform::showMessage(QStringLiteral("Erro na configuração da tabela ESTACOES:\rO campo CNPJ tabela ESTACOES não foi "
+                                             "preenchido para o a estação ") +
+                              run.EstacaoAtual);
+
+    window.setCaption(QStringLiteral("  QUENZO  -  Usuário: \"") + run.UsuarioWindows + QStringLiteral("\"   Estação: ") +
+                      run.EstacaoAtual + QStringLiteral("  Loja: ") + punctuatedStore(run.LojaAtual));
+
+    // The station is marked in use in the cache only: the result set has no
+    // rule that writes it back, and closing it below discards the change.
+    const QDateTime now = QDateTime::currentDateTime();
+    estacoes.edit();
+    estacoes.setValue(u"EMUSO", "S");
+    estacoes.setValue(u"ATCAIXA", QStringLiteral("Ultima atividade: ") + formatDateTime(u"dd/mm/yy", now.date()) + u' ' +
+                                      formatDateTime(u"hh:nn:ss", {}, now.time()));
+    estacoes.post();
+    estacoes.close();
+    return result;
+}
+
+}  // namespace quenzo::startup
