@@ -41,10 +41,8 @@ QString Selecionar_Estacao(data::TDM& dm, RunValues& run, StartupWindow& window)
 
     data::ResultSet& estacoes = dm.Estacoes;
     estacoes.close();
-    estacoes.setCommandText(QStringLiteral("Select ESTACAO, DATBASNAM, TIPO, ATCAIXA, ESVAZIAR, EMUSO, CAMINHOREQUISICAO, CAMINHOOM, "
-                                           "CAMINHOECF, CAMINHOSEQUENCIAL1, CAMINHO2, ROTULO1, ROTULO2, ROTULO3, ROTULO4, ROTULO5, "
-                                           "ROTULO6, USUARIO, CNPJ from ESTACOES where upper(USUARIO) = '") +
-                            escapeQuotes(upperAZ(run.UsuarioWindows)) + u'\'');
+    estacoes.setCommandText(QStringLiteral("Select ") + data::table(u"ESTACOES").columnList() +
+                            QStringLiteral(" from ESTACOES where upper(USUARIO) = '") + escapeQuotes(upperAZ(run.UsuarioWindows)) + u'\'');
     estacoes.open();
 
     // An account name the system could not give would otherwise match a

@@ -1,5 +1,6 @@
 #include "data/datamodules.h"
 #include "platform/messages.h"
+#include "platform/text.h"
 #include "startup/datamodulecreation.h"
 #include "startup/estacao.h"
 #include "startup/startupwindow.h"
@@ -114,6 +115,10 @@ private slots:
         QCOMPARE(s.run.UsuarioWindows, account);
         QCOMPARE(s.window.loginName, account);
         QVERIFY(!s.dm.Estacoes.isOpen());
+        QCOMPARE(s.dm.Estacoes.commandText(),
+                 "Select ESTACAO, DATBASNAM, TIPO, ATCAIXA, ESVAZIAR, EMUSO, CAMINHOREQUISICAO, CAMINHOOM, CAMINHOECF, "
+                 "CAMINHOSEQUENCIAL1, CAMINHO2, ROTULO1, ROTULO2, ROTULO3, ROTULO4, ROTULO5, ROTULO6, USUARIO, CNPJ from ESTACOES "
+                 "where upper(USUARIO) = '" + escapeQuotes(upperAZ(account)) + "'");
     }
 
     void twoStationsForOneUserTakeTheFirstTheDatabaseReturns() {
