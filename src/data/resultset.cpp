@@ -111,6 +111,10 @@ void ResultSet::open() {
     if (!rows_.empty()) scrolled();
 }
 
+void ResultSet::notify() {
+    for (const auto& listener : listeners_) listener();
+}
+
 void ResultSet::readRows(int position) {
     ResultRows result = select_->query();
     rows_.clear();
@@ -129,6 +133,7 @@ void ResultSet::readRows(int position) {
     current_ = count == 0 ? -1 : std::clamp(position, 0, count - 1);
     bof_ = count == 0 || position <= 0;
     eof_ = count == 0;
+    notify();
 }
 
 // A refresh owed after a post is made only when the cache is next used, so
@@ -147,6 +152,7 @@ void ResultSet::close() {
     bof_ = eof_ = true;
     stale_ = false;
     modified_ = false;
+    notify();
 }
 
 // ---------------------------------------------------------------------------
@@ -262,6 +268,14 @@ Value ResultSet::value(QStringView field) {
     return rows_[size_t(current_)]->values[i];
 }
 
+Value ResultSet::valueAt(int row, QStringView field) {
+    requireOpen();
+    const int i = requireField(field);
+    ensureFresh();
+    if (row < 0 || row >= int(rows_.size())) return {};
+    return rows_[size_t(row)]->values[i];
+}
+
 Value ResultSet::coerce(const Field& f, const Value& v) const {
     using T = ColumnDef::Type;
     if (v.isNull()) return {};
@@ -310,6 +324,7 @@ void ResultSet::startRow(int position) {
     state_ = State::Insert;
     modified_ = false;
     if (onNewRecord) onNewRecord(*this);
+    notify();
 }
 
 void ResultSet::append() { startRow(int(rows_.size())); }
@@ -344,6 +359,7 @@ void ResultSet::post() {
     // the new values into the change it already has.
     state_ = State::Browse;
     modified_ = false;
+    notify();
     if (afterPost) afterPost(*this);
 }
 
@@ -360,6 +376,7 @@ void ResultSet::cancel() {
     }
     if (state_ != State::Inactive) state_ = State::Browse;
     modified_ = false;
+    notify();
 }
 
 void ResultSet::remove() {
@@ -382,6 +399,7 @@ void ResultSet::remove() {
     rows_.erase(rows_.begin() + current_);
     if (current_ >= int(rows_.size())) current_ = int(rows_.size()) - 1;
     eof_ = bof_ = rows_.empty();
+    notify();
     if (afterDelete) afterDelete(*this);
 }
 

@@ -75,6 +75,11 @@ public:
     // Only while editing or inserting; texts are cut to the field's width.
     void setValue(QStringView field, const Value& value);
     int fieldWidth(QStringView field) const;
+    // A cached row by its position (0-based), without moving to it; for views.
+    Value valueAt(int row, QStringView field);
+
+    // Told whenever the rows of the cache change or the result set opens or closes.
+    void addListener(std::function<void()> listener) { listeners_.push_back(std::move(listener)); }
 
     void append();  // a new row at the end
     void insert();  // a new row at the current position
@@ -130,6 +135,7 @@ private:
     Statement& writer(const QString& sql);
     bool applyOne(Transaction& t, Change& change);
     Value coerce(const Field& field, const Value& value) const;
+    void notify();
 
     QString name_;
     Connection* connection_;
@@ -153,6 +159,7 @@ private:
     bool stale_ = false;      // a refresh is owed: read again before the cache is next used
     int stalePosition_ = -1;
 
+    std::vector<std::function<void()>> listeners_;
     std::unique_ptr<Statement> select_;
     std::map<QString, std::unique_ptr<Statement>> writers_;
 };

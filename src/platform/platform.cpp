@@ -1,5 +1,8 @@
 #include "platform/platform.h"
 
+#include "platform/error.h"
+#include "platform/win1252.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -116,6 +119,14 @@ bool Platform::startProgram(const QString& localPath) const {
 
 QString Platform::suitePath(const QString& windowsPath) const {
     return mapSuitePath(windowsPath, suiteRoot());
+}
+
+void writeSuiteTextFile(const QString& windowsName, const QStringList& lines) {
+    QFile file(current().suitePath(windowsName));
+    QByteArray content;
+    for (const QString& line : lines) content += toWin1252(line) + "\r\n";
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(content) != content.size() || !file.flush())
+        throw Error(QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(windowsName, file.errorString()));
 }
 
 Platform& current() {

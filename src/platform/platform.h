@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace quenzo::platform {
 
@@ -27,6 +28,10 @@ public:
     // of this system.
     QString suitePath(const QString& windowsPath) const;
 };
+
+// Replaces a suite text file (given by its Windows-style name) with these
+// lines, each ended by CR LF, in Windows-1252. Throws Error when it cannot.
+void writeSuiteTextFile(const QString& windowsName, const QStringList& lines);
 
 // Account names longer than this did not fit the buffer the suite reads them into.
 inline constexpr int kAccountNameMax = 49;

@@ -5,17 +5,33 @@
 #include "ui/formrelatadministrativo.h"
 #include "ui/messageboxsink.h"
 
+#include <QCommandLineParser>
+
 int main(int argc, char* argv[]) {
     using namespace quenzo;
     startup::Application app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("QUENZO"));
+
+    QCommandLineParser options;
+    options.setApplicationDescription(
+        QStringLiteral("QUENZO - Balanço de Medicamentos Psicoativos e Outros Sujeitos a Controle Especial"));
+    options.addHelpOption();
+    const QCommandLineOption liberar(QStringLiteral("liberar-rotinas"),
+                                     QStringLiteral("Libera as rotinas em desenvolvimento (balanços, visualizações e capa) "
+                                                    "nesta execução."));
+    options.addOption(liberar);
+    options.process(app);
+
     ui::MessageBoxSink messages;
     platform::ScopedMessageSink sink(messages);
     RunValues run;
     try {
         ui::TFormRelatAdministrativo window(run);
         if (window.settingsMissing()) return 1;
+        window.setGatesLifted(options.isSet(liberar));
         data::TDM DM(run.LojaAtual);
         data::TDM2 DM2;
+        window.setDataModules(DM, DM2);
         startup::createDM(DM, run, window);
         startup::createDM2(DM2, DM, run, window);
         if (window.closedEarly()) return 1;

@@ -1,25 +1,139 @@
 #include "ui/formrelatadministrativo.h"
 
+#include "data/datamodules.h"
 #include "platform/messages.h"
 #include "platform/platform.h"
+#include "platform/text.h"
+#include "startup/lifecycle.h"
 #include "ui/colors.h"
+#include "ui/enterrule.h"
+#include "ui/widgets.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
-#include <QFrame>
+#include <QFontDatabase>
 #include <QGuiApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
+#include <QLinearGradient>
+#include <QLocale>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QProxyStyle>
+#include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
+#include <QStyleOptionMenuItem>
+#include <QStatusBar>
+#include <QTableView>
+#include <QTimer>
 
 namespace quenzo::ui {
 
+namespace {
+
+constexpr int kActivityInterval = 60000;
+
+// The password field shows "#" for every character, at once.
+class HashPasswordStyle : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget, QStyleHintReturn* ret) const override {
+        if (hint == SH_LineEdit_PasswordCharacter) return '#';
+        if (hint == SH_LineEdit_PasswordMaskDelay) return 0;
+        return QProxyStyle::styleHint(hint, option, widget, ret);
+    }
+};
+
+// The menu bar shows an entry's icon beside its text, not instead of it.
+class MenuBarStyle : public QProxyStyle {
+public:
+    QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size, const QWidget* widget) const override {
+        const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
+        if (type != CT_MenuBarItem || !item || item->icon.isNull()) return QProxyStyle::sizeFromContents(type, option, size, widget);
+        const QSize text = item->fontMetrics.size(Qt::TextShowMnemonic, item->text);
+        return QProxyStyle::sizeFromContents(type, option, QSize(kIcon + kGap + text.width(), std::max(kIcon, text.height())),
+                                             widget);
+    }
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter, const QWidget* widget) const override {
+        const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
+        if (element != CE_MenuBarItem || !item || item->icon.isNull()) {
+            QProxyStyle::drawControl(element, option, painter, widget);
+            return;
+        }
+        QStyleOptionMenuItem plain(*item);
+        plain.icon = QIcon();
+        plain.text.clear();
+        QProxyStyle::drawControl(element, &plain, painter, widget);  // the item's background
+        const QRect box = item->rect.adjusted(4, 0, -4, 0);
+        const QRect iconRect(box.left(), box.center().y() - kIcon / 2, kIcon, kIcon);
+        item->icon.paint(painter, iconRect);
+        const QRect textRect = box.adjusted(kIcon + kGap, 0, 0, 0);
+        proxy()->drawItemText(painter, textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextShowMnemonic, item->palette,
+                              item->state & State_Enabled, item->text, QPalette::ButtonText);
+    }
+
+private:
+    static constexpr int kIcon = 16;
+    static constexpr int kGap = 4;
+};
+
+QIcon standardIcon(QStyle::StandardPixmap which) { return QApplication::style()->standardIcon(which); }
+
+QPushButton* button(const QString& text, QStyle::StandardPixmap icon, QWidget* parent) {
+    auto* b = new QPushButton(standardIcon(icon), text, parent);
+    b->setIconSize(QSize(16, 16));
+    return b;
+}
+
+QLabel* label(const QString& text, QWidget* parent, const QRect& geometry) {
+    auto* l = new QLabel(text, parent);
+    l->setGeometry(geometry);
+    return l;
+}
+
+// The home panel's picture: the module's name over a navy gradient.
+QPixmap backgroundPicture(QSize size) {
+    QPixmap picture(size);
+    QPainter p(&picture);
+    QLinearGradient gradient(0, 0, 0, size.height());
+    gradient.setColorAt(0, kNavy);
+    gradient.setColorAt(1, QColor(176, 196, 222));
+    p.fillRect(picture.rect(), gradient);
+    p.setPen(Qt::white);
+    QFont title(QStringLiteral("DejaVu Sans"), 48, QFont::Bold);
+    p.setFont(title);
+    p.drawText(QRect(0, 120, size.width(), 90), Qt::AlignHCenter | Qt::AlignVCenter, QStringLiteral("QUENZO"));
+    QFont subtitle(QStringLiteral("DejaVu Sans"), 13);
+    p.setFont(subtitle);
+    p.drawText(QRect(40, 215, size.width() - 80, 60), Qt::AlignHCenter | Qt::TextWordWrap,
+               QStringLiteral("Balanço de Medicamentos Psicoativos e Outros Sujeitos a Controle Especial"));
+    return picture;
+}
+
+}  // namespace
+
 TFormRelatAdministrativo::TFormRelatAdministrativo(RunValues& run, QWidget* parent) : QMainWindow(parent), run_(run) {
     setWindowTitle(QStringLiteral("QUENZO - Balanço de Medicamentos Psicoativos e Outros Sujeitos a Controle Especial"));
-    auto* client = new QWidget(this);
-    setCentralWidget(client);
-    PainelLogin = new QFrame(client);
-    PainelLogin->hide();
-    EditNome = new QLineEdit(PainelLogin);
+    client_ = new QWidget(this);
+    setCentralWidget(client_);
+    client_->installEventFilter(this);
+    buildReportsPanel(client_);
+    buildLoginPanel(client_);
+    PainelConfigLivro = new TitledPanel(
+        QStringLiteral("QUENZO - Balanço de Medicamentos Psicoativos e Outros Sujeitos a Controle Especial"), client_);
+    buildInnerPanels();
+    buildMenu();
 
+    Timer2 = new QTimer(this);
+    Timer2->setInterval(kActivityInterval);
+    connect(Timer2, &QTimer::timeout, this, &TFormRelatAdministrativo::onTimer2);
+    Timer2->start();
+
+    // Creation steps.
     run_.PrimeiraAtivacaoFeita = false;
     resize(800, 580);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
@@ -36,11 +150,200 @@ TFormRelatAdministrativo::TFormRelatAdministrativo(RunValues& run, QWidget* pare
         platform::showMessage(e.message(), {}, platform::Icon::Error);
         return;
     }
-    QPalette palette = client->palette();
+    QPalette palette = client_->palette();
     palette.setColor(QPalette::Window, colorFromSetting(run_.CorDeFundo));
-    client->setPalette(palette);
-    client->setAutoFillBackground(true);
+    client_->setPalette(palette);
+    client_->setAutoFillBackground(true);
 }
+
+TFormRelatAdministrativo::~TFormRelatAdministrativo() = default;
+
+void TFormRelatAdministrativo::buildReportsPanel(QWidget* client) {
+    PainelRelatorios = new QWidget(client);
+    PainelRelatorios->installEventFilter(this);
+    PainelRelatorios->hide();
+    img1 = new QLabel(PainelRelatorios);
+    img1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    dbgrd1 = new QTableView(PainelRelatorios);
+    dbgrd1->setGeometry(4, 456, 318, 37);
+    dbgrd1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    dbgrd1->setSelectionMode(QAbstractItemView::SingleSelection);
+    dbgrd1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    dbgrd1->verticalHeader()->hide();
+    dbgrd1->verticalHeader()->setDefaultSectionSize(17);
+    dbgrd1->horizontalHeader()->setFixedHeight(18);
+    dbgrd1->horizontalHeader()->setStretchLastSection(true);
+
+    stat1 = new QStatusBar(PainelRelatorios);
+    stat1->setSizeGripEnabled(false);
+    stat1->setAutoFillBackground(true);
+    const QList<std::pair<QString, int>> sections = {
+        {QStringLiteral("Usuário:"), 50}, {QString(), 100}, {QStringLiteral("Laboratorio Corrente:"), 50}};
+    for (const auto& [text, width] : sections) {
+        auto* section = new QLabel(text);
+        section->setFixedWidth(width);
+        section->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        stat1->addWidget(section);
+    }
+}
+
+void TFormRelatAdministrativo::buildLoginPanel(QWidget* client) {
+    PainelLogin = new TitledPanel(QStringLiteral("Identificação do Usuário"), client);
+    const int top = PainelLogin->contentTop();
+    label(QStringLiteral("Nome"), PainelLogin, QRect(16, top + 12, 60, 20));
+    EditNome = new QLineEdit(PainelLogin);
+    EditNome->setGeometry(80, top + 10, 230, 22);
+    EditNome->installEventFilter(this);
+    label(QStringLiteral("Senha"), PainelLogin, QRect(16, top + 40, 60, 20));
+    EditSenhaU = new QLineEdit(PainelLogin);
+    EditSenhaU->setGeometry(80, top + 38, 120, 22);
+    EditSenhaU->setEchoMode(QLineEdit::Password);
+    auto* hashes = new HashPasswordStyle;
+    hashes->setParent(EditSenhaU);
+    EditSenhaU->setStyle(hashes);
+    EditSenhaU->installEventFilter(this);
+    BotOkSenha = button(QStringLiteral("OK"), QStyle::SP_DialogOkButton, PainelLogin);
+    BotOkSenha->setGeometry(130, top + 72, 85, 26);
+    BotCancSenha = button(QStringLiteral("Cancela"), QStyle::SP_DialogCancelButton, PainelLogin);
+    BotCancSenha->setGeometry(225, top + 72, 85, 26);
+    setTabOrder(EditNome, EditSenhaU);
+    setTabOrder(EditSenhaU, BotOkSenha);
+    setTabOrder(BotOkSenha, BotCancSenha);
+    installEnterRule(EditNome);
+
+    connect(BotOkSenha, &QPushButton::clicked, this, &TFormRelatAdministrativo::validarUsuario);
+    connect(BotCancSenha, &QPushButton::clicked, this, [this] {
+        PainelLogin->hide();
+        close();
+    });
+    // "Cancela" answers Esc until a login succeeds.
+    escCancela_ = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escCancela_, &QShortcut::activated, BotCancSenha, &QPushButton::click);
+}
+
+void TFormRelatAdministrativo::buildInnerPanels() {
+    PainelPeriodo2 = new TitledPanel(QStringLiteral("Informe o Período"), PainelRelatorios);
+    int top = PainelPeriodo2->contentTop();
+    label(QStringLiteral("Data Inicial"), PainelPeriodo2, QRect(40, top + 16, 100, 20));
+    label(QStringLiteral("Data Final"), PainelPeriodo2, QRect(180, top + 16, 100, 20));
+    DBEditDI = new QLineEdit(PainelPeriodo2);
+    DBEditDI->setGeometry(40, top + 38, 100, 22);
+    DBEditDF = new QLineEdit(PainelPeriodo2);
+    DBEditDF->setGeometry(180, top + 38, 100, 22);
+    for (QLineEdit* date : {DBEditDI, DBEditDF}) {
+        date->setInputMask(QStringLiteral("00/00/00;_"));
+        installEnterRule(date);
+    }
+    BotMontaRelatorio = button(QStringLiteral("Calcular Balanço"), QStyle::SP_DialogApplyButton, PainelPeriodo2);
+    BotMontaRelatorio->setGeometry(30, top + 84, 130, 28);
+    BotCancelaRelatorios = button(QStringLiteral("Cancelar"), QStyle::SP_DialogCancelButton, PainelPeriodo2);
+    BotCancelaRelatorios->setGeometry(170, top + 84, 130, 28);
+    setTabOrder(DBEditDI, DBEditDF);
+    setTabOrder(DBEditDF, BotMontaRelatorio);
+    setTabOrder(BotMontaRelatorio, BotCancelaRelatorios);
+    connect(BotCancelaRelatorios, &QPushButton::clicked, this, [this] {
+        if (dm2_) {
+            dm2_->Periodo.cancel();
+            dm2_->Periodo.close();
+        }
+        PainelPeriodo2->hide();
+    });
+
+    PainelTermometro = new TitledPanel(QStringLiteral("Progresso"), PainelRelatorios);
+    top = PainelTermometro->contentTop();
+    Termometro = new PieGauge(PainelTermometro);
+    Termometro->setGeometry(121, top + 8, 120, 120);
+    Label1 = new QLabel(QStringLiteral("Pesquisando pedidos"), PainelTermometro);
+    Label1->setAlignment(Qt::AlignCenter);
+    Label1->setGeometry(8, top + 136, 346, 20);
+
+    PainelMemo1 = new TitledPanel(QStringLiteral("Erros de Consistência"), PainelRelatorios);
+    top = PainelMemo1->contentTop();
+    Memo1 = new QPlainTextEdit(PainelMemo1);
+    Memo1->setReadOnly(true);
+    Memo1->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+    Memo1->setGeometry(8, top + 6, 412, 208);
+    BotFecharMemo = button(QStringLiteral("Fechar"), QStyle::SP_DialogCloseButton, PainelMemo1);
+    BotFecharMemo->setGeometry(170, top + 222, 88, 26);
+    connect(BotFecharMemo, &QPushButton::clicked, PainelMemo1, &QWidget::hide);
+
+    pnlProgresso = new QFrame(PainelRelatorios);
+    pnlProgresso->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    pnlProgresso->setAutoFillBackground(true);
+    pnlProgresso->hide();
+    lbl19 = new QLabel(QStringLiteral("Aguarde..."), pnlProgresso);
+    lbl19->setAlignment(Qt::AlignCenter);
+    QFont big = lbl19->font();
+    big.setPointSize(20);
+    big.setBold(true);
+    lbl19->setFont(big);
+    QPalette navy = lbl19->palette();
+    navy.setColor(QPalette::WindowText, kNavy);
+    lbl19->setPalette(navy);
+    lbl19->setGeometry(0, 0, 593, 57);
+}
+
+void TFormRelatAdministrativo::buildMenu() {
+    mm1 = menuBar();
+    auto* style = new MenuBarStyle;
+    style->setParent(mm1);
+    mm1->setStyle(style);
+    actConfigurar = mm1->addAction(standardIcon(QStyle::SP_FileDialogDetailedView), QStringLiteral("Configurar"));
+    actAquisicoes = mm1->addAction(QStringLiteral("Balanço de Aquisições"));
+    QMenu* balanco = mm1->addMenu(QStringLiteral("Balanço"));
+    actCalcular = balanco->addAction(QStringLiteral("Calcular Bal. Completo - Entradas e Saídas"));
+    actVisualizarBalanco = balanco->addAction(QStringLiteral("Bal. Completo - Visualizar"));
+    actVisualizarDetalhamento = balanco->addAction(QStringLiteral("Detalhamento - Visualizar"));
+    actSair = mm1->addAction(standardIcon(QStyle::SP_DialogCloseButton), QStringLiteral("Sair"));
+
+    connect(actConfigurar, &QAction::triggered, this, [this] { runMenuRoutine(rotinas_.configurar); });
+    connect(actAquisicoes, &QAction::triggered, this, [this] { gate(rotinas_.balancoAquisicoes); });
+    connect(actCalcular, &QAction::triggered, this, [this] { gate(rotinas_.calcularBalanco); });
+    connect(actVisualizarBalanco, &QAction::triggered, this, [this] { gate(rotinas_.visualizarBalanco); });
+    connect(actVisualizarDetalhamento, &QAction::triggered, this, [this] { gate(rotinas_.visualizarDetalhamento); });
+    connect(actSair, &QAction::triggered, this, &QWidget::close);
+}
+
+void TFormRelatAdministrativo::setDataModules(data::TDM& dm, data::TDM2& dm2) {
+    dm_ = &dm;
+    dm2_ = &dm2;
+    dbgrd1->setModel(new ResultSetModel(dm.DadosGer,
+                                        {{QStringLiteral("EXERCICIO"), QStringLiteral(" Exercício")},
+                                         {QStringLiteral("ANUALTRIMESTRAL"), QStringLiteral(" Anual ou Trimestral?")},
+                                         {QStringLiteral("TRIMESTRE"), QStringLiteral(" Trimestre")}},
+                                        dbgrd1));
+    dbgrd1->setColumnWidth(0, 70);
+    dbgrd1->setColumnWidth(1, 140);
+    // Choosing a row of the grid makes it the current establishment record.
+    connect(dbgrd1->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& current) {
+        data::ResultSet& dadosGer = dm_->DadosGer;
+        if (!current.isValid() || !dadosGer.isOpen() || dadosGer.recNo() == current.row() + 1) return;
+        dadosGer.first();
+        dadosGer.moveBy(current.row());
+    });
+}
+
+// ---------------------------------------------------------------------------
+// Gates and menu routines
+
+void TFormRelatAdministrativo::gate(const std::function<void()>& routine) {
+    if (!gatesLifted_) {
+        platform::showMessage(kGateMessage);
+        return;
+    }
+    runMenuRoutine(routine);
+}
+
+void TFormRelatAdministrativo::runMenuRoutine(const std::function<void()>& routine) {
+    if (routine) routine();
+    else platform::showMessage(QStringLiteral("Esta rotina ainda não está disponível nesta versão do QUENZO."));
+}
+
+// ---------------------------------------------------------------------------
+// Start-up and login
 
 void TFormRelatAdministrativo::setCaption(const QString& caption) { setWindowTitle(caption); }
 
@@ -51,6 +354,116 @@ void TFormRelatAdministrativo::closeWindow() {
     close();
 }
 
-void TFormRelatAdministrativo::closeEvent(QCloseEvent* event) { event->accept(); }
+QString TFormRelatAdministrativo::nome() const { return EditNome->text(); }
+QString TFormRelatAdministrativo::senha() const { return EditSenhaU->text(); }
+void TFormRelatAdministrativo::focusNome() { EditNome->setFocus(Qt::OtherFocusReason); }
+void TFormRelatAdministrativo::focusSenha() { EditSenhaU->setFocus(Qt::OtherFocusReason); }
+
+void TFormRelatAdministrativo::closeLogin() {
+    PainelLogin->hide();
+    EditNome->clear();
+    EditSenhaU->clear();
+    escCancela_->setEnabled(false);
+    loggedIn_ = true;
+}
+
+void TFormRelatAdministrativo::showReports() {
+    PainelRelatorios->setGeometry(client_->rect());
+    PainelRelatorios->show();
+}
+
+void TFormRelatAdministrativo::validarUsuario() {
+    if (dm_) startup::Validar_Usuario(*dm_, run_, *this);
+}
+
+// ---------------------------------------------------------------------------
+// Lifecycle
+
+// The window counts as activated when the system activates it, or once it
+// is shown: without a window manager no activation ever arrives.
+bool TFormRelatAdministrativo::event(QEvent* event) {
+    const bool handled = QMainWindow::event(event);
+    if (event->type() == QEvent::WindowActivate && !run_.PrimeiraAtivacaoFeita) firstActivation();
+    if (event->type() == QEvent::Show && !run_.PrimeiraAtivacaoFeita)
+        QTimer::singleShot(0, this, [this] {
+            if (!run_.PrimeiraAtivacaoFeita && isVisible()) firstActivation();
+        });
+    return handled;
+}
+
+void TFormRelatAdministrativo::firstActivation() {
+    run_.PrimeiraAtivacaoFeita = true;
+    // The column lists are static tables of the data layer: nothing to prepare.
+    const startup::CutOver cutOver = startup::checkCutOver(run_.VersaoAnteriorAte);
+    if (!cutOver.ok) {
+        for (const QString& message : startup::cutOverMessages()) platform::showMessage(message);
+        // Nothing more is done: asking the synchronisation program to close
+        // now would leave nobody to start it again.
+        close();
+        return;
+    }
+    run_.HoraVersaoAnterior = cutOver.hora;
+    run_.DataVersaoAnterior = cutOver.data;
+
+    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));  // decimal comma, thousands point
+
+    img1->setPixmap(backgroundPicture(client_->size()));
+    QCoreApplication::processEvents();
+
+    run_.SincronizadorAtivo = false;
+    try {
+        run_.SincronizadorAtivo = startup::handOverSynchronizer();
+    } catch (const Error& e) {
+        // Not asked to close, the synchronisation program must not be started
+        // again at the end; the login still comes up.
+        platform::showMessage(e.message(), {}, platform::Icon::Error);
+    }
+
+    PainelRelatorios->setGeometry(client_->rect());
+    PainelRelatorios->hide();
+    PainelLogin->setGeometry(215, 173, 331, 130);
+    PainelLogin->show();
+    PainelLogin->raise();
+    if (EditSenhaU->isEnabled() && EditSenhaU->isVisible()) EditSenhaU->setFocus(Qt::OtherFocusReason);
+}
+
+void TFormRelatAdministrativo::onTimer2() {
+    Timer2->stop();
+    startup::writeActivityFile();  // an error leaves the timer stopped
+    Timer2->start();
+}
+
+void TFormRelatAdministrativo::closeEvent(QCloseEvent* event) {
+    if (!closing_) {
+        closing_ = true;
+        Timer2->stop();
+        startup::restartSynchronizer(run_.SincronizadorAtivo);
+        if (dm_) dm_->DadosGer.close();
+    }
+    event->accept();
+}
+
+bool TFormRelatAdministrativo::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Resize) {
+        // Panels that fill an area follow its size.
+        if (watched == client_) {
+            if (PainelRelatorios->isVisible()) PainelRelatorios->setGeometry(client_->rect());
+            if (PainelConfigLivro->isVisible()) PainelConfigLivro->setGeometry(client_->rect());
+        } else if (watched == PainelRelatorios) {
+            img1->setGeometry(PainelRelatorios->rect());
+            const int barHeight = stat1->sizeHint().height();
+            stat1->setGeometry(0, PainelRelatorios->height() - barHeight, PainelRelatorios->width(), barHeight);
+        }
+    } else if (watched == EditSenhaU && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            validarUsuario();
+            return true;
+        }
+    } else if (watched == EditNome && event->type() == QEvent::FocusOut) {
+        EditNome->setText(upperAZ(EditNome->text()));
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
 
 }  // namespace quenzo::ui

@@ -1,18 +1,107 @@
+#include "data/datamodules.h"
 #include "platform/messages.h"
+#include "startup/credential.h"
+#include "support/testdb.h"
 #include "support/testplatform.h"
 #include "ui/colors.h"
 #include "ui/formrelatadministrativo.h"
+#include "ui/widgets.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
-#include <QPalette>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QStatusBar>
+#include <QTableView>
 #include <QTest>
+#include <QTimer>
 
 using namespace quenzo;
+using quenzo::data::Value;
+using quenzo::test::Fill;
+using quenzo::test::TestDatabase;
 using quenzo::test::TestPlatform;
+using ui::TFormRelatAdministrativo;
 
 namespace {
-QByteArray settingsLine(const QByteArray& key, const QByteArray& value) { return key.leftJustified(47, '.') + ": " + value + "\r\n"; }
+
+const QString kLoja = QStringLiteral("12345678000199");
+
+QByteArray settingsLine(const QByteArray& key, const QByteArray& value) {
+    return key.leftJustified(47, '.') + ": " + value + "\r\n";
+}
+const QByteArray kCutOver = settingsLine("FOI USADA UMA VERSAO ANTERIOR A 12.10 (fc) ATE.", "15/03/09  14:30:00");
+
+QList<Value> user(const QString& name, const QString& password, const QString& acesso) {
+    return {startup::Codificar_Credencial(name), startup::Codificar_Credencial(password), acesso};
+}
+
+const Fill kUsers = {
+    {"USUARIOS",
+     {"USUARIO", "SENHA", "ACESSO"},
+     {user("DEMO", "DEMO", "SSSSSSSM"), user("ANA", "ANA", "SSSSSSS"), user("VAZIO", "", "SSSSSSS_"), user("BETO", "B", "SSSSSSSM"),
+      // A password of 7 characters scrambles to 14 letters; SENHA keeps 12.
+      {startup::Codificar_Credencial("LONGO"), startup::Codificar_Credencial("SEGREDO").left(12), "SSSSSSSU"}}},
+    {"DADOSGER", {"CGC", "EXERCICIO", "ANUALTRIMESTRAL", "TRIMESTRE"}, {{kLoja, "2024", "Trimestral", "Quarto"}}},
+};
+
+QStringList fileLines(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return {QStringLiteral("(sem arquivo)")};
+    QString text = QString::fromLatin1(f.readAll());
+    if (!text.endsWith(QStringLiteral("\r\n"))) return {QStringLiteral("(sem CR LF final)")};
+    text.chop(2);
+    return text.split(QStringLiteral("\r\n"));
+}
+
+// A window with its data modules on a fresh suite database, its messages
+// recorded, and the settings file beside the program.
+struct Window {
+    explicit Window(const QByteArray& settings = kCutOver, const Fill& fill = kUsers)
+        : db(TestDatabase::suite(fill)), work(TestDatabase::workArea()), scope(sink) {
+        platform.writeProgramFile(QStringLiteral("VELMORA.INI"), settings);
+        window = std::make_unique<TFormRelatAdministrativo>(run);
+        run.LojaAtual = kLoja;
+        dm.sqlcon1.setParams(db.params());
+        dm2.SQLConnection1.setParams(work.params());
+        window->setDataModules(dm, dm2);
+    }
+    ~Window() { window.reset(); }
+
+    void activate() {
+        window->show();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        QTRY_VERIFY(run.PrimeiraAtivacaoFeita);
+    }
+    void login(const QString& name, const QString& password) {
+        window->EditNome->setText(name);
+        window->EditSenhaU->setText(password);
+        QTest::mouseClick(window->BotOkSenha, Qt::LeftButton);
+    }
+    QList<bool> panelsShown() const {
+        QList<bool> shown;
+        for (QWidget* p : {window->PainelRelatorios, static_cast<QWidget*>(window->PainelLogin), static_cast<QWidget*>(window->PainelConfigLivro),
+                           static_cast<QWidget*>(window->PainelPeriodo2), static_cast<QWidget*>(window->PainelTermometro),
+                           static_cast<QWidget*>(window->PainelMemo1), static_cast<QWidget*>(window->pnlProgresso)})
+            shown << p->isVisible();
+        return shown;
+    }
+
+    TestPlatform platform;
+    TestDatabase db, work;
+    platform::RecordingMessageSink sink;
+    platform::ScopedMessageSink scope;
+    RunValues run;
+    data::TDM dm{run.LojaAtual};
+    data::TDM2 dm2;
+    std::unique_ptr<TFormRelatAdministrativo> window;
+};
+
 }  // namespace
 
 class TstMainWindow : public QObject {
@@ -34,24 +123,19 @@ private slots:
     }
 
     void creationReadsTheSettings() {
-        TestPlatform platform;
-        platform.writeProgramFile(QStringLiteral("VELMORA.INI"),
-                                  settingsLine("IP DO SERVIDOR CENTRAL", "127.0.0.1/3055") + settingsLine("COR DE FUNDO DAS TELAS", "$0000FF"));
-        platform::RecordingMessageSink sink;
-        platform::ScopedMessageSink scope(sink);
-        RunValues run;
-        run.PrimeiraAtivacaoFeita = true;
-        ui::TFormRelatAdministrativo window(run);
-        QVERIFY(!window.settingsMissing());
-        QCOMPARE(window.windowTitle(), QStringLiteral("QUENZO - Balanço de Medicamentos Psicoativos e Outros Sujeitos a Controle Especial"));
-        QCOMPARE(window.size(), QSize(800, 580));
-        QCOMPARE(run.ServidorCentral, QStringLiteral("127.0.0.1/3055"));
-        QCOMPARE(run.VersaoAnteriorAte, QStringLiteral("<INFORMAR DATA"));
-        QVERIFY(!run.PrimeiraAtivacaoFeita);
-        QCOMPARE(window.centralWidget()->palette().color(QPalette::Window), QColor(255, 0, 0));
-        QVERIFY(sink.messages.isEmpty());
-        window.setLoginName(QStringLiteral("maria"));
-        QCOMPARE(window.EditNome->text(), QStringLiteral("maria"));
+        Window w(settingsLine("IP DO SERVIDOR CENTRAL", "127.0.0.1/3055") + settingsLine("COR DE FUNDO DAS TELAS", "$0000FF"));
+        TFormRelatAdministrativo& f = *w.window;
+        QVERIFY(!f.settingsMissing());
+        QCOMPARE(f.windowTitle(), QStringLiteral("QUENZO - Balanço de Medicamentos Psicoativos e Outros Sujeitos a Controle Especial"));
+        QCOMPARE(f.size(), QSize(800, 580));
+        QCOMPARE(w.run.ServidorCentral, QStringLiteral("127.0.0.1/3055"));
+        QCOMPARE(w.run.VersaoAnteriorAte, QStringLiteral("<INFORMAR DATA"));
+        QVERIFY(!w.run.PrimeiraAtivacaoFeita);
+        QCOMPARE(f.centralWidget()->palette().color(QPalette::Window), QColor(255, 0, 0));
+        QCOMPARE(w.panelsShown(), QList<bool>(7, false));
+        QVERIFY(w.sink.messages.isEmpty());
+        QVERIFY(f.Timer2->isActive());
+        QCOMPARE(f.Timer2->interval(), 60000);
     }
 
     void missingSettingsEndTheModuleWithTheirMessage() {
@@ -59,7 +143,7 @@ private slots:
         platform::RecordingMessageSink sink;
         platform::ScopedMessageSink scope(sink);
         RunValues run;
-        ui::TFormRelatAdministrativo window(run);
+        TFormRelatAdministrativo window(run);
         QVERIFY(window.settingsMissing());
         QCOMPARE(sink.texts(), QStringList{"Arquivo VELMORA.INI não encontrado. Execute o programa Rendolf.exe para criá-lo."});
     }
@@ -67,20 +151,306 @@ private slots:
     // A colour that is not a number is shown as an error; the window is still
     // created with what was read before it and keeps its own colour.
     void badColourIsShownAndTheWindowKeepsItsColour() {
-        TestPlatform platform;
-        platform.writeProgramFile(QStringLiteral("VELMORA.INI"),
-                                  settingsLine("IP DO SERVIDOR CENTRAL", "srv") + settingsLine("COR DE FUNDO DAS TELAS", "clRed") +
-                                      settingsLine("LABORATORIO PADRAO", "LAB"));
-        platform::RecordingMessageSink sink;
-        platform::ScopedMessageSink scope(sink);
-        RunValues run;
-        ui::TFormRelatAdministrativo window(run);
-        QVERIFY(!window.settingsMissing());
-        QCOMPARE(sink.texts(), QStringList{"'clRed' não é um valor inteiro válido"});
-        QCOMPARE(sink.messages[0].icon, platform::Icon::Error);
-        QCOMPARE(run.ServidorCentral, QStringLiteral("srv"));
-        QCOMPARE(run.LaboratorioPadrao, QString());
-        QVERIFY(!window.centralWidget()->autoFillBackground());
+        Window w(settingsLine("IP DO SERVIDOR CENTRAL", "srv") + settingsLine("COR DE FUNDO DAS TELAS", "clRed") +
+                 settingsLine("LABORATORIO PADRAO", "LAB"));
+        QCOMPARE(w.sink.texts(), QStringList{"'clRed' não é um valor inteiro válido"});
+        QCOMPARE(w.sink.messages[0].icon, platform::Icon::Error);
+        QCOMPARE(w.run.ServidorCentral, QStringLiteral("srv"));
+        QCOMPARE(w.run.LaboratorioPadrao, QString());
+        QVERIFY(!w.window->centralWidget()->autoFillBackground());
+    }
+
+    void menuInItsOrder() {
+        Window w;
+        QStringList top;
+        for (QAction* a : w.window->mm1->actions()) top << a->text();
+        QCOMPARE(top, (QStringList{"Configurar", "Balanço de Aquisições", "Balanço", "Sair"}));
+        QStringList inner;
+        for (QAction* a : w.window->mm1->actions()[2]->menu()->actions()) inner << a->text();
+        QCOMPARE(inner, (QStringList{"Calcular Bal. Completo - Entradas e Saídas", "Bal. Completo - Visualizar", "Detalhamento - Visualizar"}));
+        QVERIFY(!w.window->actConfigurar->icon().isNull());
+        QVERIFY(!w.window->actSair->icon().isNull());
+    }
+
+    void firstActivationShowsTheLogin() {
+        Window w;
+        w.activate();
+        TFormRelatAdministrativo& f = *w.window;
+        QVERIFY(w.sink.messages.isEmpty());
+        QCOMPARE(f.PainelLogin->geometry(), QRect(215, 173, 331, 130));
+        QVERIFY(f.PainelLogin->isVisible());
+        QVERIFY(!f.PainelRelatorios->isVisible());
+        QCOMPARE(QApplication::focusWidget(), f.EditSenhaU);
+        QCOMPARE(w.run.DataVersaoAnterior, QStringLiteral("09/03/15"));
+        QCOMPARE(w.run.HoraVersaoAnterior, QStringLiteral("14:30:00"));
+        QCOMPARE(QLocale().decimalPoint(), QStringLiteral(","));
+        QCOMPARE(QLocale().groupSeparator(), QStringLiteral("."));
+        QVERIFY(!w.run.SincronizadorAtivo);
+        QVERIFY(!QFile::exists(w.platform.suitePath(QStringLiteral("c:\\velmora\\Pontrel.Fec"))));
+        QCOMPARE(f.EditSenhaU->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter), int('#'));
+        // A later activation changes nothing.
+        f.PainelLogin->hide();
+        QEvent activate(QEvent::WindowActivate);
+        QApplication::sendEvent(&f, &activate);
+        QVERIFY(!f.PainelLogin->isVisible());
+    }
+
+    void missingCutOverClosesTheWindow() {
+        Window w(settingsLine("IP DO SERVIDOR CENTRAL", "srv"));
+        w.platform.synchronizer = true;
+        w.window->show();
+        QTRY_VERIFY(w.run.PrimeiraAtivacaoFeita);
+        QCOMPARE(w.sink.messages.size(), 3);
+        QVERIFY(w.sink.messages[0].text.startsWith(QStringLiteral("ATENÇÃO: A data de utilização da versão anterior à 12.10")));
+        QVERIFY(w.sink.messages[1].text.contains(QStringLiteral("\r     FOI USADA UMA VERSAO ANTERIOR A 12.10 (fc) ATE.: dd/mm/aa  hh:nn:ss\r")));
+        QCOMPARE(w.sink.messages[1].text.count(u'\r'), 10);
+        QCOMPARE(w.sink.messages[2].text, QStringLiteral("O módulo do QUENZO será fechado."));
+        QVERIFY(!w.window->isVisible());
+        QVERIFY(!w.window->PainelLogin->isVisible());
+        // The synchronisation program is not asked to close when nobody would restart it.
+        QVERIFY(!QFile::exists(w.platform.suitePath(QStringLiteral("c:\\velmora\\Pontrel.Fec"))));
+    }
+
+    void synchronizerIsHandedOverAndRestarted_data() {
+        QTest::addColumn<bool>("running");
+        QTest::addColumn<bool>("programExists");
+        QTest::addColumn<bool>("restarted");
+        QTest::newRow("running, program present") << true << true << true;
+        QTest::newRow("running, program missing") << true << false << false;
+        QTest::newRow("not running") << false << true << false;
+    }
+    void synchronizerIsHandedOverAndRestarted() {
+        QFETCH(bool, running);
+        QFETCH(bool, programExists);
+        Window w;
+        w.platform.synchronizer = running;
+        if (programExists) w.platform.writeSuiteFile(QStringLiteral("c:\\velmora\\Pontrel.exe"), "x");
+        w.activate();
+        QCOMPARE(w.run.SincronizadorAtivo, running);
+        const QString request = w.platform.suitePath(QStringLiteral("c:\\velmora\\Pontrel.Fec"));
+        QCOMPARE(fileLines(request), running ? QStringList{"Favor fechar o PONTREL"} : QStringList{"(sem arquivo)"});
+        QVERIFY(w.platform.started.isEmpty());
+        w.window->close();
+        QFETCH(bool, restarted);
+        QCOMPARE(w.platform.started,
+                 restarted ? QStringList{w.platform.suitePath(QStringLiteral("c:\\velmora\\Pontrel.exe"))} : QStringList());
+    }
+
+    void loginFailures_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("focusOnName");
+        QTest::newRow("empty name") << "" << "x" << "Não foi informado o Nome do Usuário." << true;
+        QTest::newRow("unknown user") << "joao" << "x" << "Usuário joao não autorizado" << true;
+        QTest::newRow("wrong password") << "demo" << "errada" << "Senha incorreta. Tente novamente." << false;
+        QTest::newRow("empty password for a user who has one") << "DEMO" << "" << "Senha incorreta. Tente novamente." << false;
+        QTest::newRow("password longer than SENHA holds") << "longo" << "segredo" << "Senha incorreta. Tente novamente." << false;
+        QTest::newRow("seven-character access") << "ana" << "ana" << "Usuário ana não autorizado" << true;
+        QTest::newRow("access for another initial") << "beto" << "b" << "Usuário beto não autorizado" << true;
+    }
+    void loginFailures() {
+        QFETCH(QString, name);
+        QFETCH(QString, password);
+        Window w;
+        w.activate();
+        w.login(name, password);
+        QTEST(w.sink.texts().join(u'|'), "message");
+        QFETCH(bool, focusOnName);
+        QCOMPARE(QApplication::focusWidget(), focusOnName ? w.window->EditNome : w.window->EditSenhaU);
+        QVERIFY(w.window->PainelLogin->isVisible());
+        QVERIFY(!w.window->PainelRelatorios->isVisible());
+        QVERIFY(!w.dm.Usuarios.isOpen());
+        QVERIFY(!QFile::exists(w.platform.suitePath(QStringLiteral("c:\\velmora\\LOGON.LLF"))));
+        // Failed attempts can be repeated.
+        w.login(QStringLiteral("demo"), QStringLiteral("demo"));
+        QVERIFY(w.window->loggedIn());
+    }
+
+    void loginSucceeds() {
+        Window w;
+        w.activate();
+        const QRegularExpression date(QStringLiteral("^\\d\\d/\\d\\d/\\d\\d$")), time(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d$"));
+        w.login(QStringLiteral("demo"), QStringLiteral("demo"));  // lower case matches the stored upper case
+        QVERIFY(w.sink.messages.isEmpty());
+        TFormRelatAdministrativo& f = *w.window;
+        QVERIFY(f.loggedIn());
+        QCOMPARE(w.run.UsuarioLogado, QStringLiteral("DEMO"));
+        QCOMPARE(w.run.AcessoUsuario, QStringLiteral("SSSSSSSM"));
+        QVERIFY(!f.PainelLogin->isVisible());
+        QVERIFY(f.EditNome->text().isEmpty() && f.EditSenhaU->text().isEmpty());
+        QVERIFY(f.PainelRelatorios->isVisible());
+        QCOMPARE(f.PainelRelatorios->geometry(), f.centralWidget()->rect());
+        QVERIFY(QDir(w.platform.program + QStringLiteral("LOG")).exists());
+
+        const QStringList logon = fileLines(w.platform.suitePath(QStringLiteral("c:\\velmora\\LOGON.LLF")));
+        QCOMPARE(logon.size(), 4);
+        QCOMPARE(logon.mid(0, 2), (QStringList{"HKGKCKCC", "DEMO"}));
+        QVERIFY(date.match(logon[2]).hasMatch() && time.match(logon[3]).hasMatch());
+        const QStringList activity = fileLines(w.platform.suitePath(QStringLiteral("c:\\velmora\\ULTATIV.LLF")));
+        QCOMPARE(activity, logon.mid(2));
+
+        QVERIFY(w.dm.DadosGer.isOpen());
+        QCOMPARE(w.dm.DadosGer.commandText(), QStringLiteral("Select ") + data::table(u"DADOSGER").columnList() +
+                                                  QStringLiteral(" from DADOSGER where CGC = '") + kLoja + u'\'');
+        QCOMPARE(f.dbgrd1->model()->rowCount(), 1);
+        QCOMPARE(f.dbgrd1->model()->data(f.dbgrd1->model()->index(0, 2)).toString(), QStringLiteral("Quarto"));
+        QCOMPARE(f.dbgrd1->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral(" Anual ou Trimestral?"));
+
+        // Esc no longer closes the window.
+        QTest::keyClick(&f, Qt::Key_Escape);
+        QVERIFY(f.isVisible());
+    }
+
+    void emptyPasswordMatchesAnEmptySenha() {
+        Window w;
+        w.activate();
+        w.login(QStringLiteral("vazio"), QString());
+        QVERIFY(w.sink.messages.isEmpty());
+        QVERIFY(w.window->loggedIn());
+    }
+
+    // The login goes through when the suite folder cannot be written: the
+    // error is shown and the reports come up.
+    void logonFilesThatCannotBeWritten() {
+        Window w;
+        QDir(w.platform.root).removeRecursively();
+        QFile blocker(w.platform.root);  // a file where the suite folder should be
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        w.activate();
+        w.login(QStringLiteral("DEMO"), QStringLiteral("DEMO"));
+        QCOMPARE(w.sink.messages.size(), 1);
+        QVERIFY(w.sink.messages[0].text.startsWith(QStringLiteral("Não foi possível gravar o arquivo c:\\velmora\\LOGON.LLF")));
+        QVERIFY(w.window->loggedIn());
+        QVERIFY(w.window->PainelRelatorios->isVisible());
+        QVERIFY(w.dm.DadosGer.isOpen());
+    }
+
+    void escBeforeLoginCloses() {
+        Window w;
+        w.activate();
+        QTest::keyClick(w.window.get(), Qt::Key_Escape);
+        QVERIFY(!w.window->isVisible());
+        QVERIFY(!w.window->PainelLogin->isVisible());
+    }
+
+    void nameIsUpperCasedWhenItLosesFocus() {
+        Window w;
+        w.activate();
+        w.window->EditNome->setFocus();
+        w.window->EditNome->setText(QStringLiteral("joão d'ávila"));
+        QTest::keyClick(w.window->EditNome, Qt::Key_Return);  // Enter moves on, as Tab would
+        QCOMPARE(QApplication::focusWidget(), w.window->EditSenhaU);
+        QCOMPARE(w.window->EditNome->text(), QStringLiteral("JOãO D'áVILA"));
+        QTest::keyClick(w.window->EditSenhaU, Qt::Key_Return);  // Enter in the password validates
+        QCOMPARE(w.sink.texts(), QStringList{"Usuário JOãO D'áVILA não autorizado"});
+    }
+
+    // Each gated entry shows its message once per choice and touches nothing,
+    // also while another panel is showing.
+    void gatesShowTheirMessageAndTouchNothing() {
+        Window w;
+        w.activate();
+        w.login(QStringLiteral("DEMO"), QStringLiteral("DEMO"));
+        TFormRelatAdministrativo& f = *w.window;
+        int ran = 0;
+        const auto count = [&ran] { ++ran; };
+        f.setRotinas({count, count, count, count, count, count});
+        const QList<std::function<void()>> entries = {
+            [&] { f.actAquisicoes->trigger(); },   [&] { f.actCalcular->trigger(); },
+            [&] { f.actVisualizarBalanco->trigger(); }, [&] { f.actVisualizarDetalhamento->trigger(); },
+            [&] { f.gate([&] { ++ran; }); }};
+        f.PainelMemo1->setGeometry(112, 80, 428, 280);
+        for (const bool memoShown : {false, true}) {
+            f.PainelMemo1->setVisible(memoShown);
+            const QList<bool> panels = w.panelsShown();
+            const int recNo = w.dm.DadosGer.recNo();
+            w.sink.messages.clear();
+            for (int round = 0; round < 2; ++round)
+                for (const auto& entry : entries) entry();
+            QCOMPARE(w.sink.texts(), QStringList(10, ui::kGateMessage));
+            QCOMPARE(w.panelsShown(), panels);
+            QVERIFY(w.dm.DadosGer.isOpen());
+            QCOMPARE(w.dm.DadosGer.recNo(), recNo);
+            QCOMPARE(w.dm.DadosGer.state(), data::ResultSet::State::Browse);
+            QVERIFY(!w.dm2.Periodo.isOpen());
+        }
+        QCOMPARE(ran, 0);
+
+        f.setGatesLifted(true);
+        w.sink.messages.clear();
+        for (const auto& entry : entries) entry();
+        QCOMPARE(ran, 5);
+        QVERIFY(w.sink.messages.isEmpty());
+    }
+
+    void consistencyPanelCloses() {
+        Window w;
+        w.activate();
+        w.login(QStringLiteral("DEMO"), QStringLiteral("DEMO"));
+        TFormRelatAdministrativo& f = *w.window;
+        f.Memo1->setPlainText(QStringLiteral("   DESCRIÇÃO"));
+        f.PainelMemo1->show();
+        QTest::mouseClick(f.BotFecharMemo, Qt::LeftButton);
+        QVERIFY(!f.PainelMemo1->isVisible());
+        QCOMPARE(f.Memo1->toPlainText(), QStringLiteral("   DESCRIÇÃO"));
+        QVERIFY(f.Memo1->isReadOnly());
+        f.PainelMemo1->show();  // shown again by the next run that finds errors
+        QVERIFY(f.PainelMemo1->isVisible());
+    }
+
+    void periodPanelEnterRuleAndCancel() {
+        Window w;
+        w.activate();
+        w.login(QStringLiteral("DEMO"), QStringLiteral("DEMO"));
+        TFormRelatAdministrativo& f = *w.window;
+        w.dm2.Periodo.open();
+        w.dm2.Periodo.append();
+        w.dm2.Periodo.setValue(u"DATAINICIAL", QDate(2024, 10, 1));
+        f.PainelPeriodo2->setGeometry(225, 134, 330, 157);
+        f.PainelPeriodo2->show();
+        f.DBEditDI->setFocus();
+        QTest::keyClicks(f.DBEditDI, QStringLiteral("011024"));
+        QTest::keyClick(f.DBEditDI, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), f.DBEditDF);
+        QCOMPARE(f.DBEditDI->text(), QStringLiteral("01/10/24"));
+        QTest::keyClick(f.DBEditDF, Qt::Key_Enter);
+        QCOMPARE(QApplication::focusWidget(), f.BotMontaRelatorio);
+
+        QTest::mouseClick(f.BotCancelaRelatorios, Qt::LeftButton);
+        QVERIFY(!f.PainelPeriodo2->isVisible());
+        QVERIFY(!w.dm2.Periodo.isOpen());
+        w.dm2.Periodo.open();
+        QVERIFY(w.dm2.Periodo.isEmpty());
+    }
+
+    void activityTimerRewritesItsFile() {
+        Window w;
+        w.window->onTimer2();
+        const QStringList lines = fileLines(w.platform.suitePath(QStringLiteral("c:\\velmora\\ultativ.LLF")));
+        QCOMPARE(lines.size(), 2);
+        QVERIFY(QRegularExpression(QStringLiteral("^\\d\\d/\\d\\d/\\d\\d$")).match(lines[0]).hasMatch());
+        QVERIFY(w.window->Timer2->isActive());
+        QCOMPARE(w.window->Timer2->remainingTime() > 59000, true);
+
+        // After a write error the timer stays stopped.
+        QDir(w.platform.root).removeRecursively();
+        QFile blocker(w.platform.root);
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        QVERIFY_THROWS_EXCEPTION(Error, w.window->onTimer2());
+        QVERIFY(!w.window->Timer2->isActive());
+    }
+
+    void progressGaugeShowsItsPercentage() {
+        ui::PieGauge gauge(nullptr);
+        gauge.setMaximum(0);
+        QCOMPARE(gauge.percent(), 0);
+        gauge.setMaximum(3);
+        gauge.setProgress(1);
+        QCOMPARE(gauge.percent(), 33);
+        gauge.setProgress(5);  // the losses may run past the maximum
+        QCOMPARE(gauge.percent(), 100);
     }
 };
 
