@@ -6,11 +6,19 @@
 #include "ui/messageboxsink.h"
 
 #include <QCommandLineParser>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 
 int main(int argc, char* argv[]) {
     using namespace quenzo;
     startup::Application app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("QUENZO"));
+    // Qt's own texts (help, dialog buttons) in the module's language.
+    QTranslator qtTexts;
+    if (qtTexts.load(QLocale(QLocale::Portuguese, QLocale::Brazil), QStringLiteral("qtbase"), QStringLiteral("_"),
+                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(&qtTexts);
 
     QCommandLineParser options;
     options.setApplicationDescription(
