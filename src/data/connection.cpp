@@ -84,6 +84,7 @@ QList<ColumnInfo> describe(ThrowStatusWrapper* st, IMessageMetadata* meta) {
         c.nullable = meta->isNullable(st, i);
         c.type = valueType(unsigned(c.sqlType), -c.scale, c.subType);
         c.fixedWidth = c.sqlType == SQL_TEXT;
+        c.blob = c.sqlType == SQL_BLOB;
         const unsigned length = meta->getLength(st, i);
         c.width = c.type == Value::Type::Text && c.sqlType != SQL_BLOB ? int(length) / bytesPerChar(unsigned(c.charset))
                                                                         : int(length);
@@ -523,58 +524,22 @@ qint64 Statement::execute(const QList<Value>& params) {
 }
 
 ResultRows Statement::query(Transaction& transaction, const QList<Value>& params) {
-    if (!transaction.isActive()) throw DbError(QStringLiteral("A transação já foi encerrada."));
-    ITransaction* tra = transaction.d_->handle;
-    Impl* impl = nullptr;
-    prepare(impl, d_, *connection_->d_, tra, sql_);
-    ResultRows result;
-    result.columns = impl->columns;
-    fb::call(*impl->api, [&](ThrowStatusWrapper* st) {
-        std::vector<unsigned char> in;
-        IMessageMetadata* inMeta = impl->bind(st, tra, params, in);
-        struct Release {
-            IMessageMetadata* m;
-            ~Release() { if (m) m->release(); }
-        } release{inMeta};
-        if (!impl->hasCursor) {
-            std::vector<unsigned char> out(impl->output ? impl->output->getMessageLength(st) : 0);
-            impl->handle->execute(st, tra, inMeta, in.empty() ? nullptr : in.data(), impl->output,
-                                  out.empty() ? nullptr : out.data());
-            if (impl->output && impl->output->getCount(st) > 0) {
-                Row row;
-                for (int i = 0; i < impl->columns.size(); ++i) row.push_back(impl->readColumn(st, tra, out.data(), i));
-                result.rows.push_back(std::move(row));
-            }
-            return;
-        }
-        std::vector<unsigned char> out(impl->output->getMessageLength(st));
-        IResultSet* cursor = impl->handle->openCursor(st, tra, inMeta, in.empty() ? nullptr : in.data(), impl->output, 0);
-        try {
-            while (cursor->fetchNext(st, out.data()) == IStatus::RESULT_OK) {
-                Row row;
-                row.reserve(size_t(impl->columns.size()));
-                for (int i = 0; i < impl->columns.size(); ++i) row.push_back(impl->readColumn(st, tra, out.data(), i));
-                result.rows.push_back(std::move(row));
-            }
-            cursor->close(st);
-        } catch (...) {
-            cursor->release();
-            throw;
-        }
-    });
-    return result;
+    ResultRows rows;
+    run(transaction, params, &rows);
+    return rows;
 }
 
-qint64 Statement::execute(Transaction& transaction, const QList<Value>& params) {
+qint64 Statement::execute(Transaction& transaction, const QList<Value>& params) { return run(transaction, params, nullptr); }
+
+// Runs the statement in `transaction`; the rows it returns go to `result`
+// when given. Returns the rows a write affected (0 for a query).
+qint64 Statement::run(Transaction& transaction, const QList<Value>& params, ResultRows* result) {
     if (!transaction.isActive()) throw DbError(QStringLiteral("A transação já foi encerrada."));
     ITransaction* tra = transaction.d_->handle;
     Impl* impl = nullptr;
     prepare(impl, d_, *connection_->d_, tra, sql_);
-    if (impl->hasCursor) {
-        query(transaction, params);
-        return 0;
-    }
-    return fb::call(*impl->api, [&](ThrowStatusWrapper* st) {
+    if (result) result->columns = impl->columns;
+    return fb::call(*impl->api, [&](ThrowStatusWrapper* st) -> qint64 {
         std::vector<unsigned char> in;
         IMessageMetadata* inMeta = impl->bind(st, tra, params, in);
         struct Release {
@@ -582,9 +547,28 @@ qint64 Statement::execute(Transaction& transaction, const QList<Value>& params) 
             ~Release() { if (m) m->release(); }
         } release{inMeta};
         std::vector<unsigned char> out(impl->output ? impl->output->getMessageLength(st) : 0);
-        impl->handle->execute(st, tra, inMeta, in.empty() ? nullptr : in.data(), impl->output,
-                              out.empty() ? nullptr : out.data());
-        return qint64(impl->handle->getAffectedRecords(st));
+        auto keepRow = [&] {
+            if (!result) return;
+            Row row;
+            row.reserve(size_t(impl->columns.size()));
+            for (int i = 0; i < impl->columns.size(); ++i) row.push_back(impl->readColumn(st, tra, out.data(), i));
+            result->rows.push_back(std::move(row));
+        };
+        unsigned char* input = in.empty() ? nullptr : in.data();
+        if (!impl->hasCursor) {
+            impl->handle->execute(st, tra, inMeta, input, impl->output, out.empty() ? nullptr : out.data());
+            if (!impl->columns.isEmpty()) keepRow();  // EXECUTE PROCEDURE and RETURNING give one row
+            return qint64(impl->handle->getAffectedRecords(st));
+        }
+        IResultSet* cursor = impl->handle->openCursor(st, tra, inMeta, input, impl->output, 0);
+        try {
+            while (cursor->fetchNext(st, out.data()) == IStatus::RESULT_OK) keepRow();
+            cursor->close(st);
+        } catch (...) {
+            cursor->release();
+            throw;
+        }
+        return 0;
     });
 }
 

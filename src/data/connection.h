@@ -38,6 +38,7 @@ struct ColumnInfo {
     int charset = 0;
     bool nullable = true;
     bool fixedWidth = false;  // CHAR: trailing blanks are part of the value
+    bool blob = false;
 };
 
 struct ResultRows {
@@ -74,6 +75,7 @@ public:
 
 private:
     friend class Connection;
+    qint64 run(Transaction& transaction, const QList<Value>& params, ResultRows* result);
     Connection* connection_;
     QString sql_;
     std::unique_ptr<Impl> d_;

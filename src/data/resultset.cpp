@@ -8,20 +8,6 @@ namespace quenzo::data {
 
 namespace {
 
-ColumnDef::Type typeOf(const ColumnInfo& c) {
-    using T = ColumnDef::Type;
-    switch (c.type) {
-    case Value::Type::Text: return c.sqlType == 520 ? T::Blob : c.fixedWidth ? T::Char : T::Text;
-    case Value::Type::Integer: return T::Integer;
-    case Value::Type::Decimal: return T::Decimal;
-    case Value::Type::Double: return T::Double;
-    case Value::Type::Date: return T::Date;
-    case Value::Type::Time: return T::Time;
-    case Value::Type::Timestamp: return T::Timestamp;
-    default: return T::Blob;
-    }
-}
-
 DbError notOpen(const QString& name) { return DbError(QStringLiteral("%1: a tabela não está aberta.").arg(name)); }
 
 }  // namespace
@@ -102,7 +88,7 @@ void ResultSet::open() {
         }
     } else {
         for (int c = 0; c < visible; ++c)
-            fields_.append({columns[c].alias, typeOf(columns[c]), columns[c].width, columns[c].scale, c});
+            fields_.append({columns[c].alias, columnType(columns[c]), columns[c].width, columns[c].scale, c});
     }
     pending_.clear();
     state_ = State::Browse;

@@ -593,6 +593,19 @@ bool TableDef::hasKey() const {
     return false;
 }
 
+ColumnDef::Type columnType(const ColumnInfo& c) {
+    switch (c.type) {
+    case Value::Type::Text: return c.blob ? Type::Blob : c.fixedWidth ? Type::Char : Type::Text;
+    case Value::Type::Integer: return Type::Integer;
+    case Value::Type::Decimal: return Type::Decimal;
+    case Value::Type::Double: return Type::Double;
+    case Value::Type::Date: return Type::Date;
+    case Value::Type::Time: return Type::Time;
+    case Value::Type::Timestamp: return Type::Timestamp;
+    default: return Type::Blob;
+    }
+}
+
 const QList<TableDef>& allTables() {
     static const QList<TableDef> tables = build();
     return tables;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/connection.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -38,6 +40,9 @@ struct TableDef {
     int indexOf(QStringView column) const;  // -1 when the table has no such column
     bool hasKey() const;
 };
+
+// The kind of column the server describes.
+ColumnDef::Type columnType(const ColumnInfo& column);
 
 // Every table the module reads or writes, in one place.
 const QList<TableDef>& allTables();

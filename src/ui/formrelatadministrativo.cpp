@@ -83,10 +83,17 @@ private:
 
 QIcon standardIcon(QStyle::StandardPixmap which) { return QApplication::style()->standardIcon(which); }
 
-QPushButton* button(const QString& text, QStyle::StandardPixmap icon, QWidget* parent) {
+QPushButton* button(const QString& text, QStyle::StandardPixmap icon, QWidget* parent, const QRect& geometry) {
     auto* b = new QPushButton(standardIcon(icon), text, parent);
     b->setIconSize(QSize(16, 16));
+    b->setGeometry(geometry);
     return b;
+}
+
+QLineEdit* lineEdit(QWidget* parent, const QRect& geometry) {
+    auto* e = new QLineEdit(parent);
+    e->setGeometry(geometry);
+    return e;
 }
 
 QLabel* label(const QString& text, QWidget* parent, const QRect& geometry) {
@@ -192,21 +199,17 @@ void TFormRelatAdministrativo::buildLoginPanel(QWidget* client) {
     PainelLogin = new TitledPanel(QStringLiteral("Identificação do Usuário"), client);
     const int top = PainelLogin->contentTop();
     label(QStringLiteral("Nome"), PainelLogin, QRect(16, top + 12, 60, 20));
-    EditNome = new QLineEdit(PainelLogin);
-    EditNome->setGeometry(80, top + 10, 230, 22);
+    EditNome = lineEdit(PainelLogin, QRect(80, top + 10, 230, 22));
     EditNome->installEventFilter(this);
     label(QStringLiteral("Senha"), PainelLogin, QRect(16, top + 40, 60, 20));
-    EditSenhaU = new QLineEdit(PainelLogin);
-    EditSenhaU->setGeometry(80, top + 38, 120, 22);
+    EditSenhaU = lineEdit(PainelLogin, QRect(80, top + 38, 120, 22));
     EditSenhaU->setEchoMode(QLineEdit::Password);
     auto* hashes = new HashPasswordStyle;
     hashes->setParent(EditSenhaU);
     EditSenhaU->setStyle(hashes);
     EditSenhaU->installEventFilter(this);
-    BotOkSenha = button(QStringLiteral("OK"), QStyle::SP_DialogOkButton, PainelLogin);
-    BotOkSenha->setGeometry(130, top + 72, 85, 26);
-    BotCancSenha = button(QStringLiteral("Cancela"), QStyle::SP_DialogCancelButton, PainelLogin);
-    BotCancSenha->setGeometry(225, top + 72, 85, 26);
+    BotOkSenha = button(QStringLiteral("OK"), QStyle::SP_DialogOkButton, PainelLogin, QRect(130, top + 72, 85, 26));
+    BotCancSenha = button(QStringLiteral("Cancela"), QStyle::SP_DialogCancelButton, PainelLogin, QRect(225, top + 72, 85, 26));
     setTabOrder(EditNome, EditSenhaU);
     setTabOrder(EditSenhaU, BotOkSenha);
     setTabOrder(BotOkSenha, BotCancSenha);
@@ -227,18 +230,16 @@ void TFormRelatAdministrativo::buildInnerPanels() {
     int top = PainelPeriodo2->contentTop();
     label(QStringLiteral("Data Inicial"), PainelPeriodo2, QRect(40, top + 16, 100, 20));
     label(QStringLiteral("Data Final"), PainelPeriodo2, QRect(180, top + 16, 100, 20));
-    DBEditDI = new QLineEdit(PainelPeriodo2);
-    DBEditDI->setGeometry(40, top + 38, 100, 22);
-    DBEditDF = new QLineEdit(PainelPeriodo2);
-    DBEditDF->setGeometry(180, top + 38, 100, 22);
+    DBEditDI = lineEdit(PainelPeriodo2, QRect(40, top + 38, 100, 22));
+    DBEditDF = lineEdit(PainelPeriodo2, QRect(180, top + 38, 100, 22));
     for (QLineEdit* date : {DBEditDI, DBEditDF}) {
         date->setInputMask(QStringLiteral("00/00/00;_"));
         installEnterRule(date);
     }
-    BotMontaRelatorio = button(QStringLiteral("Calcular Balanço"), QStyle::SP_DialogApplyButton, PainelPeriodo2);
-    BotMontaRelatorio->setGeometry(30, top + 84, 130, 28);
-    BotCancelaRelatorios = button(QStringLiteral("Cancelar"), QStyle::SP_DialogCancelButton, PainelPeriodo2);
-    BotCancelaRelatorios->setGeometry(170, top + 84, 130, 28);
+    BotMontaRelatorio =
+        button(QStringLiteral("Calcular Balanço"), QStyle::SP_DialogApplyButton, PainelPeriodo2, QRect(30, top + 84, 130, 28));
+    BotCancelaRelatorios =
+        button(QStringLiteral("Cancelar"), QStyle::SP_DialogCancelButton, PainelPeriodo2, QRect(170, top + 84, 130, 28));
     setTabOrder(DBEditDI, DBEditDF);
     setTabOrder(DBEditDF, BotMontaRelatorio);
     setTabOrder(BotMontaRelatorio, BotCancelaRelatorios);
@@ -266,8 +267,7 @@ void TFormRelatAdministrativo::buildInnerPanels() {
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
     Memo1->setGeometry(8, top + 6, 412, 208);
-    BotFecharMemo = button(QStringLiteral("Fechar"), QStyle::SP_DialogCloseButton, PainelMemo1);
-    BotFecharMemo->setGeometry(170, top + 222, 88, 26);
+    BotFecharMemo = button(QStringLiteral("Fechar"), QStyle::SP_DialogCloseButton, PainelMemo1, QRect(170, top + 222, 88, 26));
     connect(BotFecharMemo, &QPushButton::clicked, PainelMemo1, &QWidget::hide);
 
     pnlProgresso = new QFrame(PainelRelatorios);

@@ -9,21 +9,6 @@ using quenzo::test::TestDatabase;
 
 namespace {
 
-ColumnDef::Type expectedType(const ColumnInfo& c) {
-    using T = ColumnDef::Type;
-    if (c.sqlType == 452) return T::Char;  // SQL_TEXT
-    switch (c.type) {
-    case Value::Type::Text: return c.sqlType == 520 ? T::Blob : T::Text;
-    case Value::Type::Integer: return T::Integer;
-    case Value::Type::Decimal: return T::Decimal;
-    case Value::Type::Double: return T::Double;
-    case Value::Type::Date: return T::Date;
-    case Value::Type::Time: return T::Time;
-    case Value::Type::Timestamp: return T::Timestamp;
-    default: return T::Blob;
-    }
-}
-
 Value one(Connection& c, const QString& sql, const QList<Value>& params = {}) {
     const ResultRows r = c.query(sql, params);
     if (r.rows.size() != 1) throw std::runtime_error("expected one row");
@@ -51,7 +36,7 @@ private slots:
                 const ColumnDef& def = t.columns[i];
                 const QByteArray where = (t.name + u'.' + def.columnName()).toLatin1();
                 QVERIFY2(cols[i].name == def.columnName(), where);
-                QVERIFY2(expectedType(cols[i]) == def.type, where);
+                QVERIFY2(columnType(cols[i]) == def.type, where);
                 if (def.type == ColumnDef::Type::Text || def.type == ColumnDef::Type::Char)
                     QVERIFY2(cols[i].width == def.width, where);
                 if (def.type == ColumnDef::Type::Decimal) QVERIFY2(cols[i].scale == def.scale, where);
