@@ -284,7 +284,6 @@ struct Statement::Impl {
     IMessageMetadata* output = nullptr;
     bool hasCursor = false;
     QList<ColumnInfo> columns;
-    QList<ColumnInfo> parameters;
 
     ~Impl() {
         if (input) input->release();
@@ -337,7 +336,6 @@ void prepare(Statement::Impl*& impl, std::unique_ptr<Statement::Impl>& d, Connec
         fresh->hasCursor = fresh->handle->getFlags(st) & IStatement::FLAG_HAS_CURSOR;
         fresh->input = fresh->handle->getInputMetadata(st);
         fresh->output = fresh->handle->getOutputMetadata(st);
-        fresh->parameters = describe(st, fresh->input);
         fresh->columns = describe(st, fresh->output);
     });
     d = std::move(fresh);
@@ -502,11 +500,6 @@ const QList<ColumnInfo>& Statement::columns() {
         tra.commit();
     }
     return d_->columns;
-}
-
-const QList<ColumnInfo>& Statement::parameters() {
-    columns();
-    return d_->parameters;
 }
 
 ResultRows Statement::query(const QList<Value>& params) {

@@ -61,7 +61,6 @@ public:
 
     const QString& sql() const { return sql_; }
     const QList<ColumnInfo>& columns();
-    const QList<ColumnInfo>& parameters();
 
     // In a read-committed transaction of its own, committed at the end.
     ResultRows query(const QList<Value>& params = {});
@@ -92,7 +91,6 @@ public:
     void commit();
     void rollback();
     bool isActive() const;
-    Connection& connection() const { return *connection_; }
 
     struct Impl;  // client handles, internal to the data layer
 

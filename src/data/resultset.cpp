@@ -46,8 +46,6 @@ int ResultSet::requireField(QStringView field) const {
     return i;
 }
 
-int ResultSet::fieldWidth(QStringView field) const { return fields_[requireField(field)].width; }
-
 void ResultSet::requireOpen() const {
     if (state_ == State::Inactive) throw notOpen(name_);
 }

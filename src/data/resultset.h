@@ -34,7 +34,6 @@ public:
     ResultSet& operator=(const ResultSet&) = delete;
 
     const QString& name() const { return name_; }
-    Connection& connection() const { return *connection_; }
     const TableDef* table() const { return table_; }
 
     // The query text; a new text takes effect at the next open.
@@ -66,7 +65,6 @@ public:
 
     // Fields of the current row. A field the result set does not have is an error.
     QStringList fieldNames() const;
-    bool hasField(QStringView field) const { return fieldIndex(field) >= 0; }
     Value value(QStringView field);
     QString asString(QStringView field) { return value(field).toString(); }
     double asFloat(QStringView field) { return value(field).toDouble(); }  // empty reads as 0
@@ -74,7 +72,6 @@ public:
     QDate asDate(QStringView field) { return value(field).toDate(); }
     // Only while editing or inserting; texts are cut to the field's width.
     void setValue(QStringView field, const Value& value);
-    int fieldWidth(QStringView field) const;
     // A cached row by its position (0-based), without moving to it; for views.
     Value valueAt(int row, QStringView field);
 
@@ -87,7 +84,6 @@ public:
     void post();
     void cancel();
     void remove();  // deletes the current row
-    bool modified() const { return modified_; }
 
     // Writes every pending change back in one transaction; changes the
     // database rejects stay pending. Returns the number rejected.

@@ -158,9 +158,4 @@ QByteArray Value::toBytes() const {
     return toString().toUtf8();
 }
 
-QString typeName(Value::Type type) {
-    static const char* const names[] = {"NULL", "texto", "inteiro", "decimal", "real", "data", "hora", "data e hora", "binário"};
-    return QString::fromUtf8(names[static_cast<int>(type)]);
-}
-
 }  // namespace quenzo::data

@@ -74,6 +74,5 @@ private:
     std::variant<std::monostate, QString, qint64, Decimal, double, QDate, QTime, QDateTime, QByteArray> v_;
 };
 
-QString typeName(Value::Type type);
 
 }  // namespace quenzo::data

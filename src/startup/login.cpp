@@ -39,7 +39,7 @@ bool Validar_Usuario(data::TDM& dm, RunValues& run, LoginView& view) {
         return false;
     }
     run.UsuarioLogado = upperAZ(view.nome()).left(60);
-    const QString n = Codificar_Credencial(upperAZ(view.nome()).left(60));
+    const QString n = Codificar_Credencial(run.UsuarioLogado);
 
     data::ResultSet& usuarios = dm.Usuarios;
     struct CloseAtEnd {

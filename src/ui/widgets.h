@@ -20,7 +20,6 @@ class TitledPanel : public QFrame {
     Q_OBJECT
 public:
     explicit TitledPanel(const QString& title, QWidget* parent);
-    QLabel* titleBar() const { return title_; }
     // Height of the title bar; content starts below it.
     int contentTop() const;
 
