@@ -32,4 +32,13 @@ QString formatDateTime(QStringView pattern, const QDate& date, const QTime& time
     return out;
 }
 
+QString formatNumber(double value, int decimals) {
+    QString text = QString::number(value, 'f', decimals);
+    // A value that rounds to zero is written without a sign.
+    if (text.startsWith(u'-') && text.mid(1).remove(u'.').count(u'0') == text.size() - (decimals > 0 ? 2 : 1))
+        text.remove(0, 1);
+    text.replace(u'.', u',');
+    return text;
+}
+
 }  // namespace quenzo

@@ -19,4 +19,8 @@ QString escapeQuotes(QStringView text);
 // and time separator ":" are those of the module's Brazilian settings.
 QString formatDateTime(QStringView pattern, const QDate& date, const QTime& time = {});
 
+// A number written with a fixed number of decimals and the module's decimal
+// comma, without thousands separators: the pattern "0.0000" gives "3,5000".
+QString formatNumber(double value, int decimals);
+
 }  // namespace quenzo

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+
+namespace quenzo::platform {
+
+// What a long routine shows while it runs, wherever it runs: the window's
+// panels, the command line's terminal, a test's recorder. Routines never
+// touch widgets; they talk to the user through this and the message sink.
+class RoutineView {
+public:
+    virtual ~RoutineView() = default;
+
+    // The progress panel: its gauge and its phase line.
+    virtual void showProgress() = 0;  // placed at its fixed spot and made visible
+    virtual void hideProgress() = 0;
+    virtual void setProgressMaximum(int maximum) = 0;
+    virtual void setProgressPosition(int position) = 0;
+    virtual void setProgressText(const QString& text) = 0;
+
+    // The consistency panel and its list of lines.
+    virtual void clearConsistency() = 0;
+    virtual void addConsistencyLine(const QString& line) = 0;
+    // Placed and made visible; the routine does not wait for the user.
+    virtual void showConsistency() = 0;
+
+    // The waiting notice ("Aguarde...").
+    virtual void showWaiting() = 0;
+    virtual void hideWaiting() = 0;
+
+    // Lets the window handle pending events (repaints, input) between records.
+    virtual void processPendingEvents() = 0;
+
+    // Panels only the window has; elsewhere there is nothing to do.
+    virtual void hidePeriodPanel() {}
+    // Shows the establishment editor for the user to complete the record, and
+    // puts the focus on the control of `column` (a DADOSGER column).
+    virtual void showEstablishmentEditor() {}
+    virtual void focusEditorField(const QString& column) { (void)column; }
+};
+
+}  // namespace quenzo::platform

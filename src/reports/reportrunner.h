@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+
+namespace quenzo::reports {
+
+// A report object: a name and the layout file in the report folder it is bound to.
+struct ReportObject {
+    QString name;
+    QString layoutFile;
+};
+
+inline const ReportObject rvprjctBspoCapa{QStringLiteral("rvprjctBspoCapa"), QStringLiteral("bspocapa.rav")};
+inline const ReportObject rvprjctBSPOAquiT{QStringLiteral("rvprjctBSPOAquiT"), QStringLiteral("bspoaquiT.rav")};
+inline const ReportObject rvprjctBSPOAquiA{QStringLiteral("rvprjctBSPOAquiA"), QStringLiteral("bspoaquiA.rav")};
+inline const ReportObject rvprjctBSPOESt{QStringLiteral("rvprjctBSPOESt"), QStringLiteral("bspoESt.rav")};
+inline const ReportObject rvprjctBSPOESAn{QStringLiteral("rvprjctBSPOESAn"), QStringLiteral("bspoESAn.rav")};
+inline const ReportObject rvprjctBSPOESA{QStringLiteral("rvprjctBSPOESA"), QStringLiteral("rptBSPO.rav")};
+inline const ReportObject rvprjctEstDet{QStringLiteral("rvprjctEstDet"), QStringLiteral("estdetBSPO.rav")};
+
+// Runs named reports of report objects. The window shows them in its
+// preview, the command line writes them as PDF files, tests record them.
+class ReportRunner {
+public:
+    virtual ~ReportRunner() = default;
+    // Closes the object, reads its layout file afresh, pages the named report
+    // (matched ignoring case) over the data connections as they stand and
+    // hands the pages to the output; returns once the output is done with
+    // them (the preview closed, the file written). A missing layout file
+    // throws an Error naming its path; a report name the file lacks gives no
+    // output and no message.
+    virtual void run(const ReportObject& object, const QString& reportName) = 0;
+};
+
+}  // namespace quenzo::reports
