@@ -1,0 +1,11 @@
+#pragma once
+
+#include "reports/routinecontext.h"
+
+namespace quenzo::balance {
+
+// The balance run: rebuilds the store's ledger for the period stored in
+// PERIODO, writes its balance lines and runs the balance report.
+void Montar_Detalhamento_FB(RoutineContext& ctx);
+
+}  // namespace quenzo::balance
