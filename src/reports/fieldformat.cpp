@@ -4,6 +4,8 @@
 
 #include <QRegularExpression>
 
+#include <cmath>
+
 namespace quenzo::reports {
 
 namespace {
@@ -60,12 +62,19 @@ bool isKnownFormat(const QString& format) {
            datePattern().match(format).hasMatch();
 }
 
-std::optional<data::Decimal> numberOf(const data::Value& value, int doubleScale) {
+std::optional<data::Decimal> numberOf(const data::Value& value) {
     using T = data::Value::Type;
     switch (value.type()) {
     case T::Integer: return data::Decimal{value.toInt(), 0};
     case T::Decimal: return value.decimal();
-    case T::Double: return data::Decimal::fromDouble(value.toDouble(), doubleScale);
+    case T::Double: {
+        // Fifteen significant digits, at most eight decimals: 2.675 is taken
+        // as written, not as the binary fraction just below it.
+        const double d = value.toDouble();
+        if (!std::isfinite(d)) return std::nullopt;
+        const int whole = d == 0 ? 1 : int(std::floor(std::log10(std::fabs(d)))) + 1;
+        return data::Decimal::fromDouble(d, std::clamp(15 - whole, 0, 8));
+    }
     case T::Text: {
         QString text = value.toString().trimmed();
         if (text.contains(u',')) text.remove(u'.').replace(u',', u'.');
@@ -88,9 +97,7 @@ QString formatValue(const data::Value& value, const QString& format) {
     }
     if (const auto m = numberPattern().match(format); m.hasMatch()) {
         const int decimals = int(m.captured(3).size());
-        const auto number = value.type() == data::Value::Type::Double
-                                ? std::optional(data::Decimal::fromDouble(value.toDouble(), decimals))
-                                : numberOf(value);
+        const auto number = numberOf(value);
         if (!number) return plain(value);
         return writeDecimal(number->withScale(decimals), !m.captured(1).isEmpty());
     }

@@ -20,8 +20,7 @@ bool isKnownFormat(const QString& format);
 QString formatValue(const data::Value& value, const QString& format);
 
 // A value read as a number, texts with a decimal comma included; nothing for
-// NULL and for texts that are not numbers. Floating-point values keep
-// `doubleScale` decimals.
-std::optional<data::Decimal> numberOf(const data::Value& value, int doubleScale = 8);
+// NULL and for texts that are not numbers.
+std::optional<data::Decimal> numberOf(const data::Value& value);
 
 }  // namespace quenzo::reports

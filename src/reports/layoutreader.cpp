@@ -1,5 +1,7 @@
 #include "reports/layoutreader.h"
 
+#include "reports/fieldformat.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -268,6 +270,12 @@ private:
                       a.size(QStringLiteral("h")));
     }
 
+    QString format(Attributes& a) {
+        const QString f = a.text(QStringLiteral("format")).value_or(QString());
+        if (!isKnownFormat(f)) fail(a.line(), QStringLiteral("formato desconhecido %1").arg(quoted(f)));
+        return f;
+    }
+
     // The connection an item reads: its own, or the one of the section around it.
     QString connectionOf(Attributes& a, BandDef::Kind band) {
         if (auto c = a.text(QStringLiteral("connection"))) return *c;
@@ -324,7 +332,7 @@ private:
             FieldItem f;
             f.connection = connectionOf(a, band);
             f.field = a.required(QStringLiteral("name"));
-            f.format = a.text(QStringLiteral("format")).value_or(QString());
+            f.format = format(a);
             item.kind = f;
         } else if (n == u"total") {
             item.style = parseStyle(a);
@@ -335,7 +343,7 @@ private:
                                              QStringLiteral("max"), QStringLiteral("avg")}));
             t.field = t.function == TotalItem::Function::Count ? a.text(QStringLiteral("field")).value_or(QString())
                                                                : a.required(QStringLiteral("field"));
-            t.format = a.text(QStringLiteral("format")).value_or(QString());
+            t.format = format(a);
             // A total in a group's bands counts the rows of that group unless it says otherwise.
             const bool inGroup = band == BandDef::Kind::GroupHeader || band == BandDef::Kind::GroupFooter;
             t.scope = inGroup ? TotalItem::Scope::Group : TotalItem::Scope::Report;
