@@ -249,21 +249,24 @@ private:
         struct Lines {
             QStringList lines;
             double lineHeight = 0;
+            FontSpec font;
         };
         std::vector<Lines> texts(size_t(band.items.size()));
         double growth = 0;
         for (int i = 0; i < band.items.size(); ++i) {
             const ItemDef& item = band.items[i];
             if (!item.isText()) continue;
-            const FontSpec& font = item.style.font;
             Lines& t = texts[size_t(i)];
-            t.lineHeight = measurer_.lineHeight(font);
+            t.font = item.style.font;
+            t.lineHeight = measurer_.lineHeight(t.font);
             if (std::holds_alternative<PageVariable>(item.kind)) {
                 t.lines = QStringList{QString()};
                 continue;
             }
             const QString text = textOf(item, context);
             if (text.isEmpty()) continue;
+            t.font = shrinkFigures(text, item.rect.width(), t.font, measurer_);
+            const FontSpec& font = t.font;
             if (item.style.wrap) {
                 t.lines = wrapText(text, item.rect.width(), font, measurer_);
                 if (!canGrow) {
@@ -297,7 +300,7 @@ private:
                 const auto* page = std::get_if<PageVariable>(&item.kind);
                 for (int l = 0; l < t.lines.size(); ++l)
                     out.primitives.append(TextPrimitive{QRectF(r.left(), top + l * t.lineHeight, r.width(), t.lineHeight),
-                                                        t.lines[l], item.style.font, item.style.align,
+                                                        t.lines[l], t.font, item.style.align,
                                                         page ? page->pattern : QString()});
             } else if (const auto* box = std::get_if<BoxItem>(&item.kind)) {
                 QRectF b = r;

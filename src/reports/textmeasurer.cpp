@@ -4,6 +4,9 @@
 
 #include <QFontMetricsF>
 #include <QImage>
+#include <QRegularExpression>
+
+#include <cmath>
 
 namespace quenzo::reports {
 
@@ -52,6 +55,17 @@ double FontMeasurer::width(const QString& text, const FontSpec& font) const {
 }
 
 double FontMeasurer::lineHeight(const FontSpec& font) const { return pixelsToPoints(metrics(font).lineSpacing()); }
+
+FontSpec shrinkFigures(const QString& text, double width, FontSpec font, const TextMeasurer& measurer) {
+    static const QRegularExpression figure(QStringLiteral("^[-+(]?\\d[\\d.,/:()\\- ]*$"));
+    const double natural = measurer.width(text, font);
+    if (natural <= width + kTolerance || !figure.match(text).hasMatch()) return font;
+    // Advances grow with the size; a tenth of a point less until it fits.
+    const double smallest = font.size / 2;
+    font.size = std::max(std::floor(font.size * width / natural * 10) / 10, smallest);
+    while (font.size > smallest && measurer.width(text, font) > width + kTolerance) font.size = std::max(smallest, font.size - 0.1);
+    return font;
+}
 
 QStringList wrapText(const QString& text, double width, const FontSpec& font, const TextMeasurer& measurer) {
     QStringList lines;

@@ -30,6 +30,11 @@ public:
 // that fits.
 QStringList wrapText(const QString& text, double width, const FontSpec& font, const TextMeasurer& measurer);
 
+// Figures (numbers, dates, CNPJs, codes: digits and punctuation only) must
+// never lose characters: one wider than `width` gets a smaller font that
+// shows it whole, down to half the size. Other texts keep their font.
+FontSpec shrinkFigures(const QString& text, double width, FontSpec font, const TextMeasurer& measurer);
+
 // The longest beginning of `text` (one line) that fits `width`.
 QString cutText(const QString& text, double width, const FontSpec& font, const TextMeasurer& measurer);
 

@@ -202,7 +202,7 @@ private slots:
 
     // A text wider than its box: wrapped into lines at blanks (a word longer
     // than the box at the last character that fits) or cut at the box's
-    // edge. A growing band grows with its tallest text, and its stretching
+    // edge; a figure is drawn smaller instead. A growing band grows with its tallest text, and its stretching
     // borders with it; a fixed band keeps the lines that fit.
     void textWiderThanItsBox_data() {
         QTest::addColumn<QString>("wrap");
@@ -210,15 +210,20 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QStringList>("lines");
         QTest::addColumn<double>("bandHeight");
+        QTest::addColumn<double>("size");
 
         // Size 8: 4 pt a character, lines of 10 pt; the box is 20 x 10, five characters.
-        QTest::newRow("fits") << "false" << "true" << "ABCDE" << QStringList{"ABCDE"} << 10.0;
-        QTest::newRow("cut") << "false" << "true" << "ABCDEFGH" << QStringList{"ABCDE"} << 10.0;
-        QTest::newRow("cut before a blank") << "false" << "true" << "ABCD EFG" << QStringList{"ABCD"} << 10.0;
-        QTest::newRow("wrapped, band grows") << "true" << "true" << "ABCDE FGHIJ KL" << QStringList{"ABCDE", "FGHIJ", "KL"} << 30.0;
-        QTest::newRow("long word broken") << "true" << "true" << "ABCDEFGHIJKL" << QStringList{"ABCDE", "FGHIJ", "KL"} << 30.0;
-        QTest::newRow("line breaks kept") << "true" << "true" << "AB\r\nCD" << QStringList{"AB", "CD"} << 20.0;
-        QTest::newRow("wrapped in a fixed band") << "true" << "false" << "ABCDE FGHIJ KL" << QStringList{"ABCDE"} << 10.0;
+        QTest::newRow("fits") << "false" << "true" << "ABCDE" << QStringList{"ABCDE"} << 10.0 << 8.0;
+        QTest::newRow("cut") << "false" << "true" << "ABCDEFGH" << QStringList{"ABCDE"} << 10.0 << 8.0;
+        QTest::newRow("cut before a blank") << "false" << "true" << "ABCD EFG" << QStringList{"ABCD"} << 10.0 << 8.0;
+        QTest::newRow("wrapped, band grows") << "true" << "true" << "ABCDE FGHIJ KL" << QStringList{"ABCDE", "FGHIJ", "KL"} << 30.0 << 8.0;
+        QTest::newRow("long word broken") << "true" << "true" << "ABCDEFGHIJKL" << QStringList{"ABCDE", "FGHIJ", "KL"} << 30.0 << 8.0;
+        QTest::newRow("line breaks kept") << "true" << "true" << "AB\r\nCD" << QStringList{"AB", "CD"} << 20.0 << 8.0;
+        QTest::newRow("wrapped in a fixed band") << "true" << "false" << "ABCDE FGHIJ KL" << QStringList{"ABCDE"} << 10.0 << 8.0;
+        // A figure that loses digits is a wrong figure: it gets a smaller font instead.
+        QTest::newRow("a number shrinks, not cut") << "false" << "true" << "-1234,50" << QStringList{"-1234,50"} << 10.0 << 5.0;
+        QTest::newRow("nor wrapped") << "true" << "true" << "12.345/6" << QStringList{"12.345/6"} << 10.0 << 5.0;
+        QTest::newRow("down to half its size") << "false" << "true" << "1234567890123" << QStringList{"1234567890"} << 10.0 << 4.0;
     }
 
     void textWiderThanItsBox() {
@@ -227,20 +232,23 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QStringList, lines);
         QFETCH(double, bandHeight);
+        QFETCH(double, size);
         MemorySource source({QStringLiteral("T")}, {{text}, {QStringLiteral("NEXT")}});
         const auto document = paginate(layout(wrappingDetail(wrap, canGrow)), source);
         QStringList got;
-        double nextTop = -1, boxHeight = -1;
+        double nextTop = -1, boxHeight = -1, gotSize = -1;
         for (const Primitive& p : document.pages[0].primitives) {
             if (const auto* t = std::get_if<TextPrimitive>(&p); t && t->rect.top() >= 30 && t->text != u"PF1/1") {
                 if (t->text == u"NEXT") nextTop = t->rect.top();
                 else got << t->text;
+                if (gotSize < 0) gotSize = t->font.size;
             }
             if (const auto* r = std::get_if<RectPrimitive>(&p); r && boxHeight < 0) boxHeight = r->rect.height();
         }
         QCOMPARE(got, lines);
         QCOMPARE(nextTop, 30 + bandHeight);
         QCOMPARE(boxHeight, bandHeight);
+        QCOMPARE(gotSize, size);
     }
 
     // Totals of a group count only that group's rows; totals of the report
