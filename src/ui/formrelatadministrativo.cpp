@@ -81,27 +81,6 @@ private:
     static constexpr int kGap = 4;
 };
 
-QIcon standardIcon(QStyle::StandardPixmap which) { return QApplication::style()->standardIcon(which); }
-
-QPushButton* button(const QString& text, QStyle::StandardPixmap icon, QWidget* parent, const QRect& geometry) {
-    auto* b = new QPushButton(standardIcon(icon), text, parent);
-    b->setIconSize(QSize(16, 16));
-    b->setGeometry(geometry);
-    return b;
-}
-
-QLineEdit* lineEdit(QWidget* parent, const QRect& geometry) {
-    auto* e = new QLineEdit(parent);
-    e->setGeometry(geometry);
-    return e;
-}
-
-QLabel* label(const QString& text, QWidget* parent, const QRect& geometry) {
-    auto* l = new QLabel(text, parent);
-    l->setGeometry(geometry);
-    return l;
-}
-
 // The home panel's picture: the module's name over a navy gradient.
 QPixmap backgroundPicture(QSize size) {
     QPixmap picture(size);
@@ -184,6 +163,7 @@ void TFormRelatAdministrativo::buildReportsPanel(QWidget* client) {
 
     stat1 = new QStatusBar(PainelRelatorios);
     stat1->setSizeGripEnabled(false);
+    useFaceColours(stat1);
     stat1->setAutoFillBackground(true);
     const QList<std::pair<QString, int>> sections = {
         {QStringLiteral("Usuário:"), 50}, {QString(), 100}, {QStringLiteral("Laboratorio Corrente:"), 50}};
@@ -272,6 +252,7 @@ void TFormRelatAdministrativo::buildInnerPanels() {
 
     pnlProgresso = new QFrame(PainelRelatorios);
     pnlProgresso->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    useFaceColours(pnlProgresso);
     pnlProgresso->setAutoFillBackground(true);
     pnlProgresso->hide();
     lbl19 = new QLabel(QStringLiteral("Aguarde..."), pnlProgresso);
@@ -317,13 +298,7 @@ void TFormRelatAdministrativo::setDataModules(data::TDM& dm, data::TDM2& dm2) {
                                         dbgrd1));
     dbgrd1->setColumnWidth(0, 70);
     dbgrd1->setColumnWidth(1, 140);
-    // Choosing a row of the grid makes it the current establishment record.
-    connect(dbgrd1->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& current) {
-        data::ResultSet& dadosGer = dm_->DadosGer;
-        if (!current.isValid() || !dadosGer.isOpen() || dadosGer.recNo() == current.row() + 1) return;
-        dadosGer.first();
-        dadosGer.moveBy(current.row());
-    });
+    new RowSelector(dbgrd1, dm.DadosGer);
 }
 
 // ---------------------------------------------------------------------------
