@@ -170,13 +170,16 @@ void TFormRelatAdministrativo::buildReportsPanel(QWidget* client) {
     stat1->setSizeGripEnabled(false);
     useFaceColours(stat1);
     stat1->setAutoFillBackground(true);
+    // The sections keep their design widths where the text fits, grow with
+    // the font where it does not, and the last one takes the rest of the bar.
     const QList<std::pair<QString, int>> sections = {
         {QStringLiteral("Usuário:"), 50}, {QString(), 100}, {QStringLiteral("Laboratorio Corrente:"), 50}};
-    for (const auto& [text, width] : sections) {
+    for (qsizetype i = 0; i < sections.size(); ++i) {
+        const auto& [text, width] = sections[i];
         auto* section = new QLabel(text);
-        section->setFixedWidth(width);
         section->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        stat1->addWidget(section);
+        section->setMinimumWidth(std::max(width, section->sizeHint().width()));
+        stat1->addWidget(section, i == sections.size() - 1 ? 1 : 0);
     }
 }
 

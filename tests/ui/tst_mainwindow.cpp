@@ -403,6 +403,24 @@ private slots:
         QCOMPARE(f.PainelConfigLivro->geometry(), QRect(3, 3, 622, 401));
     }
 
+    // The status bar keeps its three sections; their texts show whole and
+    // the last section takes the rest of the bar.
+    void statusBarTextsShowWhole() {
+        Window w;
+        w.ready();
+        const QList<QLabel*> sections = w.window->stat1->findChildren<QLabel*>(Qt::FindDirectChildrenOnly);
+        QCOMPARE(sections.size(), 3);
+        QCOMPARE(sections[0]->text(), QStringLiteral("Usuário:"));
+        QCOMPARE(sections[1]->text(), QString());
+        QCOMPARE(sections[2]->text(), QStringLiteral("Laboratorio Corrente:"));
+        for (QLabel* section : sections) {
+            QVERIFY(section->contentsRect().width() >= section->fontMetrics().horizontalAdvance(section->text()));
+            QVERIFY(section->width() >= 50);
+        }
+        QVERIFY(sections[1]->width() >= 100);
+        QVERIFY(sections[2]->geometry().right() > w.window->stat1->width() - 20);
+    }
+
     void activityTimerRewritesItsFile() {
         Window w;
         w.window->onTimer2();
