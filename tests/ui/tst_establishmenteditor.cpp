@@ -196,11 +196,24 @@ private slots:
         w.selectGridRow(1);
         QTableView* grid = e.DBGrid1;
         grid->setFocus();
-        grid->edit(grid->model()->index(1, 0));
-        auto* cell = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        // Opens the cell of the second row and types over it.
+        const auto typeInCell = [grid](const QString& digits) -> QLineEdit* {
+            grid->edit(grid->model()->index(1, 0));
+            auto* cell = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+            if (cell) {
+                cell->home(false);
+                QTest::keyClicks(cell, digits);
+            }
+            return cell;
+        };
+        QLineEdit* cell = typeInCell(QStringLiteral("55444333000122"));
         QVERIFY(cell);
-        cell->home(false);
-        QTest::keyClicks(cell, QStringLiteral("55444333000122"));
+        // Esc in the cell drops the cell's edit, not the editor.
+        QTest::keyClick(cell, Qt::Key_Escape);
+        QVERIFY(e.isVisible());
+        QCOMPARE(w.dm.DadosGer.asString(u"CGC"), kOutraLoja);
+        cell = typeInCell(QStringLiteral("55444333000122"));
+        QVERIFY(cell);
         QTest::keyClick(cell, Qt::Key_Return);  // the grid commits once the key is handled
         QTRY_COMPARE(e.DBEditCNPJ->displayText(), QStringLiteral("55.444.333/0001-22"));
         QCOMPARE(w.dm.DadosGer.asString(u"CGC"), QStringLiteral("55444333000122"));
