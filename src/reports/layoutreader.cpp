@@ -317,8 +317,7 @@ private:
         } else if (n == u"image") {
             ImageItem img;
             const QString name = a.required(QStringLiteral("file"));
-            img.file = QFileInfo(file_).dir().filePath(name);
-            if (!img.image.load(img.file)) fail(a.line(), QStringLiteral("imagem %1 não encontrada ou ilegível").arg(quoted(name)));
+            if (!img.image.load(QFileInfo(file_).dir().filePath(name))) fail(a.line(), QStringLiteral("imagem %1 não encontrada ou ilegível").arg(quoted(name)));
             item.kind = img;
         } else if (n == u"text") {
             item.style = parseStyle(a);

@@ -83,8 +83,7 @@ struct BoxItem {
 };
 
 struct ImageItem {
-    QString file;
-    QImage image;
+    QImage image;  // read with the layout, from beside the layout file
 };
 
 struct ItemDef {

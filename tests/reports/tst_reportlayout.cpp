@@ -1,6 +1,7 @@
 #include "reports/fieldformat.h"
 #include "reports/layoutreader.h"
 
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace quenzo::reports;
@@ -109,6 +110,32 @@ private slots:
         const TotalItem& count = std::get<TotalItem>(r.summary->items.at(0).kind);
         QCOMPARE(count.scope, TotalItem::Scope::Report);
         QCOMPARE(count.function, TotalItem::Function::Count);
+    }
+
+    // An image is read with its layout, from beside the layout file; one
+    // that is not there fails the layout at its line.
+    void images() {
+        QTemporaryDir dir;
+        QImage logo(4, 2, QImage::Format_RGB32);
+        logo.fill(Qt::red);
+        QVERIFY(logo.save(dir.filePath(QStringLiteral("logo.png"))));
+        const QByteArray layout = "<layouts><report name=\"R\"><summary height=\"10\">\n"
+                                  "<image x=\"0\" y=\"0\" w=\"40\" h=\"20\" file=\"logo.png\"/>\n"
+                                  "<image x=\"0\" y=\"0\" w=\"40\" h=\"20\" file=\"carimbo.png\"/>\n"
+                                  "</summary></report></layouts>";
+        try {
+            LayoutReader::read(layout, dir.filePath(QStringLiteral("capa.rav")));
+            QFAIL("a missing image was read");
+        } catch (const LayoutError& e) {
+            QCOMPARE(e.line(), 3);
+            QVERIFY(e.description().contains(QStringLiteral("\"carimbo.png\"")));
+        }
+        QByteArray one = layout;
+        one.replace("carimbo.png", "logo.png");
+        const ReportSet set = LayoutReader::read(one, dir.filePath(QStringLiteral("capa.rav")));
+        const auto& image = std::get<ImageItem>(set.reports[0].summary->items[0].kind).image;
+        QCOMPARE(image.size(), QSize(4, 2));
+        QCOMPARE(image.pixelColor(0, 0), QColor(Qt::red));
     }
 
     void brokenFile() {
