@@ -1,4 +1,5 @@
 #include "app/program.h"
+#include "app/termination.h"
 #include "app/windowapplication.h"
 #include "data/datamodules.h"
 #include "platform/messages.h"
@@ -12,6 +13,19 @@ int main(int argc, char* argv[]) {
     using namespace quenzo;
     app::WindowApplication application(argc, argv);
     app::prepareProgram(QStringLiteral("QUENZO"));
+    // Ctrl+C and SIGTERM close the window as "Sair" does, close steps
+    // included, once the event loop has it; a second one ends the module at once.
+    app::watchTermination({.requested =
+                               [](int) {
+                                   QMetaObject::invokeMethod(
+                                       qApp, [] { QApplication::closeAllWindows(); }, Qt::QueuedConnection);
+                               },
+                           .forced =
+                               [](int signal) {
+                                   app::endNow(signal, QStringLiteral("QUENZO: encerrado pelo sinal %1 antes de fechar a janela.")
+                                                           .arg(app::signalName(signal)));
+                               },
+                           .grace = std::nullopt});
 
     QCommandLineParser options;
     options.setApplicationDescription(
