@@ -150,8 +150,7 @@ private:
     }
 
     bool missingCredential(const QString& what, const QString& option, const QString& variable) {
-        view_.notice(QStringLiteral("quenzo-cli: não há terminal para perguntar %1; informe-o com %2 ou com a variável %3.")
-                         .arg(what, option, variable));
+        view_.notice(QStringLiteral("quenzo-cli: não há terminal para perguntar %1: use %2 ou a variável %3.").arg(what, option, variable));
         return false;
     }
 

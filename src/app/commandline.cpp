@@ -93,7 +93,8 @@ RoutineRun prepareBalanco(const QCommandLineParser& parser) {
     if (de != ate) throw UsageError(QStringLiteral("Informe as duas datas do período, --de e --ate, ou nenhuma delas."));
     std::optional<std::pair<QDate, QDate>> periodo;
     if (de) {
-        periodo.emplace(dateOption(parser, QStringLiteral("de")), dateOption(parser, QStringLiteral("ate")));
+        const QDate inicio = dateOption(parser, QStringLiteral("de"));
+        periodo.emplace(inicio, dateOption(parser, QStringLiteral("ate")));
         if (periodo->first > periodo->second)
             throw UsageError(QStringLiteral("O período termina (--ate %1) antes de começar (--de %2).")
                                  .arg(parser.value(QStringLiteral("ate")), parser.value(QStringLiteral("de"))));

@@ -31,16 +31,20 @@ QString progressLine(const QString& text, int position, int maximum, qint64 elap
     const int barWidth = width >= 60 ? 20 : 10;
     const int filled = top > 0 ? int(qint64(barWidth) * shown / top) : 0;
     const qint64 seconds = elapsedMs / 1000;
-    const QString right = QStringLiteral("  [%1%2]  %3/%4  %5:%6:%7")
-                              .arg(QString(filled, u'#'), QString(barWidth - filled, u'-'))
-                              .arg(shown)
-                              .arg(top)
-                              .arg(seconds / 3600, 2, 10, QChar(u'0'))
-                              .arg(seconds / 60 % 60, 2, 10, QChar(u'0'))
-                              .arg(seconds % 60, 2, 10, QChar(u'0'));
-    const int room = std::max(0, width - 1 - int(right.size()));
-    const QString phase = text.left(room).leftJustified(std::min(room, kTextColumns));
-    return (phase + right).left(std::max(0, width - 1));
+    QStringList right{QStringLiteral("[%1%2]").arg(QString(filled, u'#'), QString(barWidth - filled, u'-')),
+                      QStringLiteral("%1/%2").arg(shown).arg(top),
+                      QStringLiteral("%1:%2:%3")
+                          .arg(seconds / 3600, 2, 10, QChar(u'0'))
+                          .arg(seconds / 60 % 60, 2, 10, QChar(u'0'))
+                          .arg(seconds % 60, 2, 10, QChar(u'0'))};
+    const int usable = std::max(0, width - 1);
+    const auto joined = [&right] { return QStringLiteral("  ") + right.join(QStringLiteral("  ")); };
+    // On a narrow terminal the bar goes first, then the clock; the counts stay whole.
+    if (joined().size() > usable) right.removeFirst();
+    if (joined().size() > usable && right.size() > 1) right.removeLast();
+    const QString tail = joined();
+    const int room = std::max(0, usable - int(tail.size()));
+    return (text.left(room).leftJustified(std::min(room, kTextColumns)) + tail).left(usable);
 }
 
 ConsoleView::Terminal ConsoleView::Terminal::ofStandardError() {

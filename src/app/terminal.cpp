@@ -61,10 +61,11 @@ QByteArray readLine() {
 
 std::optional<QString> askOnTerminal(const QString& prompt, bool echo) {
     if (!isatty(STDIN_FILENO)) return std::nullopt;
-    std::fputs(prompt.toLocal8Bit().constData(), stderr);
-    std::fflush(stderr);
+    // Off before the prompt shows: nothing typed after it may be echoed.
     std::optional<EchoOff> quiet;
     if (!echo) quiet.emplace();
+    std::fputs(prompt.toLocal8Bit().constData(), stderr);
+    std::fflush(stderr);
     try {
         QByteArray line = readLine();
         if (line.endsWith('\r')) line.chop(1);
