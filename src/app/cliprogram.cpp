@@ -163,9 +163,9 @@ private:
 
 }  // namespace
 
-int runCommandLine(const QStringList& arguments) {
+int runCommandLine(const QStringList& arguments, const QList<CommandRoutine>& routines) {
     prepareProgram(QStringLiteral("quenzo-cli"));
-    const CommandLine command = parseCommandLine(arguments);
+    const CommandLine command = parseCommandLine(arguments, routines);
     switch (command.kind) {
     case CommandLine::Kind::Help:
     case CommandLine::Kind::Version:
@@ -182,6 +182,7 @@ int runCommandLine(const QStringList& arguments) {
         break;
     }
 
+    ending = restartPending = routineStarted = false;
     const ConsoleView::Terminal terminal = ConsoleView::Terminal::ofStandardError();
     progressOnTerminal = terminal.progress;
     ConsoleView view(terminal);

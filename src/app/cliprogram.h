@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/commandline.h"
+
 #include <QStringList>
 
 namespace quenzo::app {
@@ -17,6 +19,7 @@ enum ExitStatus : int {
 // does (settings, data modules, station, version cut-over, number formats,
 // hand-over with the synchronisation program), logs in, runs the routine
 // asked for, and closes as the window closes. Returns the exit status.
-int runCommandLine(const QStringList& arguments);
+// The answers to Ctrl+C and SIGTERM it installs stay for the whole process.
+int runCommandLine(const QStringList& arguments, const QList<CommandRoutine>& routines = commandRoutines());
 
 }  // namespace quenzo::app
