@@ -1,4 +1,5 @@
 #include "app/cliprogram.h"
+#include "app/termination.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -7,6 +8,7 @@
 #include <unistd.h>
 
 int main(int argc, char* argv[]) {
+    quenzo::app::holdTerminationSignals();
     // Reports need a QGuiApplication for fonts and PDF; scheduled runs have no display.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     // Qt falls back to a folder of its own without a runtime folder, but says

@@ -11,6 +11,7 @@
 
 int main(int argc, char* argv[]) {
     using namespace quenzo;
+    app::holdTerminationSignals();
     app::WindowApplication application(argc, argv);
     app::prepareProgram(QStringLiteral("QUENZO"));
     // Ctrl+C and SIGTERM close the window as "Sair" does, close steps

@@ -5,11 +5,13 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
+#include <ctime>
 #include <mutex>
 #include <thread>
 
 #include <fcntl.h>
-#include <poll.h>
+#include <pthread.h>
 #include <unistd.h>
 
 namespace quenzo::app {
@@ -17,67 +19,68 @@ namespace quenzo::app {
 namespace {
 
 std::atomic<int> firstSignal{0};
-int wakePipe[2] = {-1, -1};   // one byte per signal, read by the watcher
 int latchPipe[2] = {-1, -1};  // never read: stays readable once written
+bool ignored[NSIG] = {};      // at the program's start
 
-extern "C" void noteSignal(int signal) {
-    const int savedErrno = errno;
-    int none = 0;
-    firstSignal.compare_exchange_strong(none, signal);
-    const char byte = static_cast<char>(signal);
-    // A full pipe already holds more signals than anybody needs: a failed write loses nothing.
-    [[maybe_unused]] const ssize_t woken = write(wakePipe[1], &byte, 1);
-    [[maybe_unused]] const ssize_t latched = write(latchPipe[1], &byte, 1);
-    errno = savedErrno;
+sigset_t heldSignals() {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGINT);
+    sigaddset(&set, SIGTERM);
+    return set;
+}
+
+// The next held signal the program answers; 0 once `deadline` has passed.
+int nextSignal(const std::optional<std::chrono::steady_clock::time_point>& deadline) {
+    const sigset_t set = heldSignals();
+    for (;;) {
+        int signal = 0;
+        if (deadline) {
+            using namespace std::chrono;
+            const auto left = std::max(nanoseconds(0), duration_cast<nanoseconds>(*deadline - steady_clock::now()));
+            const timespec wait{time_t(duration_cast<seconds>(left).count()), long((left % seconds(1)).count())};
+            signal = sigtimedwait(&set, nullptr, &wait);
+            if (signal < 0 && errno == EAGAIN) return 0;
+        } else if (sigwait(&set, &signal) != 0) {
+            signal = -1;
+        }
+        if (signal > 0 && !ignored[signal]) return signal;
+    }
 }
 
 void watch(const TerminationAnswers& answers) {
-    char byte;
-    while (read(wakePipe[0], &byte, 1) != 1) {
-    }
-    const int signal = firstSignal.load();
+    const int signal = nextSignal(std::nullopt);
+    firstSignal = signal;
+    const char byte = static_cast<char>(signal);
+    [[maybe_unused]] const ssize_t latched = write(latchPipe[1], &byte, 1);
     if (answers.requested) answers.requested(signal);
 
-    // A second signal, or the end of the grace.
-    using namespace std::chrono;
-    const auto deadline = steady_clock::now() + answers.grace.value_or(milliseconds(0));
-    pollfd second{wakePipe[0], POLLIN, 0};
-    for (;;) {
-        const int wait = answers.grace ? int(std::max<milliseconds::rep>(
-                                             0, duration_cast<milliseconds>(deadline - steady_clock::now()).count()))
-                                       : -1;
-        if (poll(&second, 1, wait) >= 0 || errno != EINTR) break;
-    }
+    std::optional<std::chrono::steady_clock::time_point> deadline;
+    if (answers.grace) deadline = std::chrono::steady_clock::now() + *answers.grace;
+    nextSignal(deadline);  // a second signal, or the end of the grace
     if (answers.forced) answers.forced(signal);
-}
-
-void openPipe(int (&ends)[2]) {
-    if (pipe2(ends, O_CLOEXEC) != 0) throw Error(QStringLiteral("Não foi possível preparar o tratamento de sinais."));
-    // The handler must never block.
-    fcntl(ends[1], F_SETFL, fcntl(ends[1], F_GETFL) | O_NONBLOCK);
-}
-
-bool ignoredAtStart(int signal) {
-    struct sigaction current {};
-    sigaction(signal, nullptr, &current);
-    return current.sa_handler == SIG_IGN;
 }
 
 }  // namespace
 
+void holdTerminationSignals() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        for (const int signal : {SIGINT, SIGTERM}) {
+            struct sigaction current {};
+            sigaction(signal, nullptr, &current);
+            ignored[signal] = current.sa_handler == SIG_IGN;
+        }
+        const sigset_t set = heldSignals();
+        pthread_sigmask(SIG_BLOCK, &set, nullptr);
+    });
+}
+
 void watchTermination(TerminationAnswers answers) {
+    holdTerminationSignals();
     static std::once_flag once;
     std::call_once(once, [&answers] {
-        openPipe(wakePipe);
-        openPipe(latchPipe);
-        struct sigaction action {};
-        action.sa_handler = noteSignal;
-        sigemptyset(&action.sa_mask);
-        sigaddset(&action.sa_mask, SIGINT);
-        sigaddset(&action.sa_mask, SIGTERM);
-        action.sa_flags = SA_RESTART;
-        for (const int signal : {SIGINT, SIGTERM})
-            if (!ignoredAtStart(signal)) sigaction(signal, &action, nullptr);
+        if (pipe2(latchPipe, O_CLOEXEC) != 0) throw Error(QStringLiteral("Não foi possível preparar o tratamento de sinais."));
         // Detached: it waits for a signal for as long as the process lives.
         std::thread(watch, std::move(answers)).detach();
     });

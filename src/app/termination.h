@@ -9,10 +9,9 @@
 
 namespace quenzo::app {
 
-// How a program answers Ctrl+C (SIGINT) and SIGTERM. The signal handler only
-// notes the signal; the answers run on a thread of their own, so they may
-// note things, post work to the main thread or end the process, and nothing
-// else.
+// How a program answers Ctrl+C (SIGINT) and SIGTERM. The answers run on a
+// thread of their own, so they may note things, post work to the main
+// thread or end the process, and nothing else.
 struct TerminationAnswers {
     // At the first signal.
     std::function<void(int signal)> requested;
@@ -23,10 +22,16 @@ struct TerminationAnswers {
     std::optional<std::chrono::milliseconds> grace;
 };
 
-// Installs the handlers, once per process. Call it before the database
-// client library is loaded: that library puts handlers of its own on both
-// signals, which do not end the process, and it goes on calling the ones it
-// found in place. A signal the program was started to ignore stays ignored.
+// Keeps SIGINT and SIGTERM away from every signal handler: they wait for
+// the watching thread instead. Call it first thing in main, before any
+// thread exists, so that every thread inherits it: the database client
+// library puts handlers of its own on both signals, which do not end the
+// process but shut its connections down under the program's feet.
+// Programs it starts get the signals back (QProcess resets the mask).
+void holdTerminationSignals();
+
+// Starts the thread that takes the held signals and answers them, once per
+// process. A signal the program was started to ignore stays ignored.
 void watchTermination(TerminationAnswers answers);
 
 // The first signal that asked the program to end; 0 while none has.

@@ -13,6 +13,7 @@
 #include <QTemporaryFile>
 #include <QTest>
 
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 
@@ -341,17 +342,20 @@ private slots:
         QVERIFY(!dm2.Periodo.isOpen());
     }
 
-    // Last: the handlers stay for the rest of the process.
+    // Last: the watching thread stays for the rest of the process.
     void pauseStopsTheRoutineOnceAnEndingIsAsked() {
         FakeTerminal t;
         app::ConsoleView view(t.terminal(false));
-        int forced = 0;
-        app::watchTermination({.requested = {}, .forced = [&forced](int) { ++forced; }, .grace = std::nullopt});
+        std::atomic<int> requested = 0, forced = 0;
+        app::watchTermination({.requested = [&requested](int signal) { requested = signal; },
+                               .forced = [&forced](int signal) { forced = signal; },
+                               .grace = std::nullopt});
         view.processPendingEvents();
         pollfd latch{app::terminationDescriptor(), POLLIN, 0};
         QCOMPARE(poll(&latch, 1, 0), 0);
 
-        std::raise(SIGTERM);  // handled before raise returns
+        kill(getpid(), SIGTERM);
+        QTRY_COMPARE(requested.load(), SIGTERM);
         QCOMPARE(app::terminationSignal(), SIGTERM);
         QCOMPARE(poll(&latch, 1, 0), 1);
         try {
@@ -360,12 +364,18 @@ private slots:
         } catch (const app::Interrupted& e) {
             QCOMPARE(e.signal(), SIGTERM);
         }
-        QCOMPARE(forced, 0);  // no grace given: only a second signal forces the end
-        std::raise(SIGINT);
-        QTRY_COMPARE(forced, 1);
-        QCOMPARE(app::terminationSignal(), SIGTERM);  // the first one counts
+        QTest::qWait(100);
+        QCOMPARE(forced.load(), 0);  // no grace given: only a second signal forces the end
+        kill(getpid(), SIGINT);
+        QTRY_COMPARE(forced.load(), SIGTERM);  // the first one counts
     }
 };
 
-QTEST_GUILESS_MAIN(TstCommandLine)
+int main(int argc, char* argv[]) {
+    // As the programs do, before any thread exists.
+    app::holdTerminationSignals();
+    QCoreApplication application(argc, argv);
+    TstCommandLine test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_commandline.moc"
