@@ -22,7 +22,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLinearGradient>
-#include <QLocale>
 #include <QMenuBar>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -129,17 +128,11 @@ TFormRelatAdministrativo::TFormRelatAdministrativo(RunValues& run, QWidget* pare
     resize(800, 580);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
-    run_.VersaoAnteriorAte = QStringLiteral("<INFORMAR DATA");
-    try {
-        if (!settings::readSuiteSettingsFile(platform::current().programFolder(), run_)) {
-            settingsMissing_ = true;
-            platform::showMessage(settings::kSettingsMissingMessage);
-            return;
-        }
-    } catch (const Error& e) {
-        // The window is still created with the values read so far and keeps its own colour.
-        platform::showMessage(e.message(), {}, platform::Icon::Error);
-        return;
+    switch (startup::readSettings(run_)) {
+    case startup::SettingsOutcome::Missing: settingsMissing_ = true; return;
+    // The window is still created with the values read so far and keeps its own colour.
+    case startup::SettingsOutcome::Unreadable: return;
+    case startup::SettingsOutcome::Read: break;
     }
     QPalette palette = client_->palette();
     palette.setColor(QPalette::Window, colorFromSetting(run_.CorDeFundo));
@@ -433,30 +426,18 @@ bool TFormRelatAdministrativo::event(QEvent* event) {
 void TFormRelatAdministrativo::firstActivation() {
     run_.PrimeiraAtivacaoFeita = true;
     // The column lists are static tables of the data layer: nothing to prepare.
-    const startup::CutOver cutOver = startup::checkCutOver(run_.VersaoAnteriorAte);
-    if (!cutOver.ok) {
-        for (const QString& message : startup::cutOverMessages()) platform::showMessage(message);
+    if (!startup::applyCutOver(run_)) {
         // Nothing more is done: asking the synchronisation program to close
         // now would leave nobody to start it again.
         close();
         return;
     }
-    run_.HoraVersaoAnterior = cutOver.hora;
-    run_.DataVersaoAnterior = cutOver.data;
-
-    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));  // decimal comma, thousands point
+    startup::setNumberFormats();
 
     img1->setPixmap(backgroundPicture(client_->size()));
     QCoreApplication::processEvents();
 
-    run_.SincronizadorAtivo = false;
-    try {
-        run_.SincronizadorAtivo = startup::handOverSynchronizer();
-    } catch (const Error& e) {
-        // Not asked to close, the synchronisation program must not be started
-        // again at the end; the login still comes up.
-        platform::showMessage(e.message(), {}, platform::Icon::Error);
-    }
+    startup::handOverSynchronizer(run_);
 
     PainelRelatorios->setGeometry(client_->rect());
     PainelRelatorios->hide();
