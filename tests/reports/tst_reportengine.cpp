@@ -194,8 +194,8 @@ struct Pharmacy {
         dm.BSPOES.setCommandText(select(QStringLiteral("BSPOES"), QStringLiteral("where LOJA = '%1' order by Componente").arg(kLoja)));
         dm.BSPOES.open();
         openDadosGer();
-        test::RecordingReports unused;
-        auto c = context(unused);
+        test::RecordingReports noReports;
+        auto c = context(noReports);
         abrirObservacoes(c);
     }
     void openAcquisitions() {
