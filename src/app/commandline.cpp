@@ -3,6 +3,7 @@
 #include "balance/balancorun.h"
 #include "balance/periodo.h"
 #include "data/datamodules.h"
+#include "reports/reportroutines.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -118,6 +119,9 @@ const QList<CommandRoutine>& commandRoutines() {
                              QStringLiteral("DD/MM/AAAA")),
           QCommandLineOption(QStringLiteral("ate"), QStringLiteral("Último dia do período."), QStringLiteral("DD/MM/AAAA"))},
          prepareBalanco},
+        {QStringLiteral("capa"),
+         QStringLiteral("Imprime o Formulário de Identificação (capa) com o cadastro do estabelecimento da loja."), {},
+         withoutArguments(reports::imprimirCapa)},
     };
     return routines;
 }

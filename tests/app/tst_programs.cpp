@@ -311,6 +311,25 @@ private slots:
         QCOMPARE(f.status, 1);
     }
 
+    // The cover from the command line: the store's record, its CNPJ punctuated.
+    void capaWritesTheIdentificationForm() {
+        Fill fill = suiteRows();
+        fill[2] = {"DADOSGER", {"CGC", "FIRMA", "EXERCICIO", "ANUALTRIMESTRAL", "TRIMESTRE"},
+                   {{kLoja, "Farmácia Boa Saúde Ltda", "2024", "Trimestral", "Primeiro"}}};
+        Installation at(fill);
+        const QString pdf = at.dir.filePath(QStringLiteral("pdf"));
+        const Finished f = runCli(at, {"capa", "--pdf", pdf}, {"QUENZO_USUARIO=demo", "QUENZO_SENHA=demo"});
+        const QString file = pdf + QStringLiteral("/bspocapa-report1.pdf");
+        QCOMPARE(f.err, QStringLiteral("Relatório \"report1\" de rvprjctBspoCapa gravado em %1\n").arg(file));
+        QCOMPARE(f.status, 0);
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"), {file, QStringLiteral("-")});
+        QVERIFY(text.waitForFinished());
+        const QString content = QString::fromUtf8(text.readAllStandardOutput());
+        QVERIFY2(content.contains(QStringLiteral("Farmácia Boa Saúde Ltda")), qPrintable(content));
+        QVERIFY2(content.contains(QStringLiteral("12.345.678/0001-99")), qPrintable(content));
+    }
+
     // A purchase of a controlled substance in the first quarter of 2024.
     void balancoRunsToItsEnd_data() {
         QTest::addColumn<QString>("form");
