@@ -150,14 +150,14 @@ public:
         return demoStations;
     }
 
-    // Invoices of other stations: purchase lines are found by invoice number
-    // and supplier alone.
-    QSet<QString> invoicesOfOthers(const QStringList& ours) {
-        QSet<QString> taken;
+    Occupied heldByOthers(const QStringList& ours) {
+        Occupied held;
         Statement invoices(c_, QStringLiteral("SELECT ESTACAO, CODIGOFORNECEDOR, NOTAFISCAL FROM NFISCAL"));
         for (const data::Row& r : invoices.query(t_).rows)
-            if (!ours.contains(r[0].toString())) taken << r[1].toString() + u'|' + r[2].toString();
-        return taken;
+            if (!ours.contains(r[0].toString())) held.invoices << r[1].toString() + u'|' + r[2].toString();
+        Statement dates(c_, QStringLiteral("SELECT DATABALANCO FROM DATASBAL WHERE LOJA <> ? OR LOJA IS NULL"));
+        for (const data::Row& r : dates.query(t_, {o_.cnpj}).rows) held.countDates << r[0].toDate();
+        return held;
     }
 
     void removeStore(const QStringList& stations) {
@@ -452,7 +452,7 @@ private:
 
     void writeCounts(const Pharmacy& p) {
         Inserter dates(c_, QStringLiteral("DATASBAL"), {"DATABALANCO", "LOJA"});
-        for (const QDate& d : p.countDates) dates(t_, {d, o_.cnpj});
+        for (const QDate& d : p.datasBal) dates(t_, {d, o_.cnpj});
         Inserter counts(c_, QStringLiteral("BALANCOS"), {"DATABALANCO", "CODIGO", "QDE", "UNID", "LOJA"});
         for (const Count& c : p.counts) counts(t_, {c.date, catalogue()[c.item].codigo, dec(c.qde, 6), unitText(c.unit), o_.cnpj});
         dates.flush(t_);
@@ -500,7 +500,7 @@ DemoReport generateDemo(const DemoOptions& o) {
     Transaction t(suite);
     Writer w(o, suite, t);
     const QStringList stations = w.checkOwnership();
-    report.pharmacy = buildPharmacy(o, w.invoicesOfOthers(stations));
+    report.pharmacy = buildPharmacy(o, w.heldByOthers(stations));
     w.removeStore(stations);
     w.writeShared(report.pharmacy);
     w.writeStore(report.pharmacy);
@@ -531,7 +531,7 @@ DemoReport generateDemo(const DemoOptions& o) {
             .arg(p.orders.size()).arg(p.ordersCounted).arg(p.formulas).arg(p.formulaLines).arg(percent(p.controlledLines, p.formulaLines)).arg(p.itemLines),
         QStringLiteral("  Notas fiscais: %1 com %2 linhas; perdas: %3").arg(p.invoices.size()).arg(purchaseLines).arg(p.losses.size()),
         QStringLiteral("  Contagens: %1 produtos em %2 e %3 datas no período (%4 linhas); %5 observações; %6 conversões novas em CONVUNID")
-            .arg(startCounts).arg(o.periodStart().toString(QStringLiteral("dd/MM/yyyy"))).arg(p.countDates.size() - 1).arg(p.counts.size())
+            .arg(startCounts).arg(o.periodStart().toString(QStringLiteral("dd/MM/yyyy"))).arg(p.countDates.size()).arg(p.counts.size())
             .arg(p.observations.size()).arg(w.conversionsAdded()),
         QStringLiteral("Linha do VELMORA.INI: FOI USADA UMA VERSAO ANTERIOR A 12.10 (fc) ATE.: %1").arg(cutOverText(o.cutOver)),
     };

@@ -75,8 +75,8 @@ std::pair<double, Unit> writtenAs(double quantity, Unit unit, Random& rng, bool 
 
 class Builder {
 public:
-    Builder(const DemoOptions& o, const QSet<QString>& taken)
-        : o_(o), taken_(taken), rng_(o.seed), register_(catalogue().mid(0, registerSize(o))) {
+    Builder(const DemoOptions& o, const Occupied& occupied)
+        : o_(o), occupied_(occupied), rng_(o.seed), register_(catalogue().mid(0, registerSize(o))) {
         cal_.start = o.periodStart();
         cal_.days = int(o.periodStart().daysTo(o.periodEnd())) + 1;
         p_.registerSize = int(register_.size());
@@ -548,14 +548,17 @@ private:
     // ---- stock counts and purchases -----------------------------------
 
     void chooseCountDates() {
-        p_.countDates << cal_.start;
+        if (!occupied_.countDates.contains(cal_.start)) p_.datasBal << cal_.start;
         // Counts are taken on Monday mornings: nothing moves on the Sunday the
         // balance dates their adjustment, so the count meets a settled stock.
         for (int k = 1; k <= o_.scale.countDates; ++k) {
             int day = k * cal_.days / (o_.scale.countDates + 1);
-            while (day < cal_.days && cal_.date(day).dayOfWeek() != Qt::Monday) ++day;
-            if (day > 0 && day < cal_.days && !p_.countDates.contains(cal_.date(day))) p_.countDates << cal_.date(day);
+            while (day < cal_.days && (cal_.date(day).dayOfWeek() != Qt::Monday || occupied_.countDates.contains(cal_.date(day)) ||
+                                       p_.countDates.contains(cal_.date(day))))
+                ++day;
+            if (day < cal_.days) p_.countDates << cal_.date(day);
         }
+        p_.datasBal << p_.countDates;
     }
 
     QString openingLot(int i) const {
@@ -584,7 +587,7 @@ private:
         for (int k = 0; k < std::min<int>(room, int(uncontrolled.size())); ++k) tracked << uncontrolled[k].second;
 
         QSet<int> countDays;
-        for (int k = 1; k < p_.countDates.size(); ++k) countDays << cal_.dayOf(p_.countDates[k]);
+        for (const QDate& d : p_.countDates) countDays << cal_.dayOf(d);
 
         for (int i : tracked) {
             const RegisterItem& r = item(i);
@@ -763,7 +766,7 @@ private:
             qint64& number = lastNumber[d.supplier];
             if (number == 0) number = rng.integer(10000, 900000);
             do number += rng.integer(1, 40);
-            while (taken_.contains(s.codigo + u'|' + QString::number(number)));
+            while (occupied_.invoices.contains(s.codigo + u'|' + QString::number(number)));
             inv.numero = QString::number(number);
             inv.chaveNfe = nfeKey(rng, s, inv);
             inv.lines = d.lines;
@@ -797,7 +800,7 @@ private:
             if (++n == 3) break;
         }
         QStringList dates;
-        for (int k = 1; k < p_.countDates.size(); ++k) dates << p_.countDates[k].toString(QStringLiteral("dd/MM/yyyy"));
+        for (const QDate& d : p_.countDates) dates << d.toString(QStringLiteral("dd/MM/yyyy"));
         if (!dates.isEmpty())
             p_.observations << QStringLiteral("Inventários físicos das substâncias controladas realizados em %1; "
                                               "as diferenças apuradas constam do estoque detalhado.")
@@ -807,7 +810,7 @@ private:
     }
 
     const DemoOptions& o_;
-    const QSet<QString>& taken_;
+    const Occupied& occupied_;
     Random rng_;
     QList<RegisterItem> register_;
     Calendar cal_;
@@ -914,8 +917,8 @@ QString prescriberName(int index) { return QStringLiteral("Dr(a). ") + personNam
 
 QString prescriberCrm(int index) { return QStringLiteral("CRM-SP %1").arg(40000 + index * 613 % 150000); }
 
-Pharmacy buildPharmacy(const DemoOptions& options, const QSet<QString>& takenInvoices) {
-    return Builder(options, takenInvoices).build();
+Pharmacy buildPharmacy(const DemoOptions& options, const Occupied& occupied) {
+    return Builder(options, occupied).build();
 }
 
 }  // namespace quenzo::demo

@@ -119,7 +119,8 @@ struct Pharmacy {
     QList<Invoice> invoices;
     QList<Loss> losses;
     QList<Count> counts;
-    QList<QDate> countDates;  // the period start and the dates inside the period
+    QList<QDate> countDates;  // counts inside the period
+    QList<QDate> datasBal;    // the count dates DATASBAL gets: the period start too, unless another store holds it
     QStringList observations;
     QString otherLaboratorio;
 
@@ -138,10 +139,16 @@ struct Pharmacy {
 inline const QString kMisspeltDescription = QStringLiteral("CLORIDRATO DE SIBUTRAMNA");
 inline const QString kUnregisteredPurchase = QStringLiteral("DIAZEPAM MICRONIZADO");
 
-// `takenInvoices` holds "supplier|number" of invoices other stations keep:
-// purchase lines are found by invoice number and supplier alone, so the
-// store's invoices must not repeat them.
-Pharmacy buildPharmacy(const DemoOptions& options, const QSet<QString>& takenInvoices);
+// What other stores already hold that the pharmacy must not repeat.
+struct Occupied {
+    // "supplier|number" of other stations' invoices: purchase lines are found
+    // by invoice number and supplier alone.
+    QSet<QString> invoices;
+    // Count dates of other stores: DATASBAL admits each date once.
+    QSet<QDate> countDates;
+};
+
+Pharmacy buildPharmacy(const DemoOptions& options, const Occupied& occupied = {});
 
 // Names for the people on orders, deliveries and prescriptions.
 QString personName(int index);
