@@ -11,6 +11,7 @@
 #include "support/testdb.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -435,6 +436,61 @@ private slots:
         QCOMPARE(rows[0][0].toDate(), QDate(2024, 10, 1));
         QCOMPARE(rows[0][1].toDate(), QDate(2024, 12, 31));
         QCOMPARE(rows[0][2].toString(), existingRow ? QStringLiteral("K") : QString());
+    }
+
+    void unreachableWorkAreaLeavesTheSuiteAlone() {
+        const TestDatabase db = TestDatabase::suite();
+        DemoOptions o = optionsFor(db);
+        o.workArea = test::TestServer::host() + QStringLiteral(":/nonexistent/interfac01/velmora.bd");
+        QVERIFY_THROWS_EXCEPTION(Error, generateDemo(o));
+        QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM PEDIDOS")), 0);
+        QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM COMPONEN")), 0);
+    }
+
+    void keepsASharedConversionItFindsDifferent() {
+        // CONVUNID belongs to every store: a divisor already there is kept and reported.
+        const TestDatabase db = TestDatabase::suite({{"CONVUNID", {"UNIDORIG", "UNIDDEST", "DIVISOR"}, {{"MG", "G", 0.001}}}});
+        const DemoReport report = generateDemo(optionsFor(db));
+        QCOMPARE(report.warnings.size(), 1);
+        QVERIFY2(report.warnings[0].contains(QStringLiteral("MG → G")), qPrintable(report.warnings[0]));
+        const auto rows = query(db, QStringLiteral("SELECT DIVISOR FROM CONVUNID WHERE UNIDORIG = 'MG' AND UNIDDEST = 'G'")).rows;
+        QCOMPARE(rows.size(), size_t(1));
+        QCOMPARE(rows[0][0].toDouble(), 0.001);
+    }
+
+    void commandLine_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("output");
+        const QStringList run = {"--sem-area", "--escala", "30", "--semente", "3", "--exercicio", "2024", "--trimestre", "4",
+                                 "--conta", "ana", "--cnpj", "11.444.777/0001-61", "--estacao", "02", "--corte", "15/11/24 10:00:00",
+                                 "--usuario", "teste", "--senha", "123"};
+        QTest::newRow("a run") << run << 0 << "Usuário: TESTE   Senha: 123";
+        QTest::newRow("the cut-over line for VELMORA.INI") << run << 0 << "ATE.: 15/11/24 10:00:00";
+        QTest::newRow("unknown scale") << QStringList{"--escala", "enorme"} << 2 << "Escala desconhecida";
+        QTest::newRow("unreadable cut-over") << QStringList{"--sem-area", "--corte", "amanhã"} << 1 << "corte de versão";
+        QTest::newRow("help in Portuguese") << QStringList{"--help"} << 0 << "farmácia de manipulação de demonstração";
+    }
+    void commandLine() {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, exitCode);
+        QFETCH(QString, output);
+        const TestDatabase db = TestDatabase::suite();
+        QProcess program;
+        program.start(QStringLiteral(QUENZO_DEMOGEN), QStringList{"--banco", db.database()} + arguments);
+        QVERIFY(program.waitForFinished(60000));
+        const QString text = QString::fromLocal8Bit(program.readAllStandardOutput() + program.readAllStandardError());
+        QVERIFY2(text.contains(output), qPrintable(text));
+        QCOMPARE(program.exitCode(), exitCode);
+        if (exitCode == 0 && arguments.contains(QStringLiteral("--conta"))) {
+            const auto station = query(db, QStringLiteral("SELECT ESTACAO, CNPJ, USUARIO FROM ESTACOES")).rows;
+            QCOMPARE(station.size(), size_t(1));
+            QCOMPARE(station[0][0].toString(), QStringLiteral("02"));
+            QCOMPARE(station[0][1].toString(), QStringLiteral("11444777000161"));
+            QCOMPARE(station[0][2].toString(), QStringLiteral("ana"));
+            QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM PEDIDOS WHERE ESTACAO = '02'")), 30);
+            QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM DADOSGER WHERE EXERCICIO = '2024' AND TRIMESTRE = 'Quarto'")), 1);
+        }
     }
 
     // ---- what the balance will meet ---------------------------------------

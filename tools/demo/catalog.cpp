@@ -336,6 +336,11 @@ QList<RegisterItem> build() {
 
 }  // namespace
 
+bool needsNotification(const QString& lista) {
+    static const QStringList notified = {"A1", "A2", "A3", "B1", "B2", "C2", "C3"};
+    return notified.contains(lista);
+}
+
 QString registerCode(int index) { return QStringLiteral("%1").arg(100001 + index, 6, 10, QLatin1Char('0')); }
 
 QString unregisteredCode() { return QStringLiteral("199999"); }

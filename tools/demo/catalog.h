@@ -50,6 +50,10 @@ struct RegisterItem {
     bool controlled() const { return !lista.isEmpty(); }
 };
 
+// Whether a prescription of the list comes with a notification (lists A1 to
+// A3, B1, B2, C2 and C3); the others go on the two-copy special prescription.
+bool needsNotification(const QString& lista);
+
 // The register in code order: named items first, then plant extracts,
 // florals, essences and homeopathic potencies. The n-th item is the same
 // whatever the scale, so a register of any size is a prefix of the largest.

@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <map>
+#include <optional>
 
 namespace quenzo::demo {
 
@@ -32,15 +33,16 @@ Value textOrNull(const QString& s) { return s.isEmpty() ? Value() : Value(s); }
 Value stamp(const QDate& d, const QTime& t) { return QDateTime(d, t, Qt::UTC); }
 Value yesNo(bool b) { return b ? "S" : "N"; }
 
-// INSERTs of the named columns of a table the module describes. The columns
-// are checked against the description, so a misspelt one fails before
-// anything is written. Rows go to the server in blocks of many, each block one
-// prepared statement: a round trip per row would cost more than the rows.
+// INSERTs of the named columns of a table the module describes, or UPDATE OR
+// INSERTs matching a key. The columns are checked against the description,
+// so a misspelt one fails before anything is written. Rows go to the server
+// in blocks of many, each block one prepared statement: a round trip per row
+// would cost more than the rows.
 class Inserter {
 public:
-    Inserter(Connection& c, const QString& table, const QStringList& columns)
-        : table_(data::table(table).name), columns_(columns), rowsPerBlock_(std::max<int>(1, kParametersPerBlock / int(columns.size()))),
-          single_(c, insert(table_, columns, {})), block_(c, blockSql()) {}
+    Inserter(Connection& c, const QString& table, const QStringList& columns, const QString& matching = {})
+        : table_(data::table(table).name), columns_(columns), matching_(matching),
+          rowsPerBlock_(std::max<int>(1, kParametersPerBlock / int(columns.size()))), single_(c, insert({})), block_(c, blockSql()) {}
     ~Inserter() { Q_ASSERT(pending_.isEmpty() || std::uncaught_exceptions() > 0); }
 
     void operator()(Transaction& t, const QList<Value>& values) {
@@ -61,29 +63,33 @@ private:
     // Keeps the block's text well inside the 64 KB a statement may have.
     static constexpr int kParametersPerBlock = 600;
 
-    static QString insert(const QString& table, const QStringList& columns, const QStringList& values) {
-        const data::TableDef& def = data::table(table);
-        for (const QString& c : columns)
-            if (def.indexOf(c) < 0) throw Error(QStringLiteral("A tabela %1 não tem a coluna %2.").arg(table, c));
-        return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-            .arg(table, columns.join(QStringLiteral(", ")),
-                 values.isEmpty() ? QStringList(columns.size(), QStringLiteral("?")).join(QStringLiteral(", ")) : values.join(QStringLiteral(", ")));
+    QString insert(const QStringList& values) const {
+        const data::TableDef& def = data::table(table_);
+        for (const QString& c : columns_)
+            if (def.indexOf(c) < 0) throw Error(QStringLiteral("A tabela %1 não tem a coluna %2.").arg(table_, c));
+        const QString marks = values.isEmpty() ? QStringList(columns_.size(), QStringLiteral("?")).join(QStringLiteral(", "))
+                                               : values.join(QStringLiteral(", "));
+        return matching_.isEmpty()
+                   ? QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table_, columns_.join(QStringLiteral(", ")), marks)
+                   : QStringLiteral("UPDATE OR INSERT INTO %1 (%2) VALUES (%3) MATCHING (%4)")
+                         .arg(table_, columns_.join(QStringLiteral(", ")), marks, matching_);
     }
     QString blockSql() const {
-        QStringList parameters, inserts;
+        QStringList parameters, statements;
         for (int r = 0; r < rowsPerBlock_; ++r) {
             QStringList names;
             for (const QString& c : columns_) {
+                parameters << QStringLiteral("P%1_%2 TYPE OF COLUMN %3.%4 = ?").arg(r).arg(names.size()).arg(table_, c);
                 names << QStringLiteral(":P%1_%2").arg(r).arg(names.size());
-                parameters << QStringLiteral("P%1_%2 TYPE OF COLUMN %3.%4 = ?").arg(r).arg(names.size() - 1).arg(table_, c);
             }
-            inserts << insert(table_, columns_, names) + u';';
+            statements << insert(names) + u';';
         }
-        return QStringLiteral("EXECUTE BLOCK (%1) AS BEGIN %2 END").arg(parameters.join(QStringLiteral(", ")), inserts.join(u' '));
+        return QStringLiteral("EXECUTE BLOCK (%1) AS BEGIN %2 END").arg(parameters.join(QStringLiteral(", ")), statements.join(u' '));
     }
 
     QString table_;
     QStringList columns_;
+    QString matching_;
     int rowsPerBlock_;
     Statement single_;
     Statement block_;
@@ -162,9 +168,8 @@ public:
 
     void removeStore(const QStringList& stations) {
         for (const QString& s : stations) {
-            for (const char* table : {"COMPEDID", "PEDIFORM", "ITENS", "PEDIDOS", "COMPRAS", "NFISCAL", "PERDAS"})
+            for (const char* table : {"COMPEDID", "PEDIFORM", "ITENS", "ENTREGAR", "PEDIDOS", "COMPRAS", "NFISCAL", "PERDAS"})
                 Statement(c_, QStringLiteral("DELETE FROM %1 WHERE ESTACAO = ?").arg(QLatin1String(table))).execute(t_, {s});
-            Statement(c_, QStringLiteral("DELETE FROM ENTREGAR WHERE ESTACAO = ?")).execute(t_, {s});
             Statement(c_, QStringLiteral("DELETE FROM ESTACOES WHERE ESTACAO = ? AND CNPJ = ? AND TIPO = ?")).execute(t_, {s, o_.cnpj, kDemoStation});
         }
         if (o_.replaceOtherData) Statement(c_, QStringLiteral("DELETE FROM ESTACOES WHERE ESTACAO = ? AND CNPJ = ?")).execute(t_, {o_.estacao, o_.cnpj});
@@ -177,15 +182,12 @@ public:
     // The register, suppliers and unit conversions are shared by every store:
     // the demo's rows are written under their own codes and other rows stay.
     void writeShared(const Pharmacy& p) {
-        const QStringList columns = {"CODIGO", "COMPONENTE", "GRUPO", "FAMILIA", "UNID", "CONTROLADA", "CUSTOUNITR", "PRECOR",
-                                     "FATORCORRECAO", "DCB", "LISTA", "USAEXCIPIENTE", "DOSAGEMMIN", "DOSAGEMMAX",
-                                     "VALIDADEPRODMANIP", "UNID_VENDA", "TIPORECEITA", "FORNECEDOR"};
-        const data::TableDef& def = data::table(u"COMPONEN");
-        for (const QString& col : columns)
-            if (def.indexOf(col) < 0) throw Error(QStringLiteral("A tabela COMPONEN não tem a coluna %1.").arg(col));
         // UPDATE OR INSERT keeps a rerun from doubling the register.
-        Statement upsert(c_, QStringLiteral("UPDATE OR INSERT INTO COMPONEN (%1) VALUES (%2) MATCHING (CODIGO)")
-                                 .arg(columns.join(QStringLiteral(", ")), QStringList(columns.size(), QStringLiteral("?")).join(QStringLiteral(", "))));
+        Inserter upsert(c_, QStringLiteral("COMPONEN"),
+                        {"CODIGO", "COMPONENTE", "GRUPO", "FAMILIA", "UNID", "CONTROLADA", "CUSTOUNITR", "PRECOR", "FATORCORRECAO",
+                         "DCB", "LISTA", "USAEXCIPIENTE", "DOSAGEMMIN", "DOSAGEMMAX", "VALIDADEPRODMANIP", "UNID_VENDA", "TIPORECEITA",
+                         "FORNECEDOR"},
+                        QStringLiteral("CODIGO"));
         for (int i = 0; i < p.registerSize; ++i) {
             const RegisterItem& r = catalogue()[i];
             const bool active = r.kind == Kind::Controlled || r.kind == Kind::Active;
@@ -194,12 +196,13 @@ public:
                 low = low == 0 ? mg : std::min(low, mg);
                 high = std::max(high, mg);
             }
-            upsert.execute(t_, {r.codigo, textOrNull(r.componente), r.grupo, textOrNull(r.familia), r.unid, yesNo(r.controlled()),
+            upsert(t_, {r.codigo, textOrNull(r.componente), r.grupo, textOrNull(r.familia), r.unid, yesNo(r.controlled()),
                                 dec(r.price, 8), dec(r.price * 2.5, 8), r.fatorCorrecao > 0 ? dec(r.fatorCorrecao, 8) : Value(),
                                 textOrNull(r.dcb), textOrNull(r.lista), active ? yesNo(!r.capsuleMg.isEmpty()) : Value(),
                                 low > 0 ? dec(low, 8) : Value(), high > 0 ? dec(high, 8) : Value(), active ? Value(90) : Value(180), r.unid,
-                                textOrNull(prescriptionOf(r.lista)), r.componente.isEmpty() ? Value() : Value(suppliers()[supplierOf(i)].nome)});
+                        textOrNull(prescriptionOf(r.lista)), r.componente.isEmpty() ? Value() : Value(suppliers()[supplierOf(i)].nome)});
         }
+        upsert.flush(t_);
         Statement supplier(c_, QStringLiteral("UPDATE OR INSERT INTO FORNECED (CODIGO, NOME, CNPJ) VALUES (?, ?, ?) MATCHING (CODIGO)"));
         for (const Supplier& s : suppliers()) supplier.execute(t_, {s.codigo, s.nome, s.cnpj});
 
@@ -234,11 +237,13 @@ public:
     int conversionsAdded() const { return conversions_; }
 
 private:
+    // The prescription form of a list: the notifications of the A and B
+    // lists and of retinoids and immunosuppressants, or the two-copy special
+    // prescription of the other C lists and of the A2 addendum ("Ad").
     static QString prescriptionOf(const QString& lista) {
-        if (lista.startsWith(u'A')) return QStringLiteral("A");
-        if (lista == u"B1") return QStringLiteral("B");
-        if (lista == u"B2" || lista == u"C2" || lista == u"C3") return lista;
-        return lista.isEmpty() ? QString() : QStringLiteral("C");
+        if (lista.isEmpty()) return {};
+        if (!needsNotification(lista)) return QStringLiteral("C");
+        return lista == u"B1" ? QStringLiteral("B") : lista.startsWith(u'A') ? QStringLiteral("A") : lista;
     }
 
     // The CONVUNID rows the balance will look for: formula lines convert from
@@ -376,16 +381,16 @@ private:
                          controlled ? Value("SSP") : Value(), controlled ? Value("SP") : Value(), controlled ? Value("CRM") : Value(),
                          controlled ? Value("SP") : Value()});
             for (const Formula& f : o.formulas) {
-                bool fc = false, fn = false;
+                bool usesControlled = false, notified = false;
                 for (const FormulaLine& l : f.lines)
                     if (l.item >= 0) {
-                        fc = fc || catalogue()[l.item].controlled();
-                        fn = fn || catalogue()[l.item].lista.startsWith(u'A') || catalogue()[l.item].lista.startsWith(u'B');
+                        usesControlled = usesControlled || catalogue()[l.item].controlled();
+                        notified = notified || needsNotification(catalogue()[l.item].lista);
                     }
                 formulas(t_, {o_.estacao, o.npedido, f.nformula, f.formaFarma, f.posologia, dec(f.price, 2), f.capsulas, f.rotulos,
-                              o.date.addDays(f.uso == u"ORAL" ? 90 : 60), dec(f.volume, 2), f.volumeUnit, f.uso, yesNo(fc),
+                              o.date.addDays(f.uso == u"ORAL" ? 90 : 60), dec(f.volume, 2), f.volumeUnit, f.uso, yesNo(usesControlled),
                               textOrNull(f.livro), f.codLivro, "S", "S", "N", "S", "S",
-                              fn ? Value(QStringLiteral("SP%1").arg(1000000 + (o.npedido * 31 + f.nformula) % 9000000)) : Value(),
+                              notified ? Value(QStringLiteral("SP%1").arg(1000000 + (o.npedido * 31 + f.nformula) % 9000000)) : Value(),
                               o.date.addDays(-(o.npedido % 9)), o.laboratorio});
                 int ordem = 0;
                 for (const FormulaLine& l : f.lines) {
@@ -466,16 +471,13 @@ private:
     int conversions_ = 0;
 };
 
-void writePeriod(const DemoOptions& o) {
-    Connection area(connectionParams(o.workArea, QStringLiteral("win1252")));
-    Transaction t(area);
-    const data::TableDef& periodo = data::table(u"PERIODO");
-    Statement count(area, QStringLiteral("SELECT COUNT(*) FROM %1").arg(periodo.name));
+// PERIODO of the work area gets the quarter; its other columns stay.
+void writePeriod(const DemoOptions& o, Connection& area, Transaction& t) {
+    Statement count(area, QStringLiteral("SELECT COUNT(*) FROM PERIODO"));
     if (count.query(t).rows.front()[0].toInt() == 0)
         Statement(area, QStringLiteral("INSERT INTO PERIODO (DATAINICIAL, DATAFINAL) VALUES (?, ?)")).execute(t, {o.periodStart(), o.periodEnd()});
     else
         Statement(area, QStringLiteral("UPDATE PERIODO SET DATAINICIAL = ?, DATAFINAL = ?")).execute(t, {o.periodStart(), o.periodEnd()});
-    t.commit();
 }
 
 QString percent(int part, int whole) { return formatNumber(whole ? 100.0 * part / whole : 0, 1) + u'%'; }
@@ -497,6 +499,7 @@ DemoReport generateDemo(const DemoOptions& o) {
 
     DemoReport report;
     Connection suite(connectionParams(o.database));
+    Connection area(connectionParams(o.workArea, QStringLiteral("win1252")));
     Transaction t(suite);
     Writer w(o, suite, t);
     const QStringList stations = w.checkOwnership();
@@ -504,8 +507,15 @@ DemoReport generateDemo(const DemoOptions& o) {
     w.removeStore(stations);
     w.writeShared(report.pharmacy);
     w.writeStore(report.pharmacy);
+    // The work area is written before either database commits, so that one
+    // that cannot be reached leaves the suite database as it was.
+    std::optional<Transaction> areaTransaction;
+    if (!o.workArea.isEmpty()) {
+        areaTransaction.emplace(area);
+        writePeriod(o, area, *areaTransaction);
+    }
     t.commit();
-    if (!o.workArea.isEmpty()) writePeriod(o);
+    if (areaTransaction) areaTransaction->commit();
     report.seconds = double(timer.elapsed()) / 1000;
     report.warnings = w.warnings();
 

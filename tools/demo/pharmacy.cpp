@@ -5,6 +5,8 @@
 #include "random.h"
 #include "startup/estacao.h"
 
+#include <QHash>
+
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -81,7 +83,10 @@ public:
         cal_.days = int(o.periodStart().daysTo(o.periodEnd())) + 1;
         p_.registerSize = int(register_.size());
         p_.otherLaboratorio = o.laboratorio == u"FILIAL" ? QStringLiteral("PARCEIRA") : QStringLiteral("FILIAL");
-        for (int i = 0; i < register_.size(); ++i) byKind_[register_[i].kind] << i;
+        for (int i = 0; i < register_.size(); ++i) {
+            byKind_[register_[i].kind] << i;
+            byName_.insert(register_[i].componente, i);
+        }
         consumption_.assign(register_.size(), {});
         for (int i = 0; i < register_.size(); ++i)
             if (register_[i].usage == Usage::NewInQuarter) availableFrom_[i] = cal_.days / 3;
@@ -103,11 +108,7 @@ private:
     }
 
     const RegisterItem& item(int i) const { return register_[i]; }
-    int named(const QString& name) const {
-        for (int i = 0; i < register_.size(); ++i)
-            if (register_[i].componente == name) return i;
-        return -1;
-    }
+    int named(const QString& name) const { return byName_.value(name, -1); }
 
     bool counted(const Order& order) const {
         return upperAZ(order.tipo) == u"PEDIDO" && order.laboratorio == o_.laboratorio;
@@ -149,8 +150,6 @@ private:
     }
 
     FormulaLine plainLine(int i, double qde) { return {i, item(i).componente, round(qde, 2), registerUnit(item(i)), 0}; }
-
-    int packaging(const QString& name) { return named(name); }
 
     void capsules(Random& rng, Formula& f, int day) {
         static const QList<int> counts = {30, 60, 90, 120};
@@ -196,7 +195,7 @@ private:
         f.lines << plainLine(named(QStringLiteral("CÁPSULA GELATINOSA INCOLOR ") + QString::fromUtf8(shells[shell].first)), 1);
         const QString pot = f.capsulas <= 30 ? QStringLiteral("60 ML") : f.capsulas <= 60 ? QStringLiteral("100 ML")
                                                                                             : QStringLiteral("150 ML");
-        f.lines << plainLine(packaging(QStringLiteral("POTE PLÁSTICO BRANCO ") + pot), 1);
+        f.lines << plainLine(named(QStringLiteral("POTE PLÁSTICO BRANCO ") + pot), 1);
     }
 
     void cream(Random& rng, Formula& f, int day) {
@@ -234,7 +233,7 @@ private:
         }
         const QString pack = mass <= 30 ? QStringLiteral("BISNAGA DE ALUMÍNIO 30 G") : mass <= 60 ? QStringLiteral("BISNAGA DE ALUMÍNIO 60 G")
                                                                                                  : QStringLiteral("BISNAGA DE ALUMÍNIO 100 G");
-        f.lines << plainLine(packaging(pack), 1);
+        f.lines << plainLine(named(pack), 1);
     }
 
     void oralLiquid(Random& rng, Formula& f, int day) {
@@ -268,7 +267,7 @@ private:
         const QString bottle = drops ? QStringLiteral("FRASCO CONTA-GOTAS %1 ML").arg(volume)
                                      : volume <= 60 ? QStringLiteral("FRASCO ÂMBAR 60 ML")
                                                     : volume <= 100 ? QStringLiteral("FRASCO ÂMBAR 100 ML") : QStringLiteral("FRASCO ÂMBAR 200 ML");
-        f.lines << plainLine(packaging(bottle), 1);
+        f.lines << plainLine(named(bottle), 1);
     }
 
     void homeopathy(Random& rng, Formula& f) {
@@ -288,7 +287,7 @@ private:
         }
         f.lines << plainLine(named(QStringLiteral("ÁLCOOL ETÍLICO 70%")), 1);
         f.lines << plainLine(named(QStringLiteral("GLÓBULOS INERTES")), 15);
-        f.lines << plainLine(packaging(QStringLiteral("FRASCO DE VIDRO 15 G")), 1);
+        f.lines << plainLine(named(QStringLiteral("FRASCO DE VIDRO 15 G")), 1);
     }
 
     void floral(Random& rng, Formula& f) {
@@ -305,7 +304,7 @@ private:
             f.lines << plainLine(i, 0.1);
         }
         f.lines << plainLine(named(QStringLiteral("ÁGUA PURIFICADA")), 30);
-        f.lines << plainLine(packaging(QStringLiteral("FRASCO CONTA-GOTAS 30 ML")), 1);
+        f.lines << plainLine(named(QStringLiteral("FRASCO CONTA-GOTAS 30 ML")), 1);
     }
 
     void alibour(Random& rng, Formula& f) {
@@ -317,7 +316,7 @@ private:
         f.volumeUnit = QStringLiteral("ML");
         f.lines << plainLine(named(QStringLiteral("ÁGUA D'ALIBOUR")), volume);
         if (rng.chance(0.3)) f.lines << plainLine(named(QStringLiteral("CÂNFORA")), volume * 0.01);
-        f.lines << plainLine(packaging(QStringLiteral("FRASCO ÂMBAR %1 ML").arg(volume)), 1);
+        f.lines << plainLine(named(QStringLiteral("FRASCO ÂMBAR %1 ML").arg(volume)), 1);
     }
 
     Formula formula(Random& rng, int day, int number) {
@@ -816,6 +815,7 @@ private:
     Calendar cal_;
     Pharmacy p_;
     QMap<Kind, QList<int>> byKind_;
+    QHash<QString, int> byName_;  // looked up only, never walked: its order varies between runs
     QMap<int, int> availableFrom_;
     std::vector<std::vector<double>> consumption_;
     std::vector<Receipt> receipts_;
