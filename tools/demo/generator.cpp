@@ -511,8 +511,14 @@ DemoReport generateDemo(const DemoOptions& o) {
     // that cannot be reached leaves the suite database as it was.
     std::optional<Transaction> areaTransaction;
     if (!o.workArea.isEmpty()) {
-        areaTransaction.emplace(area);
-        writePeriod(o, area, *areaTransaction);
+        try {
+            areaTransaction.emplace(area);
+            writePeriod(o, area, *areaTransaction);
+        } catch (const Error& e) {
+            throw Error(QStringLiteral("Não foi possível gravar PERIODO na área de trabalho %1: %2\nInforme a área com --area "
+                                       "ou use --sem-area. Nada foi gravado.")
+                            .arg(o.workArea, e.message()));
+        }
     }
     t.commit();
     if (areaTransaction) areaTransaction->commit();

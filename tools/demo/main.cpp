@@ -9,7 +9,10 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QRegularExpression>
+#include <QTranslator>
 
 #include <cstdio>
 
@@ -37,6 +40,11 @@ QString defaultWorkArea(const QString& database, const QString& estacao) {
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("quenzo-demogen"));
+    // Qt's own texts of the help in the module's language.
+    QTranslator qtTexts;
+    if (qtTexts.load(QLocale(QLocale::Portuguese, QLocale::Brazil), QStringLiteral("qtbase"), QStringLiteral("_"),
+                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(&qtTexts);
 
     const auto [lastYear, lastQuarter] = lastCompleteQuarter(QDate::currentDate());
     QCommandLineParser parser;

@@ -587,6 +587,8 @@ private:
 
         QSet<int> countDays;
         for (const QDate& d : p_.countDates) countDays << cal_.dayOf(d);
+        int workdays = 0;
+        for (int d = 0; d < cal_.days; ++d) workdays += cal_.open(d) ? 1 : 0;
 
         for (int i : tracked) {
             const RegisterItem& r = item(i);
@@ -595,8 +597,6 @@ private:
             std::vector<double> c = consumption_[i];
             if (c.empty()) c.assign(cal_.days, 0);
             const double quarter = total(i);
-            int workdays = 0;
-            for (int d = 0; d < cal_.days; ++d) workdays += cal_.open(d) ? 1 : 0;
             const double perDay = quarter / std::max(1, workdays);
             const bool isNew = r.usage == Usage::NewInQuarter;
             const bool countedInside = r.controlled() || rng.chance(0.3);
