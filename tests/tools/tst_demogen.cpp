@@ -377,17 +377,20 @@ private slots:
     }
 
     void stationAndUserLetTheAccountIn_data() {
+        QTest::addColumn<QString>("conta");
         QTest::addColumn<QString>("usuario");
         QTest::addColumn<QString>("senha");
         QTest::addColumn<QString>("acessoBefore");
         QTest::addColumn<QString>("acessoAfter");
-        QTest::newRow("new user") << "DEMO" << "DEMO" << "" << "       M";
-        QTest::newRow("typed in lower case") << "demo" << "segr3d" << "" << "       M";
-        QTest::newRow("accented initial") << QStringLiteral("Érica") << QStringLiteral("ação") << "" << QStringLiteral("       Ò");
-        QTest::newRow("marks of other modules stay") << "DEMO" << "DEMO" << "ABCDEFGHIJ" << "ABCDEFGMIJ";
-        QTest::newRow("short ACESSO is filled up") << "DEMO" << "" << "SSS" << "SSS    M";
+        QTest::newRow("new user") << "maria.silva" << "DEMO" << "DEMO" << "" << "       M";
+        QTest::newRow("typed in lower case") << "maria.silva" << "demo" << "segr3d" << "" << "       M";
+        QTest::newRow("accented initial") << "maria.silva" << QStringLiteral("Érica") << QStringLiteral("ação") << "" << QStringLiteral("       Ò");
+        QTest::newRow("marks of other modules stay") << "maria.silva" << "DEMO" << "DEMO" << "ABCDEFGHIJ" << "ABCDEFGMIJ";
+        QTest::newRow("short ACESSO is filled up") << "maria.silva" << "DEMO" << "" << "SSS" << "SSS    M";
+        QTest::newRow("account with an apostrophe and an accent") << QStringLiteral("joana.d'Ávila") << "DEMO" << "DEMO" << "" << "       M";
     }
     void stationAndUserLetTheAccountIn() {
+        QFETCH(QString, conta);
         QFETCH(QString, usuario);
         QFETCH(QString, senha);
         QFETCH(QString, acessoBefore);
@@ -396,6 +399,7 @@ private slots:
         if (!acessoBefore.isEmpty())
             db.fill({{"USUARIOS", {"USUARIO", "CODIGO", "SENHA", "ACESSO"}, {{scrambled, "12", "AAAA", acessoBefore}}}});
         DemoOptions o = optionsFor(db);
+        o.accountName = conta;
         o.usuario = usuario;
         o.senha = senha;
         generateDemo(o);
@@ -407,6 +411,7 @@ private slots:
         QCOMPARE(stations.rows[0][0].toString(), o.estacao);
         QVERIFY(!stations.rows[0][1].toString().isEmpty());
         QCOMPARE(stations.rows[0][2].toString(), o.cnpj);
+        QCOMPARE(query(db, QStringLiteral("SELECT USUARIO FROM ESTACOES")).rows[0][0].toString(), conta);
 
         // The login of the module: scrambled name, scrambled password, access mark.
         const auto users = query(db, QStringLiteral("SELECT SENHA, ACESSO FROM USUARIOS WHERE USUARIO = ?"), {scrambled});
