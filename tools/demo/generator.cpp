@@ -49,13 +49,13 @@ public:
         Q_ASSERT(values.size() == columns_.size());
         pending_ << values;
         if (pending_.size() == rowsPerBlock_ * columns_.size()) {
-            block_.execute(t, pending_);
+            block_.run(t, pending_);
             pending_.clear();
         }
     }
     // Writes the rows still waiting for a full block.
     void flush(Transaction& t) {
-        for (qsizetype i = 0; i < pending_.size(); i += columns_.size()) single_.execute(t, pending_.mid(i, columns_.size()));
+        for (qsizetype i = 0; i < pending_.size(); i += columns_.size()) single_.run(t, pending_.mid(i, columns_.size()));
         pending_.clear();
     }
 
