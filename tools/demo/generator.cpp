@@ -287,7 +287,7 @@ private:
     }
 
     void writeUser() {
-        const QString name = Codificar(o_.usuario);
+        const QString name = scrambled(o_.usuario);
         // The access mark of the module is the 8th character of ACESSO: the
         // name's initial moved 9 codes up. The marks of other modules stay.
         const auto initial = static_cast<unsigned char>(platform::toWin1252(upperAZ(o_.usuario)).at(0));
@@ -300,14 +300,14 @@ private:
         else acesso[7] = mark.at(0);
         if (existing.rows.empty()) {
             Inserter user(c_, QStringLiteral("USUARIOS"), {"USUARIO", "CODIGO", "SENHA", "ACESSO", "LOGADO", "ESTACAO", "CONSIST_INICIAL"});
-            user(t_, {name, "900", Codificar(o_.senha), acesso, "N", o_.estacao, "N"});
+            user(t_, {name, "900", scrambled(o_.senha), acesso, "N", o_.estacao, "N"});
             user.flush(t_);
         } else {
-            Statement(c_, QStringLiteral("UPDATE USUARIOS SET SENHA = ?, ACESSO = ? WHERE USUARIO = ?")).execute(t_, {Codificar(o_.senha), acesso, name});
+            Statement(c_, QStringLiteral("UPDATE USUARIOS SET SENHA = ?, ACESSO = ? WHERE USUARIO = ?")).execute(t_, {scrambled(o_.senha), acesso, name});
         }
     }
 
-    static QString Codificar(const QString& text) { return startup::Codificar_Credencial(upperAZ(text)); }
+    static QString scrambled(const QString& text) { return startup::Codificar_Credencial(upperAZ(text)); }
 
     void writeEstablishment(const Pharmacy& p) {
         Inserter dados(c_, QStringLiteral("DADOSGER"),
@@ -325,7 +325,7 @@ private:
                    "Farmácia de Manipulação Vale Verde Ltda", "Farmácia Vale Verde", "Ana Beatriz Conceição Moura",
                    "Rua das Acácias", "1248", "São Paulo", "SP", "35.2.1234567-8", "115.472.836.110", o_.cnpj, 12, "março", 2019,
                    "São Paulo", 18, "março", 2019, "7.04123-9", "(11) 3456-7890", "(11) 3456-7891", QString::number(o_.exercicio),
-                   "Trimestral", quarterName(o_.trimestre), "344/98", sheets, "Ana Beatriz Conceição Moura", "CRF-SP 45.871", "São Paulo",
+                   "Trimestral", quarterName(o_.trimestre), "344/98", sheets, "Ana Beatriz Conceição Moura", "CRF-SP 45.871", "SP",
                    filled, startup::punctuatedStore(o_.cnpj), "LF 3550308-01/2019", "Secretaria Municipal da Saúde de São Paulo",
                    "Vigilância Sanitária Municipal", "04567-010", "Vila Mariana", "Loja 2"});
         dados.flush(t_);
