@@ -12,6 +12,8 @@
 #include "startup/login.h"
 #include "startup/startupwindow.h"
 
+#include <QDir>
+
 #include <atomic>
 #include <cstdio>
 
@@ -101,7 +103,8 @@ public:
 
         if (!login(dm, run)) return kStartFailed;
 
-        AnnouncedReports reports(view_, command_.pdfFolder);
+        PdfReports output(view_, command_.pdfFolder.isEmpty() ? QDir::currentPath() : command_.pdfFolder);
+        reports::ReportEngine reports(dm, dm2, output);
         RoutineContext ctx{run, dm, dm2, view_, reports};
         routineStarted = true;
         if (!succeeds([&] {

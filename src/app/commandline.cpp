@@ -26,7 +26,7 @@ struct CommonOptions {
                              QStringLiteral("SENHA")};
     QCommandLineOption pdf{QStringLiteral("pdf"),
                            QStringLiteral("Grava os relatórios em PDF nesta pasta, com o nome do leiaute e do relatório "
-                                          "(bspoESt-Report1.pdf)."),
+                                          "(bspoESt-Report1.pdf). Sem esta opção, na pasta atual."),
                            QStringLiteral("PASTA")};
 };
 

@@ -47,7 +47,7 @@ struct CommandLine {
     QString routine;
     RoutineRun run;
     std::optional<QString> usuario, senha;
-    QString pdfFolder;  // absolute; empty when reports are not to be written
+    QString pdfFolder;  // absolute; empty: the current folder
 };
 
 // Reads the arguments (the program's name first). A --pdf folder that does

@@ -1,26 +1,22 @@
 #pragma once
 
-#include "reports/reportrunner.h"
+#include "reports/reportengine.h"
 
 namespace quenzo::app {
 
 class ConsoleView;
 
-// The file a report run is written to: "{layout file without extension}-{report name}.pdf".
-QString pdfFileName(const reports::ReportObject& object, const QString& reportName);
-
-// Reports on the command line. Until the report engine is part of the
-// module, a report that would run is announced on standard error with its
-// object, layout file and report name, and the file it is meant for.
-class AnnouncedReports : public reports::ReportRunner {
+// Reports on the command line: each report a routine runs is written as a
+// PDF file, "{layout file without extension}-{report name}.pdf", into the
+// folder of --pdf (the current folder without it), and its path is told on
+// standard error.
+class PdfReports : public reports::PdfFolderOutput {
 public:
-    // `pdfFolder` empty: reports are not to be written.
-    AnnouncedReports(ConsoleView& view, QString pdfFolder) : view_(view), pdfFolder_(std::move(pdfFolder)) {}
-    void run(const reports::ReportObject& object, const QString& reportName) override;
+    PdfReports(ConsoleView& view, const QString& folder) : PdfFolderOutput(folder), view_(view) {}
+    void deliver(const reports::Document& document, const reports::ReportObject& object, const QString& reportName) override;
 
 private:
     ConsoleView& view_;
-    QString pdfFolder_;
 };
 
 }  // namespace quenzo::app

@@ -1,6 +1,5 @@
 #include "ui/formrelatadministrativo.h"
 
-#include "balance/balancorun.h"
 #include "data/datamodules.h"
 #include "platform/messages.h"
 #include "platform/platform.h"
@@ -269,6 +268,9 @@ void TFormRelatAdministrativo::buildMenu() {
 }
 
 void TFormRelatAdministrativo::setDataModules(data::TDM& dm, data::TDM2& dm2) {
+    preview_ = std::make_unique<reports::PreviewOutput>(this);
+    engine_ = std::make_unique<reports::ReportEngine>(dm, dm2, *preview_);
+    if (!reports_) reports_ = engine_.get();
     dm_ = &dm;
     dm2_ = &dm2;
     PainelConfigLivro->setResultSets(dm.DadosGer, dm2.Periodo);
@@ -320,9 +322,7 @@ void TFormRelatAdministrativo::configurar() {
 void TFormRelatAdministrativo::armarPeriodo() { PainelPeriodo2->armar(); }
 
 void TFormRelatAdministrativo::Montar_Detalhamento_FB() {
-    RoutineContext ctx = routineContext();
-    if (rotinas_.montarDetalhamento) rotinas_.montarDetalhamento(ctx);
-    else balance::Montar_Detalhamento_FB(ctx);
+    runRoutine(rotinas_.montarDetalhamento);
 }
 
 // ---------------------------------------------------------------------------

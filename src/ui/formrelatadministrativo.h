@@ -1,6 +1,10 @@
 #pragma once
 
+#include "balance/balancorun.h"
 #include "platform/routineview.h"
+#include "reports/reportengine.h"
+#include "reports/reportpreview.h"
+#include "reports/reportroutines.h"
 #include "reports/routinecontext.h"
 #include "settings/runvalues.h"
 #include "startup/login.h"
@@ -9,6 +13,7 @@
 #include <QMainWindow>
 
 #include <functional>
+#include <memory>
 
 class QAction;
 class QFrame;
@@ -43,9 +48,9 @@ struct Rotinas {
     Rotina balancoAquisicoes;
     Rotina visualizarBalanco;
     Rotina visualizarDetalhamento;
-    Rotina imprimirCapa;
+    Rotina imprimirCapa = reports::imprimirCapa;
     // The balance run "Calcular Balanço" starts once the period is stored.
-    Rotina montarDetalhamento;
+    Rotina montarDetalhamento = balance::Montar_Detalhamento_FB;
 };
 
 inline const QString kGateMessage = QStringLiteral("ROTINA EM DESENVOLVIMENTO PARA ESTA VERSÃO DO SISTEMA");
@@ -168,6 +173,9 @@ private:
     data::TDM* dm_ = nullptr;
     data::TDM2* dm2_ = nullptr;
     Rotinas rotinas_;
+    // Reports go to the preview, unless another runner was given.
+    std::unique_ptr<reports::PreviewOutput> preview_;
+    std::unique_ptr<reports::ReportEngine> engine_;
     reports::ReportRunner* reports_ = nullptr;
     QWidget* client_;
     QShortcut* escCancela_;

@@ -7,8 +7,10 @@
 #include "startup/credential.h"
 #include "support/testdb.h"
 #include "support/testplatform.h"
+#include "reports/reportsupport.h"
 
 #include <QFile>
+#include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QTest>
 
@@ -104,8 +106,7 @@ private slots:
         QTest::addColumn<QString>("err");
         QTest::newRow("to its end") << "mensagens" << 0 << "   DESCRIÇÕES NÃO ENCONTRADAS\nÁCIDO BÓRICO\n"
                                     << "Atenção!: Não há movimentação no ano.\n"
-                                       "Relatório \"Report1\" de rvprjctBSPOESt (bspoESt.rav): não gravado; informe --pdf PASTA para "
-                                       "gravá-lo em PDF.\n";
+                                       "Relatório \"Report1\" de rvprjctBSPOESt gravado em %1/bspoESt-Report1.pdf\n";
         QTest::newRow("with an error") << "falha" << 1 << "" << "Erro na tabela ESTDET.\n";
         // The report was not made: the record must be completed in the window first.
         QTest::newRow("at the establishment editor") << "cadastro" << 1 << ""
@@ -132,14 +133,18 @@ private slots:
         db.publishAs(QStringLiteral("C:\\velmora\\dados\\velmora.bd"));
         work.publishAs(QStringLiteral("C:\\velmora\\interfac01\\velmora.bd"));
 
+        test::installLayouts(platform);
+        const QTemporaryDir pdf;
+
         const Output o = captured([&] {
-            return app::runCommandLine({"quenzo-cli", routine, "--usuario", "demo", "--senha", "demo"}, kRoutines);
+            return app::runCommandLine({"quenzo-cli", routine, "--usuario", "demo", "--senha", "demo", "--pdf", pdf.path()}, kRoutines);
         });
-        QTEST(o.err, "err");
+        QFETCH(QString, err);
+        QCOMPARE(o.err, err.contains(QStringLiteral("%1")) ? err.arg(pdf.path()) : err);
         QTEST(o.out, "out");
         QTEST(o.status, "status");
     }
 };
 
-QTEST_GUILESS_MAIN(TstCliSession)
+QTEST_MAIN(TstCliSession)
 #include "tst_clisession.moc"

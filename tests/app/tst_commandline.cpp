@@ -292,24 +292,6 @@ private slots:
         QCOMPARE(d.out(), QStringLiteral("   DESCRIÇÕES NÃO ENCONTRADAS\nÁCIDO X\nPÓ Y\n"));
     }
 
-    void reportsAreAnnounced_data() {
-        QTest::addColumn<QString>("folder");
-        QTest::addColumn<QString>("notice");
-        QTest::newRow("without --pdf") << "" << "Relatório \"Report1\" de rvprjctBSPOESt (bspoESt.rav): não gravado; informe --pdf PASTA "
-                                                "para gravá-lo em PDF.\n";
-        QTest::newRow("with --pdf") << "/srv/balancos" << "Relatório \"Report1\" de rvprjctBSPOESt (bspoESt.rav): seria gravado em "
-                                                          "/srv/balancos/bspoESt-Report1.pdf, mas a geração de PDF ainda não faz parte "
-                                                          "desta versão.\n";
-    }
-    void reportsAreAnnounced() {
-        QFETCH(QString, folder);
-        FakeTerminal t;
-        Captured c;
-        app::ConsoleView view(t.terminal(false));
-        app::AnnouncedReports(view, folder).run(reports::rvprjctBSPOESt, QStringLiteral("Report1"));
-        QTEST(c.err(), "notice");
-    }
-
     // Without dates the stored period is used; a run without a whole period
     // stored, or with one that ends before it starts, does not start.
     void storedPeriodMustBeWhole_data() {

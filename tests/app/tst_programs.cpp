@@ -7,6 +7,7 @@
 #include "platform/platform.h"
 #include "startup/credential.h"
 #include "startup/lifecycle.h"
+#include "reports/reportsupport.h"
 #include "support/testdb.h"
 
 #include <QDeadlineTimer>
@@ -99,6 +100,7 @@ struct Installation {
         db.publishAs(QStringLiteral("C:\\velmora\\dados\\velmora.bd"));
         work.publishAs(QStringLiteral("C:\\velmora\\interfac01\\velmora.bd"));
         settings(settingsFor(TestServer::host()));
+        test::installLayouts(root);
     }
     ~Installation() {
         if (synchronizer.state() != QProcess::NotRunning) {
@@ -316,8 +318,7 @@ private slots:
         QTest::addColumn<int>("balanceLines");
         QTest::addColumn<QString>("err");
         QTest::newRow("quarterly: the report") << "Trimestral" << 1 << 1
-                                               << "Relatório \"Report1\" de rvprjctBSPOESt (bspoESt.rav): seria gravado em %1/bspoESt-"
-                                                  "Report1.pdf, mas a geração de PDF ainda não faz parte desta versão.\n";
+                                               << "Relatório \"Report1\" de rvprjctBSPOESt gravado em %1/bspoESt-Report1.pdf\n";
         QTest::newRow("annual: no movement in the year") << "Anual" << 0 << 0 << "Atenção!: Não há movimentação no ano.\n";
     }
     void balancoRunsToItsEnd() {

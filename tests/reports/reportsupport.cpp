@@ -9,23 +9,28 @@
 namespace quenzo::test {
 
 namespace {
-QString reportFolder(const TestPlatform& platform) {
-    const QString folder = platform.suitePath(QStringLiteral("C:\\Velmora\\Rpt"));
-    QDir().mkpath(folder);
-    return folder;
-}
-}  // namespace
+const QString kReportFolder = QStringLiteral("C:\\Velmora\\Rpt");
 
-void installLayoutAs(const TestPlatform& platform, const QString& sourcePath, const QString& layoutFile) {
-    const QString target = QDir(reportFolder(platform)).filePath(layoutFile);
+void copyInto(const QString& folder, const QString& sourcePath, const QString& layoutFile) {
+    QDir().mkpath(folder);
+    const QString target = QDir(folder).filePath(layoutFile);
     QFile::remove(target);
     if (!QFile::copy(sourcePath, target)) qFatal("cannot copy %s to %s", qPrintable(sourcePath), qPrintable(target));
 }
 
-void installLayouts(const TestPlatform& platform) {
+void installAll(const QString& folder) {
     const QDir layouts(QStringLiteral(QUENZO_LAYOUTS_DIR));
     for (const QFileInfo& file : layouts.entryInfoList({QStringLiteral("*.rav")}, QDir::Files))
-        installLayoutAs(platform, file.absoluteFilePath(), file.fileName());
+        copyInto(folder, file.absoluteFilePath(), file.fileName());
 }
+}  // namespace
+
+void installLayoutAs(const TestPlatform& platform, const QString& sourcePath, const QString& layoutFile) {
+    copyInto(platform.suitePath(kReportFolder), sourcePath, layoutFile);
+}
+
+void installLayouts(const TestPlatform& platform) { installAll(platform.suitePath(kReportFolder)); }
+
+void installLayouts(const QString& suiteRoot) { installAll(platform::mapSuitePath(kReportFolder, suiteRoot)); }
 
 }  // namespace quenzo::test

@@ -11,6 +11,8 @@ namespace quenzo::test {
 // Copies the module's layout files into the platform's report folder
 // ("C:\Velmora\Rpt\"), as the set-up does on a pharmacy's machine.
 void installLayouts(const TestPlatform& platform);
+// The same into the report folder of the suite folder `suiteRoot`.
+void installLayouts(const QString& suiteRoot);
 
 // Puts one file under a layout file's name in the report folder.
 void installLayoutAs(const TestPlatform& platform, const QString& sourcePath, const QString& layoutFile);
