@@ -75,6 +75,8 @@ ResultSet::~ResultSet() = default;
 
 const QString& ResultSet::commandText() const { return source_ ? source_->commandText() : commandText_; }
 
+const QList<Value>& ResultSet::params() const { return source_ ? source_->params() : params_; }
+
 QStringList ResultSet::fieldNames() const {
     QStringList names;
     for (const Field& f : fields_) names << f.name;
@@ -121,7 +123,7 @@ void ResultSet::open() {
 
     if (!select_ || select_->sql() != sql) select_ = std::make_unique<Statement>(*connection_, sql);
     syncedSerial_ = connection_->writeSerial();
-    ResultRows result = select_->query();
+    ResultRows result = select_->query(params());
     ++reads_;
     const QList<ColumnInfo>& columns = result.columns;
 
@@ -165,7 +167,10 @@ void ResultSet::learnOrder(const SqlShape& shape) {
         const int i = fieldIndex(name);
         if (i >= 0) involved_[size_t(i)] = true;
     }
-    placeable_ = !limited_;
+    // The server checks a new row against the condition with the query's
+    // values, which must then all belong to the condition.
+    placeable_ = !limited_ && !shape.text.left(shape.conditionBegin < 0 ? shape.text.size() : shape.conditionBegin).contains(u'?') &&
+                 !(shape.orderBy && shape.text.mid(shape.orderBegin).contains(u'?'));
     bool textInOrder = false;
     static const QRegularExpression term(
         QStringLiteral(R"(^(?:(\w+)\.)?(\w+)(?:\s+(ASC|ASCENDING|DESC|DESCENDING))?(?:\s+NULLS\s+(FIRST|LAST))?$)"),
@@ -208,7 +213,7 @@ void ResultSet::notify() {
 // Reads the query again into the cache and keeps the current position.
 void ResultSet::readRows(int position) {
     syncedSerial_ = connection_->writeSerial();
-    ResultRows result = select_->query();
+    ResultRows result = select_->query(params());
     ++reads_;
     takeRows(result, position);
 }
@@ -544,7 +549,7 @@ bool ResultSet::applyOne(Transaction& t, Change& change) {
             // Whether the new row belongs to the query is the server's to say.
             row.member = condition_.isEmpty() || !placeable_ ||
                             !writer(QStringLiteral("SELECT 1 FROM %1 WHERE RDB$DB_KEY = ? AND (%2)").arg(writeTable_, condition_))
-                                 .query(t, {row.rowId})
+                                 .query(t, QList<Value>{row.rowId} + this->params())
                                  .rows.empty();
         } catch (const DbError& e) {
             change.rejection = e.message();

@@ -46,9 +46,14 @@ public:
     const QString& name() const { return name_; }
     const TableDef* table() const { return table_; }
 
-    // The query text; a new text takes effect at the next open.
+    // The query text, and the values of its "?" in order; a new text takes
+    // effect at the next open.
     const QString& commandText() const;
-    void setCommandText(const QString& sql) { commandText_ = sql; }
+    void setCommandText(const QString& sql, QList<Value> params = {}) {
+        commandText_ = sql;
+        params_ = std::move(params);
+    }
+    const QList<Value>& params() const;
     // A cache over a plain query reads with that query's text.
     void setSource(ResultSet* plainQuery) { source_ = plainQuery; }
 
@@ -168,6 +173,7 @@ private:
     Connection* connection_;
     const TableDef* table_;
     QString commandText_;
+    QList<Value> params_;
     Kind kind_;
     ResultSet* source_ = nullptr;
 

@@ -41,14 +41,20 @@ QString Selecionar_Estacao(data::TDM& dm, RunValues& run, StartupWindow& window)
 
     data::ResultSet& estacoes = dm.Estacoes;
     estacoes.close();
+    // On a WIN1252 database the server's UPPER also changes accented letters,
+    // the module's only a to z: the server finds every candidate on either
+    // kind of database, and the first whose name matches by the module's
+    // rule is the station.
     estacoes.setCommandText(QStringLiteral("Select ") + data::table(u"ESTACOES").columnList() +
-                            QStringLiteral(" from ESTACOES where upper(USUARIO) = '") + escapeQuotes(upperAZ(run.UsuarioWindows)) + u'\'');
+                                QStringLiteral(" from ESTACOES where upper(USUARIO) = upper(?)"),
+                            {upperAZ(run.UsuarioWindows)});
     estacoes.open();
+    const QString account = upperAZ(run.UsuarioWindows);
+    while (!estacoes.eof() && upperAZ(estacoes.asString(u"USUARIO")) != account) estacoes.next();
 
     // An account name the system could not give would otherwise match a
     // station row whose user is empty.
-    const QString candidate = estacoes.asString(u"USUARIO");
-    if (run.UsuarioWindows.isEmpty() || upperAZ(candidate) != upperAZ(run.UsuarioWindows)) {
+    if (run.UsuarioWindows.isEmpty() || estacoes.eof() || upperAZ(estacoes.asString(u"USUARIO")) != account) {
         platform::showMessage(failureMessage(run.UsuarioWindows));
         estacoes.close();
         return result;

@@ -70,6 +70,7 @@ struct Scenario {
     // Times the patched walk must read its query, the opening included;
     // kEveryPost when every post must read it again.
     int fastReads;
+    QList<Value> params = {};  // values of the query's "?"
 };
 constexpr int kEveryPost = -1;
 
@@ -82,7 +83,7 @@ ResultSet& named(TDM& dm, const QString& name) {
 QList<Snapshot> walk(const Scenario& scenario, bool alwaysReread, int* reads) {
     Suite s(scenario.fill);
     ResultSet& r = named(s.dm, scenario.resultSet);
-    r.setCommandText(scenario.query);
+    r.setCommandText(scenario.query, scenario.params);
     r.setAlwaysReread(alwaysReread);
     r.open();
     Walk w{s.dm, r};
@@ -186,6 +187,14 @@ private slots:
                 return true;
             },
             1};
+        QTest::newRow("appends, the store as a bound value") << Scenario{
+            kLedgerFill, "EstDet", select(QStringLiteral("ESTDET"), QStringLiteral("where LOJA = ? order by COMPONENTE, DATA")),
+            [](Walk& w) {
+                if (w.step >= 10) return false;
+                appendLedgerRow(w.rows, w.step);
+                return true;
+            },
+            1, {kLoja}};
         QTest::newRow("inserts in the middle") << Scenario{
             kLedgerFill, "EstDet", kLedger,
             [](Walk& w) {

@@ -85,6 +85,10 @@ private slots:
                                                    << "03" << cnpj
                                                    << "  QUENZO  -  Usuário: \"d'avila\"   Estação: 03  Loja: 12.345.678/0001-99"
                                                    << QStringList();
+        // Only a to z change case: "João" is joão's row, "JOÃO" is not.
+        QTest::newRow("accented account") << "joão" << QList<QList<Value>>{{"04", "JOÃO", cnpj, "y", nullptr}, {"06", "João", cnpj, "x", nullptr}}
+                                          << "x" << "06" << cnpj << "  QUENZO  -  Usuário: \"joão\"   Estação: 06  Loja: 12.345.678/0001-99"
+                                          << QStringList();
         QTest::newRow("store code cut to 14") << "maria" << QList<QList<Value>>{{"01", "maria", "AABBBCCCDDDDEE", "x", nullptr}} << "x"
                                               << "01" << "AABBBCCCDDDDEE"
                                               << "  QUENZO  -  Usuário: \"maria\"   Estação: 01  Loja: AA.BBB.CCC/DDDD-EE"
@@ -118,7 +122,8 @@ private slots:
         QCOMPARE(s.dm.Estacoes.commandText(),
                  "Select ESTACAO, DATBASNAM, TIPO, ATCAIXA, ESVAZIAR, EMUSO, CAMINHOREQUISICAO, CAMINHOOM, CAMINHOECF, "
                  "CAMINHOSEQUENCIAL1, CAMINHO2, ROTULO1, ROTULO2, ROTULO3, ROTULO4, ROTULO5, ROTULO6, USUARIO, CNPJ from ESTACOES "
-                 "where upper(USUARIO) = '" + escapeQuotes(upperAZ(account)) + "'");
+                 "where upper(USUARIO) = upper(?)");
+        QCOMPARE(s.dm.Estacoes.params(), QList<Value>{upperAZ(account)});
     }
 
     void twoStationsForOneUserTakeTheFirstTheDatabaseReturns() {
