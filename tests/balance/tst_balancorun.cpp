@@ -427,6 +427,24 @@ private slots:
         QCOMPARE(r.ledger(QStringLiteral("COMPONENTE")), QStringList{"MORFINA"});
     }
 
+    // Quotes in the store code and its laboratory break no statement.
+    void storeCodeWithAQuote() {
+        const QString loja = QStringLiteral("1234567800019'");
+        const QDate d(2024, 2, 1);
+        Run r(kBase + Fill{{"DADOSGER", {"CGC", "ANUALTRIMESTRAL", "TRIMESTRE"}, {{loja, "Anual", nullptr}}},
+                           {"TABLAB", {"LABORATORIO", "LOJA"}, {{"LAB'Q", loja}}},
+                           {"ESTDET", {"LOJA", "COMPONENTE"}, {{loja, "LINHA ANTIGA"}}},
+                           pedidos({{"01", 1, d, QTime(8, 0), "PEDIDO", "LAB'Q"}}),
+                           pediform({{"01", 1, 1, 0, nullptr, 1, 1}}),
+                           compedid({{"01", 1, 1, 1, "MORFINA", "G", 1.0, nullptr, nullptr}}),
+                           perdas({{"01", 1, at(d, 9), "MORFINA", 1.0, "G", "Perda", "LAB'Q"}})});
+        r.run.LojaAtual = loja;
+        r.go();
+        QVERIFY(r.sink.messages.isEmpty());
+        QCOMPARE(r.ledger(QStringLiteral("COMPONENTE, HISTORICO"), loja),
+                 (QStringList{"MORFINA | Fórmula: 1 do Pedido: 01.1", "MORFINA | Perda"}));
+    }
+
     // A ledger that cannot be cleared or opened, or a period not set, stops
     // the run before any row is written.
     void runStopsBeforeWriting_data() {
