@@ -21,20 +21,26 @@ const QDate kStart(2024, 1, 1), kEnd(2024, 3, 31);
 const QStringList kHeader = {QStringLiteral("   DESCRIÇÕES NÃO ENCONTRADAS"), QStringLiteral("   NO CADASTRO DE COMPONENTES"),
                              QStringLiteral("   ----------------------------------")};
 
-// The register, conversions and laboratory most scenarios share.
-const Fill kBase = {
-    {"DADOSGER", {"CGC", "ANUALTRIMESTRAL", "TRIMESTRE"}, {{kLoja, "Trimestral", "Primeiro"}}},
-    {"TABLAB", {"LABORATORIO", "LOJA"}, {{"LAB1", kLoja}, {"LAB2", kOutraLoja}}},
-    {"COMPONEN",
-     {"CODIGO", "COMPONENTE", "GRUPO", "UNID", "CONTROLADA", "FATORCORRECAO"},
-     {{"M01", "MORFINA", "PSICO", "G", "S", 1.5},
-      {"C01", "CODEINA", "MP", "G", "Sim", nullptr},
-      {"F01", "FENOBARBITAL", "MP", "G", "S", 0.125},
-      {"F02", "FENITOINA", "MP", "G", "S", 0.135},
-      {"D01", "DIAZEPAM", "MP", "G", "s", nullptr},
-      {"K01", "CAFEINA", "MP", "G", "N", nullptr}}},
-    {"CONVUNID", {"UNIDORIG", "UNIDDEST", "DIVISOR"}, {{"MG", "G", 1000.0}, {"G", "MG", 4.0}, {"KG", "G", 0.0}, {"G", "KG", 0.001}}},
-};
+// The register and conversions every scenario shares, with the store's
+// establishment record and laboratory unless a scenario leaves them out.
+Fill base(bool establishment = true, bool laboratory = true) {
+    Fill fill = {
+        {"COMPONEN",
+         {"CODIGO", "COMPONENTE", "GRUPO", "UNID", "CONTROLADA", "FATORCORRECAO"},
+         {{"M01", "MORFINA", "PSICO", "G", "S", 1.5},
+          {"C01", "CODEINA", "MP", "G", "Sim", nullptr},
+          {"F01", "FENOBARBITAL", "MP", "G", "S", 0.125},
+          {"F02", "FENITOINA", "MP", "G", "S", 0.135},
+          {"D01", "DIAZEPAM", "MP", "G", "s", nullptr},
+          {"K01", "CAFEINA", "MP", "G", "N", nullptr}}},
+        {"CONVUNID", {"UNIDORIG", "UNIDDEST", "DIVISOR"}, {{"MG", "G", 1000.0}, {"G", "MG", 4.0}, {"KG", "G", 0.0}, {"G", "KG", 0.001}}},
+        {"TABLAB", {"LABORATORIO", "LOJA"}, {{"LAB2", kOutraLoja}}},
+    };
+    if (establishment) fill += {"DADOSGER", {"CGC", "ANUALTRIMESTRAL", "TRIMESTRE"}, {{kLoja, "Trimestral", "Primeiro"}}};
+    if (laboratory) fill += {"TABLAB", {"LABORATORIO", "LOJA"}, {{"LAB1", kLoja}}};
+    return fill;
+}
+const Fill kBase = base();
 
 TableRows pedidos(const QList<QList<Value>>& rows) {
     return {"PEDIDOS", {"ESTACAO", "NPEDIDO", "DATAPEDIDO", "HORAPEDIDO", "TIPOPEDIDO", "LABORATORIO"}, rows};
@@ -236,7 +242,7 @@ private slots:
         QFETCH(bool, tablab);
         QFETCH(QStringList, walked);
         const QDate d(2024, 2, 1);
-        Fill fill = kBase + Fill{pedidos({{"01", 1, d, QTime(8, 0), "PEDIDO", "LAB1"},
+        Fill fill = base(true, tablab) + Fill{pedidos({{"01", 1, d, QTime(8, 0), "PEDIDO", "LAB1"},
                                          {"01", 2, d, QTime(8, 0), "Pedido", "LAB1"},
                                          {"01", 3, d, QTime(8, 0), "ORCAMEN", "LAB1"},
                                          {"01", 4, d, QTime(8, 0), "PEDIDO", "LAB2"},
@@ -247,7 +253,6 @@ private slots:
             fill += pediform({{"01", n, 1, 0, nullptr, 1, 1}});
             fill += compedid({{"01", n, 1, 1, "MORFINA", "G", double(n), nullptr, nullptr}});
         }
-        if (!tablab) fill[1].rows.clear();
         Run r(fill);
         r.run.LaboratorioPadrao = defaultLab;
         r.go();
@@ -330,16 +335,14 @@ private slots:
     void losses() {
         QFETCH(bool, tablab);
         QFETCH(QStringList, expected);
-        Fill fill = kBase + Fill{perdas({{"01", 1, at(kEnd, 15), "MORFINA", 1.0, "G", "Ultimo dia", "LAB1"},
-                                         {"01", 2, at(kStart, 0), "MORFINA", 2.0, "G", "Inicio", "LAB1"},
-                                         {"01", 3, at(kEnd.addDays(1), 0), "MORFINA", 3.0, "G", "Proximo periodo", "LAB1"},
-                                         {"01", 4, at(kStart.addDays(-1), 23, 59), "MORFINA", 3.0, "G", "Periodo anterior", "LAB1"},
-                                         {"01", 5, at(QDate(2024, 2, 1), 9), "MORFINA", 3.0, "G", "Outro laboratorio", "LAB2"},
-                                         {"01", 6, at(QDate(2024, 2, 1), 9), "CAFEINA", 3.0, "G", "Nao controlada", "LAB1"},
-                                         {"01", 7, at(QDate(2024, 2, 1), 10), "MORFINA", 1.0, "MG", "Em MG", "LAB1"},
-                                         {"01", 8, at(QDate(2024, 2, 2), 9), "MORFINA", 4.0, "G", "Sem laboratorio", ""}})};
-        if (!tablab) fill[1].rows.clear();
-        Run r(fill);
+        Run r(base(true, tablab) + Fill{perdas({{"01", 1, at(kEnd, 15), "MORFINA", 1.0, "G", "Ultimo dia", "LAB1"},
+                                                {"01", 2, at(kStart, 0), "MORFINA", 2.0, "G", "Inicio", "LAB1"},
+                                                {"01", 3, at(kEnd.addDays(1), 0), "MORFINA", 3.0, "G", "Proximo periodo", "LAB1"},
+                                                {"01", 4, at(kStart.addDays(-1), 23, 59), "MORFINA", 3.0, "G", "Periodo anterior", "LAB1"},
+                                                {"01", 5, at(QDate(2024, 2, 1), 9), "MORFINA", 3.0, "G", "Outro laboratorio", "LAB2"},
+                                                {"01", 6, at(QDate(2024, 2, 1), 9), "CAFEINA", 3.0, "G", "Nao controlada", "LAB1"},
+                                                {"01", 7, at(QDate(2024, 2, 1), 10), "MORFINA", 1.0, "MG", "Em MG", "LAB1"},
+                                                {"01", 8, at(QDate(2024, 2, 2), 9), "MORFINA", 4.0, "G", "Sem laboratorio", ""}})});
         r.run.LaboratorioPadrao = QStringLiteral("LAB2");  // not the losses' laboratory
         r.go();
         QCOMPARE(r.ledger(QStringLiteral("DATA, HISTORICO, QDE, QDEPERDA")), expected);
@@ -419,9 +422,7 @@ private slots:
 
     // Without the establishment record the run says so and still builds the ledger.
     void withoutEstablishmentRecord() {
-        Fill fill = kBase + Fill{perdas({{"01", 1, at(QDate(2024, 2, 1), 9), "MORFINA", 1.0, "G", "x", "LAB1"}})};
-        fill[0].rows.clear();
-        Run r(fill);
+        Run r(base(false) + Fill{perdas({{"01", 1, at(QDate(2024, 2, 1), 9), "MORFINA", 1.0, "G", "x", "LAB1"}})});
         r.go();
         QCOMPARE(r.sink.texts(), (QStringList{"(1) Erro na tabela DADOSGER. CNPJ 12345678000199 não encontrado."}));
         QCOMPARE(r.ledger(QStringLiteral("COMPONENTE")), QStringList{"MORFINA"});
