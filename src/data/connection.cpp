@@ -153,7 +153,10 @@ QByteArray databaseName(const QString& database) { return platform::toWin1252(da
 
 Connection::Connection() = default;
 Connection::Connection(ConnectionParams params) : params_(std::move(params)) {}
-Connection::~Connection() { close(); }
+Connection::~Connection() {
+    close();
+    recent_.clear();
+}
 
 bool Connection::isOpen() const { return d_ && d_->attachment; }
 
@@ -186,6 +189,7 @@ void Connection::close() {
         }
     }
     for (Statement* s : statements_) s->d_.reset();
+    binaryTextOrder_.clear();
     const fb::Api& api = *d_->api;
     IAttachment* attachment = d_->attachment;
     d_.reset();
@@ -196,14 +200,39 @@ void Connection::close() {
     }
 }
 
-qint64 Connection::execute(const QString& sql, const QList<Value>& params) {
-    Statement statement(*this, sql);
-    return statement.execute(params);
+Statement& Connection::cached(const QString& sql) {
+    constexpr size_t kKept = 32;
+    auto found = std::find_if(recent_.begin(), recent_.end(), [&](const auto& s) { return s->sql() == sql; });
+    if (found != recent_.end()) {
+        std::rotate(found, found + 1, recent_.end());
+    } else {
+        if (recent_.size() == kKept) recent_.erase(recent_.begin());
+        recent_.push_back(std::make_unique<Statement>(*this, sql));
+    }
+    return *recent_.back();
 }
 
-ResultRows Connection::query(const QString& sql, const QList<Value>& params) {
-    Statement statement(*this, sql);
-    return statement.query(params);
+qint64 Connection::execute(const QString& sql, const QList<Value>& params) { return cached(sql).execute(params); }
+
+ResultRows Connection::query(const QString& sql, const QList<Value>& params) { return cached(sql).query(params); }
+
+bool Connection::binaryTextOrder(const QString& table) {
+    const QString name = table.toUpper();
+    if (auto known = binaryTextOrder_.find(name); known != binaryTextOrder_.end()) return known->second;
+    // A text column sorts by byte values when it has its character set's
+    // default collation and that collation is the binary one named after the set.
+    const ResultRows rows = query(QStringLiteral(
+        "select count(*) from RDB$RELATION_FIELDS rf "
+        "join RDB$FIELDS f on f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE "
+        "left join RDB$CHARACTER_SETS cs on cs.RDB$CHARACTER_SET_ID = f.RDB$CHARACTER_SET_ID "
+        "where rf.RDB$RELATION_NAME = ? and f.RDB$FIELD_TYPE in (14, 37) "
+        "and (coalesce(rf.RDB$COLLATION_ID, f.RDB$COLLATION_ID, 0) <> 0 "
+        "or coalesce(cs.RDB$DEFAULT_COLLATE_NAME, cs.RDB$CHARACTER_SET_NAME) <> cs.RDB$CHARACTER_SET_NAME "
+        "or cs.RDB$CHARACTER_SET_NAME not in ('NONE', 'WIN1252', 'ASCII', 'OCTETS', 'ISO8859_1'))"),
+                                     {name});
+    const bool binary = !rows.rows.empty() && rows.rows.front().front().toInt() == 0;
+    binaryTextOrder_[name] = binary;
+    return binary;
 }
 
 void Connection::createDatabase(const ConnectionParams& params, const QString& defaultCharset, bool forcedWrites,
@@ -283,6 +312,7 @@ struct Statement::Impl {
     IMessageMetadata* input = nullptr;
     IMessageMetadata* output = nullptr;
     bool hasCursor = false;
+    bool reads = false;  // a plain SELECT, which cannot change a row
     QList<ColumnInfo> columns;
 
     ~Impl() {
@@ -319,11 +349,12 @@ namespace {
 
 // Prepares `statement` when it has no live handle on the connection's current attachment.
 void prepare(Statement::Impl*& impl, std::unique_ptr<Statement::Impl>& d, Connection::Impl& conn, ITransaction* tra,
-             const QString& sql) {
+             const QString& sql, int& prepareCount) {
     if (d && d->generation == conn.generation) {
         impl = d.get();
         return;
     }
+    ++prepareCount;
     auto fresh = std::make_unique<Statement::Impl>();
     fresh->api = conn.api;
     fresh->attachment = conn.attachment;
@@ -334,6 +365,7 @@ void prepare(Statement::Impl*& impl, std::unique_ptr<Statement::Impl>& d, Connec
         fresh->handle = conn.attachment->prepare(st, tra, 0, text.constData(), SQL_DIALECT_V6,
                                                  IStatement::PREPARE_PREFETCH_METADATA);
         fresh->hasCursor = fresh->handle->getFlags(st) & IStatement::FLAG_HAS_CURSOR;
+        fresh->reads = fresh->handle->getType(st) == isc_info_sql_stmt_select;
         fresh->input = fresh->handle->getInputMetadata(st);
         fresh->output = fresh->handle->getOutputMetadata(st);
         fresh->columns = describe(st, fresh->output);
@@ -496,7 +528,7 @@ const QList<ColumnInfo>& Statement::columns() {
     if (!d_ || !connection_->isOpen() || d_->generation != connection_->d_->generation) {
         Transaction tra(*connection_);
         Impl* impl = nullptr;
-        prepare(impl, d_, *connection_->d_, tra.d_->handle, sql_);
+        prepare(impl, d_, *connection_->d_, tra.d_->handle, sql_, connection_->prepareCount_);
         tra.commit();
     }
     return d_->columns;
@@ -518,19 +550,25 @@ qint64 Statement::execute(const QList<Value>& params) {
 
 ResultRows Statement::query(Transaction& transaction, const QList<Value>& params) {
     ResultRows rows;
-    run(transaction, params, &rows);
+    run(transaction, params, &rows, Count::Skip);
     return rows;
 }
 
-qint64 Statement::execute(Transaction& transaction, const QList<Value>& params) { return run(transaction, params, nullptr); }
+qint64 Statement::execute(Transaction& transaction, const QList<Value>& params) {
+    return run(transaction, params, nullptr, Count::Rows);
+}
+
+void Statement::run(Transaction& transaction, const QList<Value>& params) { run(transaction, params, nullptr, Count::Skip); }
 
 // Runs the statement in `transaction`; the rows it returns go to `result`
-// when given. Returns the rows a write affected (0 for a query).
-qint64 Statement::run(Transaction& transaction, const QList<Value>& params, ResultRows* result) {
+// when given. Returns the rows a write affected when asked (0 otherwise).
+qint64 Statement::run(Transaction& transaction, const QList<Value>& params, ResultRows* result, Count count) {
     if (!transaction.isActive()) throw DbError(QStringLiteral("A transação já foi encerrada."));
     ITransaction* tra = transaction.d_->handle;
     Impl* impl = nullptr;
-    prepare(impl, d_, *connection_->d_, tra, sql_);
+    prepare(impl, d_, *connection_->d_, tra, sql_, connection_->prepareCount_);
+    // Counted before it runs: a write that fails half-way may still have changed something.
+    if (!impl->reads) ++connection_->writeSerial_;
     if (result) result->columns = impl->columns;
     return fb::call(*impl->api, [&](ThrowStatusWrapper* st) -> qint64 {
         std::vector<unsigned char> in;
@@ -551,7 +589,7 @@ qint64 Statement::run(Transaction& transaction, const QList<Value>& params, Resu
         if (!impl->hasCursor) {
             impl->handle->execute(st, tra, inMeta, input, impl->output, out.empty() ? nullptr : out.data());
             if (!impl->columns.isEmpty()) keepRow();  // EXECUTE PROCEDURE and RETURNING give one row
-            return qint64(impl->handle->getAffectedRecords(st));
+            return count == Count::Rows ? qint64(impl->handle->getAffectedRecords(st)) : 0;
         }
         IResultSet* cursor = impl->handle->openCursor(st, tra, inMeta, input, impl->output, 0);
         try {

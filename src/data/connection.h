@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -69,12 +70,16 @@ public:
     // Inside a transaction the caller commits.
     ResultRows query(Transaction& transaction, const QList<Value>& params = {});
     qint64 execute(Transaction& transaction, const QList<Value>& params = {});
+    // Runs a write without asking the server how many rows it touched (a
+    // round trip of its own), for statements that touch exactly one row.
+    void run(Transaction& transaction, const QList<Value>& params = {});
 
     struct Impl;  // client handles, internal to the data layer
 
 private:
     friend class Connection;
-    qint64 run(Transaction& transaction, const QList<Value>& params, ResultRows* result);
+    enum class Count { Rows, Skip };
+    qint64 run(Transaction& transaction, const QList<Value>& params, ResultRows* result, Count count);
     Connection* connection_;
     QString sql_;
     std::unique_ptr<Impl> d_;
@@ -119,9 +124,22 @@ public:
     void close();
     bool isOpen() const;
 
-    // One statement in a transaction of its own.
+    // One statement in a transaction of its own. The statements of the last
+    // few texts stay prepared, so a text run again is not prepared again.
     qint64 execute(const QString& sql, const QList<Value>& params = {});
     ResultRows query(const QString& sql, const QList<Value>& params = {});
+
+    // Moves whenever a statement that may write runs on this connection, so
+    // that a result set can tell whether anything but itself wrote since it
+    // last read. Writers on other connections are not seen here.
+    quint64 writeSerial() const { return writeSerial_; }
+    // Statements prepared since the connection object was made.
+    int prepareCount() const { return prepareCount_; }
+
+    // Whether every text column of the table sorts by the plain byte values
+    // of its characters (the default collation of NONE and WIN1252), so that
+    // the module can place a row among sorted rows as the server would.
+    bool binaryTextOrder(const QString& table);
 
     // Creates a database with the given parameters; 0 page size keeps the server's.
     static void createDatabase(const ConnectionParams& params, const QString& defaultCharset,
@@ -132,10 +150,16 @@ public:
 private:
     friend class Statement;
     friend class Transaction;
+    Statement& cached(const QString& sql);
+
     ConnectionParams params_;
     std::unique_ptr<Impl> d_;
     std::vector<Statement*> statements_;
     std::vector<Transaction*> transactions_;
+    std::vector<std::unique_ptr<Statement>> recent_;  // most recently used last
+    std::map<QString, bool> binaryTextOrder_;
+    quint64 writeSerial_ = 0;
+    int prepareCount_ = 0;
 };
 
 }  // namespace quenzo::data

@@ -1,14 +1,60 @@
 #include "data/resultset.h"
 
-#include "data/sqlshape.h"
+#include "platform/win1252.h"
+
+#include <QRegularExpression>
 
 #include <algorithm>
+#include <cstring>
 
 namespace quenzo::data {
 
 namespace {
 
 DbError notOpen(const QString& name) { return DbError(QStringLiteral("%1: a tabela não está aberta.").arg(name)); }
+
+// Texts compare as the server compares them under a binary collation: by
+// their Windows-1252 bytes, trailing blanks ignored.
+int compareTexts(const QString& a, const QString& b) {
+    QByteArray x = platform::toWin1252(a), y = platform::toWin1252(b);
+    while (x.endsWith(' ')) x.chop(1);
+    while (y.endsWith(' ')) y.chop(1);
+    const int common = int(std::min(x.size(), y.size()));
+    if (const int c = std::memcmp(x.constData(), y.constData(), size_t(common))) return c;
+    return x.size() < y.size() ? -1 : x.size() > y.size() ? 1 : 0;
+}
+
+template <class T>
+int threeWay(const T& a, const T& b) {
+    return a < b ? -1 : b < a ? 1 : 0;
+}
+
+// Two values of one column, ascending; NULL is compared by the caller.
+int compareValues(const Value& a, const Value& b) {
+    using T = Value::Type;
+    switch (a.type()) {
+    case T::Text: return compareTexts(a.toString(), b.toString());
+    case T::Bytes: {
+        const QByteArray x = a.toBytes(), y = b.toBytes();
+        const int common = int(std::min(x.size(), y.size()));
+        if (const int c = std::memcmp(x.constData(), y.constData(), size_t(common))) return c;
+        return threeWay(x.size(), y.size());
+    }
+    case T::Integer:
+    case T::Decimal:
+        if (b.type() == T::Integer || b.type() == T::Decimal) {
+            const int scale = std::max(a.type() == T::Decimal ? a.decimal().scale : 0, b.type() == T::Decimal ? b.decimal().scale : 0);
+            return threeWay(a.toDecimal(scale).units, b.toDecimal(scale).units);
+        }
+        return threeWay(a.toDouble(), b.toDouble());
+    case T::Double: return threeWay(a.toDouble(), b.toDouble());
+    case T::Date: return threeWay(a.toDate(), b.toDate());
+    case T::Time: return threeWay(a.toTime(), b.toTime());
+    case T::Timestamp: return threeWay(a.toDateTime(), b.toDateTime());
+    case T::Null: return 0;
+    }
+    return 0;
+}
 
 }  // namespace
 
@@ -19,6 +65,7 @@ struct ResultSet::CachedRow {
     bool stored = true;     // false until an appended row has been written
     std::vector<bool> changed;
     bool hasUpdate = false;  // an Update of this row is pending
+    bool member = true;      // a new row meets the query's condition
 };
 
 ResultSet::ResultSet(QString name, Connection& connection, const TableDef* table, QString commandText, Kind kind)
@@ -58,72 +105,135 @@ void ResultSet::open() {
     const QString text = commandText();
     const SqlShape shape = SqlShape::of(text);
     writeTable_ = shape.table;
-    QString sql = text;
-    // Rows of a table without key columns are found again by the database's row
-    // identity, so that two identical rows can each be changed on their own.
-    rowIdentity_ = kind_ == Kind::Cached && table_ && !table_->hasKey() && shape.isPlainSelect();
+    condition_ = shape.condition();
+    limited_ = shape.limited;
+    // Rows of a table are read with the database's row identity: a table
+    // without key columns finds them again by it, so that two identical rows
+    // can each be changed on their own, and every table orders ties by it.
+    rowIds_ = kind_ == Kind::Cached && table_ && shape.isPlainSelect();
+    keyless_ = rowIds_ && !table_->hasKey();
     bool allKeysRequired = table_ && table_->hasKey();
     if (table_)
         for (const ColumnDef& c : table_->columns)
             if (c.isKey() && !c.isRequired()) allKeysRequired = false;
-    uniqueIdentity_ = rowIdentity_ || allKeysRequired;
-    if (kind_ == Kind::Cached && table_ && shape.isPlainSelect()) sql = shape.withRowIdentity(rowIdentity_, tieOrder(*table_));
+    uniqueIdentity_ = keyless_ || allKeysRequired;
+    const QString sql = rowIds_ ? shape.withRowIdentity(true, tieOrder(*table_, shape.orderBy)) : text;
 
     if (!select_ || select_->sql() != sql) select_ = std::make_unique<Statement>(*connection_, sql);
-    const QList<ColumnInfo>& columns = select_->columns();
+    syncedSerial_ = connection_->writeSerial();
+    ResultRows result = select_->query();
+    ++reads_;
+    const QList<ColumnInfo>& columns = result.columns;
 
     fields_.clear();
-    const int visible = columns.size() - (rowIdentity_ ? 1 : 0);
+    const int visible = columns.size() - (rowIds_ ? 1 : 0);
     if (table_ && kind_ == Kind::Cached) {
         for (int i = 0; i < table_->cachedColumns; ++i) {
             const ColumnDef& def = table_->columns[i];
             Field f{def.columnName(), def.type, def.width, def.scale, -1};
             for (int c = 0; c < visible; ++c)
-                if (columns[c].alias.compare(f.name, Qt::CaseInsensitive) == 0) f.column = c;
+                if (columns[c].alias.compare(f.name, Qt::CaseInsensitive) == 0) {
+                    f.column = c;
+                    f.fixedWidth = columns[c].fixedWidth;
+                    if (columns[c].type == Value::Type::Text && !columns[c].blob) f.width = columns[c].width;
+                }
             if (f.column < 0)
                 throw DbError(QStringLiteral("%1: campo '%2' não encontrado na consulta.").arg(name_, f.name));
             fields_.append(f);
         }
     } else {
         for (int c = 0; c < visible; ++c)
-            fields_.append({columns[c].alias, columnType(columns[c]), columns[c].width, columns[c].scale, c});
+            fields_.append({columns[c].alias, columnType(columns[c]), columns[c].width, columns[c].scale, c,
+                            columns[c].fixedWidth});
     }
+    learnOrder(shape);
     pending_.clear();
     state_ = State::Browse;
     modified_ = false;
-    readRows(0);
+    takeRows(result, 0);
     if (!rows_.empty()) scrolled();
+}
+
+// What decides a row's place and membership, so that a change can be told
+// to keep the cache as a re-read would give it.
+void ResultSet::learnOrder(const SqlShape& shape) {
+    order_.clear();
+    involved_.assign(size_t(fields_.size()), false);
+    placeable_ = false;
+    if (!rowIds_) return;
+    for (const QString& name : shape.namesInConditionAndOrder()) {
+        const int i = fieldIndex(name);
+        if (i >= 0) involved_[size_t(i)] = true;
+    }
+    placeable_ = !limited_;
+    bool textInOrder = false;
+    static const QRegularExpression term(
+        QStringLiteral(R"(^(?:(\w+)\.)?(\w+)(?:\s+(ASC|ASCENDING|DESC|DESCENDING))?(?:\s+NULLS\s+(FIRST|LAST))?$)"),
+        QRegularExpression::CaseInsensitiveOption);
+    for (const QString& written : shape.orderTerms()) {
+        const QRegularExpressionMatch m = term.match(written);
+        const int field = m.hasMatch() && (m.captured(1).isEmpty() || m.captured(1).compare(writeTable_, Qt::CaseInsensitive) == 0)
+                              ? fieldIndex(m.captured(2))
+                              : -1;
+        if (field < 0) {  // an expression or a column the cache does not keep: only a re-read knows
+            placeable_ = false;
+            break;
+        }
+        OrderKey key{OrderKey::Kind::Field, field};
+        key.descending = m.captured(3).startsWith(u'D', Qt::CaseInsensitive);
+        // The server's default: NULLs first going up, last going down.
+        key.nullsFirst = m.captured(4).isEmpty() ? !key.descending : m.captured(4).compare(u"FIRST", Qt::CaseInsensitive) == 0;
+        const ColumnDef::Type type = fields_[field].type;
+        textInOrder = textInOrder || type == ColumnDef::Type::Text || type == ColumnDef::Type::Char;
+        order_.push_back(key);
+    }
+    if (table_->name == u"ESTDET" && shape.orderBy) {
+        const int kind = fieldIndex(u"ENTRADASAIDA");
+        if (kind < 0) {
+            placeable_ = false;
+        } else {
+            involved_[size_t(kind)] = true;
+            order_.push_back({OrderKey::Kind::LedgerRank, kind});
+            textInOrder = true;  // the server tells the kinds apart by comparing texts
+        }
+    }
+    order_.push_back({OrderKey::Kind::RowId});
+    if (placeable_ && textInOrder) placeable_ = connection_->binaryTextOrder(writeTable_);
 }
 
 void ResultSet::notify() {
     for (const auto& listener : listeners_) listener();
 }
 
+// Reads the query again into the cache and keeps the current position.
 void ResultSet::readRows(int position) {
+    syncedSerial_ = connection_->writeSerial();
     ResultRows result = select_->query();
+    ++reads_;
+    takeRows(result, position);
+}
+
+void ResultSet::takeRows(ResultRows& result, int position) {
     rows_.clear();
     rows_.reserve(result.rows.size());
     for (Row& r : result.rows) {
         auto row = std::make_shared<CachedRow>();
         row->values.reserve(fields_.size());
-        for (const Field& f : fields_) row->values.append(r[size_t(f.column)]);
+        for (const Field& f : fields_) row->values.append(std::move(r[size_t(f.column)]));
         row->original = row->values;
-        if (rowIdentity_) row->rowId = r.back();
+        if (rowIds_) row->rowId = r.back();
         row->changed.assign(size_t(fields_.size()), false);
         rows_.push_back(std::move(row));
     }
-    stale_ = false;
+    setPosition(position);
+    notify();
+}
+
+void ResultSet::setPosition(int position) {
     const int count = int(rows_.size());
     current_ = count == 0 ? -1 : std::clamp(position, 0, count - 1);
     bof_ = count == 0 || position <= 0;
     eof_ = count == 0;
-    notify();
-}
-
-// A refresh owed after a post is made only when the cache is next used, so
-// that a run of appends costs one write each and not a re-read each.
-void ResultSet::ensureFresh() {
-    if (stale_ && state_ == State::Browse) readRows(stalePosition_);
 }
 
 void ResultSet::close() {
@@ -134,7 +244,6 @@ void ResultSet::close() {
     pending_.clear();
     current_ = -1;
     bof_ = eof_ = true;
-    stale_ = false;
     modified_ = false;
     notify();
 }
@@ -159,7 +268,6 @@ void ResultSet::first() {
     if (kind_ == Kind::Plain) {
         readRows(0);
     } else {
-        ensureFresh();
         current_ = rows_.empty() ? -1 : 0;
         bof_ = true;
         eof_ = rows_.empty();
@@ -170,7 +278,6 @@ void ResultSet::first() {
 void ResultSet::last() {
     requireOpen();
     checkBrowseMode();
-    ensureFresh();
     current_ = int(rows_.size()) - 1;
     bof_ = rows_.empty();
     eof_ = true;
@@ -183,7 +290,6 @@ void ResultSet::prior() { moveBy(-1); }
 void ResultSet::moveBy(int rows) {
     requireOpen();
     checkBrowseMode();
-    ensureFresh();
     const int count = int(rows_.size());
     if (count == 0) return;
     const int target = current_ + rows;
@@ -197,7 +303,6 @@ void ResultSet::moveBy(int rows) {
 bool ResultSet::locate(const QStringList& fields, const QList<Value>& values) {
     requireOpen();
     checkBrowseMode();
-    ensureFresh();
     std::vector<int> indexes;
     for (const QString& f : fields) indexes.push_back(requireField(f));
     for (int r = 0; r < int(rows_.size()); ++r) {
@@ -219,25 +324,21 @@ bool ResultSet::locate(const QStringList& fields, const QList<Value>& values) {
 
 bool ResultSet::eof() {
     requireOpen();
-    ensureFresh();
     return eof_;
 }
 
 bool ResultSet::bof() {
     requireOpen();
-    ensureFresh();
     return bof_;
 }
 
 int ResultSet::recordCount() {
     requireOpen();
-    ensureFresh();
     return int(rows_.size());
 }
 
 int ResultSet::recNo() {
     requireOpen();
-    ensureFresh();
     return current_ + 1;
 }
 
@@ -247,7 +348,6 @@ int ResultSet::recNo() {
 Value ResultSet::value(QStringView field) {
     requireOpen();
     const int i = requireField(field);
-    ensureFresh();
     if (current_ < 0) return {};
     return rows_[size_t(current_)]->values[i];
 }
@@ -255,7 +355,6 @@ Value ResultSet::value(QStringView field) {
 Value ResultSet::valueAt(int row, QStringView field) {
     requireOpen();
     const int i = requireField(field);
-    ensureFresh();
     if (row < 0 || row >= int(rows_.size())) return {};
     return rows_[size_t(row)]->values[i];
 }
@@ -265,7 +364,14 @@ Value ResultSet::coerce(const Field& f, const Value& v) const {
     if (v.isNull()) return {};
     switch (f.type) {
     case T::Text:
-    case T::Char: return f.width > 0 ? v.toString().left(f.width) : v.toString();
+    case T::Char: {
+        // As the database will keep it: in its character set, cut to the
+        // column and, for a CHAR, padded with blanks.
+        QString text = platform::fromWin1252(platform::toWin1252(v.toString()));
+        if (f.width > 0) text.truncate(f.width);
+        if (f.fixedWidth && f.width > 0) text = text.leftJustified(f.width, u' ');
+        return text;
+    }
     case T::Blob: return v.type() == Value::Type::Bytes ? v : Value(v.toString());
     case T::Integer: return v.toInt();
     case T::Decimal: return v.toDecimal(f.scale);
@@ -306,8 +412,10 @@ void ResultSet::startRow(int position) {
     current_ = position;
     bof_ = eof_ = false;
     state_ = State::Insert;
-    modified_ = false;
     if (onNewRecord) onNewRecord(*this);
+    // What the rule filled in is no change of the user's: moving away from
+    // the row untouched cancels it.
+    modified_ = false;
     notify();
 }
 
@@ -319,7 +427,6 @@ void ResultSet::edit() {
     if (kind_ == Kind::Plain) throw DbError(QStringLiteral("%1: consulta somente de leitura.").arg(name_));
     requireOpen();
     if (state_ == State::Edit || state_ == State::Insert) return;
-    ensureFresh();
     if (current_ < 0) {
         append();
         return;
@@ -371,7 +478,6 @@ void ResultSet::remove() {
         return;
     }
     if (state_ == State::Edit) cancel();
-    ensureFresh();
     if (current_ < 0) throw DbError(QStringLiteral("%1: não há registro para excluir.").arg(name_));
     const RowPtr row = rows_[size_t(current_)];
     if (!row->stored) {
@@ -398,7 +504,7 @@ Statement& ResultSet::writer(const QString& sql) {
 
 // One change as one statement. Returns whether the database took it; a
 // statement that fails, or that touches no row or more than one, is rejected
-// and leaves the database as it was.
+// and leaves the database as it was. A new row learns its identity.
 bool ResultSet::applyOne(Transaction& t, Change& change) {
     CachedRow& row = *change.row;
     QStringList columns, marks, sets;
@@ -406,7 +512,7 @@ bool ResultSet::applyOne(Transaction& t, Change& change) {
 
     auto identity = [&](QList<Value>& ps) {
         QStringList conditions;
-        if (rowIdentity_ && !row.rowId.isNull()) {
+        if (keyless_ && !row.rowId.isNull()) {
             conditions << QStringLiteral("RDB$DB_KEY = ?");
             ps << row.rowId;
         }
@@ -429,7 +535,22 @@ bool ResultSet::applyOne(Transaction& t, Change& change) {
         }
         sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                   .arg(writeTable_, columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
-        break;
+        try {
+            if (!rowIds_) {
+                writer(sql).run(t, params);
+                return true;
+            }
+            row.rowId = writer(sql + QStringLiteral(" RETURNING RDB$DB_KEY")).query(t, params).rows.at(0).at(0);
+            // Whether the new row belongs to the query is the server's to say.
+            row.member = condition_.isEmpty() || !placeable_ ||
+                            !writer(QStringLiteral("SELECT 1 FROM %1 WHERE RDB$DB_KEY = ? AND (%2)").arg(writeTable_, condition_))
+                                 .query(t, {row.rowId})
+                                 .rows.empty();
+        } catch (const DbError& e) {
+            change.rejection = e.message();
+            return false;
+        }
+        return true;
     case Change::Kind::Update:
         for (int i = 0; i < fields_.size(); ++i) {
             if (!row.changed[size_t(i)]) continue;
@@ -446,8 +567,8 @@ bool ResultSet::applyOne(Transaction& t, Change& change) {
 
     // Without a unique identity a statement may match several rows; a
     // savepoint lets such a change be undone instead of written.
-    const bool guard = change.kind != Change::Kind::Insert && !uniqueIdentity_;
-    if (guard) writer(QStringLiteral("SAVEPOINT QUENZO_APPLY")).execute(t);
+    const bool guard = !uniqueIdentity_;
+    if (guard) writer(QStringLiteral("SAVEPOINT QUENZO_APPLY")).run(t);
     qint64 affected = 0;
     try {
         affected = writer(sql).execute(t, params);
@@ -459,10 +580,10 @@ bool ResultSet::applyOne(Transaction& t, Change& change) {
         change.rejection = affected == 0
                                ? QStringLiteral("o registro não foi encontrado como foi lido: outro usuário o alterou ou excluiu")
                                : QStringLiteral("mais de um registro corresponde ao registro lido");
-        if (guard) writer(QStringLiteral("ROLLBACK TO SAVEPOINT QUENZO_APPLY")).execute(t);
+        if (guard) writer(QStringLiteral("ROLLBACK TO SAVEPOINT QUENZO_APPLY")).run(t);
         return false;
     }
-    if (guard) writer(QStringLiteral("RELEASE SAVEPOINT QUENZO_APPLY ONLY")).execute(t);
+    if (guard) writer(QStringLiteral("RELEASE SAVEPOINT QUENZO_APPLY ONLY")).run(t);
     return true;
 }
 
@@ -504,21 +625,95 @@ QStringList ResultSet::rejections() const {
     return out;
 }
 
+void ResultSet::refuseRefresh() const {
+    const QString why = rejections().join(QStringLiteral("; "));
+    throw DbError(QStringLiteral("%1: há alterações pendentes que não foram gravadas em %2%3; a tabela não foi relida.")
+                      .arg(name_, writeTable_, why.isEmpty() ? QString() : QStringLiteral(" (") + why + u')'));
+}
+
 void ResultSet::refresh() {
     requireOpen();
     checkBrowseMode();
-    if (!pending_.empty()) {
-        QString why = rejections().join(QStringLiteral("; "));
-        throw DbError(QStringLiteral("%1: há alterações pendentes que não foram gravadas em %2%3; a tabela não foi relida.")
-                          .arg(name_, writeTable_, why.isEmpty() ? QString() : QStringLiteral(" (") + why + u')'));
+    if (!pending_.empty()) refuseRefresh();
+    readRows(current_);
+}
+
+// Whether the pending changes leave every other row where it is, so that
+// the cache can be patched instead of read again.
+bool ResultSet::changesKeepTheirPlaces() const {
+    if (alwaysReread_ || !rowIds_ || connection_->writeSerial() != syncedSerial_) return false;
+    for (const Change& c : pending_) {
+        switch (c.kind) {
+        case Change::Kind::Insert:
+            if (!placeable_) return false;
+            break;
+        case Change::Kind::Update:
+            for (size_t i = 0; i < involved_.size(); ++i)
+                if (involved_[i] && c.row->changed[i]) return false;
+            break;
+        case Change::Kind::Delete:
+            if (limited_) return false;  // the row past the limit would come in
+            break;
+        }
     }
-    stale_ = true;
-    stalePosition_ = current_;
+    return true;
 }
 
 void ResultSet::applyAndRefresh() {
+    requireOpen();
+    checkBrowseMode();
+    const bool patch = changesKeepTheirPlaces();
+    std::vector<RowPtr> inserted;
+    for (const Change& c : pending_)
+        if (c.kind == Change::Kind::Insert) inserted.push_back(c.row);
     applyUpdates();
-    refresh();
+    if (!pending_.empty()) refuseRefresh();
+    if (!patch) {
+        readRows(current_);
+        return;
+    }
+    placeNewRows(inserted);
+    syncedSerial_ = connection_->writeSerial();
+}
+
+// Moves each new row to where the query's order puts it, or out of the
+// cache when it does not meet the query's condition; the current position
+// stays, as after a re-read.
+void ResultSet::placeNewRows(const std::vector<RowPtr>& rows) {
+    for (const RowPtr& row : rows) {
+        rows_.erase(std::find(rows_.begin(), rows_.end(), row));
+        if (!row->member) continue;
+        const auto place = std::upper_bound(rows_.begin(), rows_.end(), row,
+                                            [this](const RowPtr& a, const RowPtr& b) { return sortsBefore(*a, *b); });
+        rows_.insert(place, row);
+    }
+    setPosition(current_);
+    notify();
+}
+
+Value ResultSet::orderValue(const CachedRow& row, const OrderKey& key) const {
+    switch (key.kind) {
+    case OrderKey::Kind::Field: return row.values[key.field];
+    case OrderKey::Kind::LedgerRank: return ledgerKindRank(row.values[key.field].toString());
+    case OrderKey::Kind::RowId: return row.rowId;
+    }
+    return {};
+}
+
+bool ResultSet::sortsBefore(const CachedRow& a, const CachedRow& b) const {
+    for (const OrderKey& key : order_) {
+        const Value x = orderValue(a, key), y = orderValue(b, key);
+        int c;
+        if (x.isNull() || y.isNull()) {
+            if (x.isNull() && y.isNull()) continue;
+            c = x.isNull() == key.nullsFirst ? -1 : 1;
+        } else {
+            c = compareValues(x, y);
+            if (key.descending) c = -c;
+        }
+        if (c != 0) return c < 0;
+    }
+    return false;
 }
 
 }  // namespace quenzo::data

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/connection.h"
+#include "data/sqlshape.h"
 #include "data/tables.h"
 
 #include <QList>
@@ -19,6 +20,15 @@ namespace quenzo::data {
 // and deletes them, and writes the pending changes back (apply). The rules
 // of each named result set (apply after post, the store code in new rows,
 // master/detail reloads) are attached through the hooks below.
+//
+// After an apply the cache is what reading the query again at that moment
+// would give (rows, order, current position). It is patched instead of read
+// again when that is certain: nothing but this result set wrote on its
+// connection since it last read, no changed column takes part in the
+// query's condition or order, and each new row's place is found by the
+// query's order (plain columns, sorted by byte values as the default
+// collations of NONE and WIN1252 sort) and the server tells whether it
+// meets the condition. Writers on other connections are seen only by reading.
 class ResultSet {
 public:
     enum class State { Inactive, Browse, Edit, Insert };
@@ -91,8 +101,14 @@ public:
     // Runs the query again and keeps the current row's position. Refused
     // while changes are pending.
     void refresh();
-    // Apply, then refresh: the rule after a post or a delete.
+    // Apply, then refresh: the rule after a post or a delete. The refresh
+    // patches the cache where that gives what a re-read would.
     void applyAndRefresh();
+    // Every refresh reads the query again; for checking the patched cache
+    // against a re-read.
+    void setAlwaysReread(bool always) { alwaysReread_ = always; }
+    // Times the query was run, opening included.
+    int reads() const { return reads_; }
     int pendingChanges() const { return int(pending_.size()); }
     // Why the changes still pending were rejected, one line each.
     QStringList rejections() const;
@@ -110,7 +126,8 @@ private:
         ColumnDef::Type type;
         int width = 0;
         int scale = 0;
-        int column = -1;  // position in the query's result
+        int column = -1;         // position in the query's result
+        bool fixedWidth = false;  // CHAR: the database pads it with blanks
     };
     struct CachedRow;
     using RowPtr = std::shared_ptr<CachedRow>;
@@ -119,12 +136,20 @@ private:
         RowPtr row;
         QString rejection;
     };
+    // One term of the cache's order: a field, the ledger's kind rank, or the row identity.
+    struct OrderKey {
+        enum class Kind { Field, LedgerRank, RowId } kind;
+        int field = -1;
+        bool descending = false;
+        bool nullsFirst = true;
+    };
 
     int fieldIndex(QStringView field) const;
     int requireField(QStringView field) const;
     void requireOpen() const;
-    void ensureFresh();
     void readRows(int position);
+    void takeRows(ResultRows& result, int position);
+    void setPosition(int position);
     void checkBrowseMode();
     void scrolled();
     void startRow(int position);
@@ -132,6 +157,12 @@ private:
     bool applyOne(Transaction& t, Change& change);
     Value coerce(const Field& field, const Value& value) const;
     void notify();
+    void learnOrder(const SqlShape& shape);
+    bool changesKeepTheirPlaces() const;
+    void placeNewRows(const std::vector<RowPtr>& rows);
+    Value orderValue(const CachedRow& row, const OrderKey& key) const;
+    bool sortsBefore(const CachedRow& a, const CachedRow& b) const;
+    [[noreturn]] void refuseRefresh() const;
 
     QString name_;
     Connection* connection_;
@@ -142,9 +173,15 @@ private:
 
     State state_ = State::Inactive;
     QList<Field> fields_;
-    QString writeTable_;      // the table after "from", where changes go
-    bool rowIdentity_ = false;  // rows carry the database's row identity
+    QString writeTable_;         // the table after "from", where changes go
+    QString condition_;          // the query's WHERE condition
+    bool rowIds_ = false;        // rows carry the database's row identity
+    bool keyless_ = false;       // and are written back by it
     bool uniqueIdentity_ = false;
+    bool limited_ = false;       // FIRST/SKIP/ROWS: a change may bring other rows in
+    bool placeable_ = false;     // a new row's place follows from the order keys
+    std::vector<OrderKey> order_;
+    std::vector<bool> involved_;  // per field: named in the condition or the order
     std::vector<RowPtr> rows_;
     int current_ = -1;
     bool bof_ = true, eof_ = true;
@@ -152,8 +189,9 @@ private:
     QList<Value> editBackup_;
     int insertReturn_ = -1;  // current row before an insert started
     std::vector<Change> pending_;
-    bool stale_ = false;      // a refresh is owed: read again before the cache is next used
-    int stalePosition_ = -1;
+    quint64 syncedSerial_ = 0;  // the connection's write serial when the cache was last exact
+    bool alwaysReread_ = false;
+    int reads_ = 0;
 
     std::vector<std::function<void()>> listeners_;
     std::unique_ptr<Statement> select_;

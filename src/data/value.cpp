@@ -36,6 +36,10 @@ qint64 divideRounded(qint64 value, qint64 divisor) {
     return q;
 }
 
+ConversionError notANumber(const QString& text) {
+    return ConversionError(QStringLiteral("'%1' não é um valor numérico válido.").arg(text));
+}
+
 }  // namespace
 
 Decimal Decimal::fromDouble(double value, int scale) {
@@ -54,7 +58,7 @@ std::optional<Decimal> Decimal::parse(QStringView text) {
     qint64 units = 0;
     int scale = -1, digits = 0;
     for (QChar c : text) {
-        if (c == u'.' && scale < 0) {
+        if ((c == u'.' || c == u',') && scale < 0) {
             scale = 0;
             continue;
         }
@@ -107,7 +111,15 @@ double Value::toDouble() const {
     case Type::Integer: return static_cast<double>(std::get<qint64>(v_));
     case Type::Decimal: return std::get<Decimal>(v_).toDouble();
     case Type::Double: return std::get<double>(v_);
-    case Type::Text: return std::get<QString>(v_).trimmed().toDouble();
+    case Type::Text: {
+        QString text = std::get<QString>(v_).trimmed();
+        if (text.isEmpty()) return 0.0;
+        if (text.count(u',') + text.count(u'.') <= 1) text.replace(u',', u'.');
+        bool ok = false;
+        const double number = text.toDouble(&ok);
+        if (!ok) throw notANumber(std::get<QString>(v_));
+        return number;
+    }
     default: return 0.0;
     }
 }
@@ -117,7 +129,14 @@ qint64 Value::toInt() const {
     case Type::Integer: return std::get<qint64>(v_);
     case Type::Decimal: return std::get<Decimal>(v_).withScale(0).units;
     case Type::Double: return std::llround(std::get<double>(v_));
-    case Type::Text: return std::get<QString>(v_).trimmed().toLongLong();
+    case Type::Text: {
+        const QString text = std::get<QString>(v_).trimmed();
+        if (text.isEmpty()) return 0;
+        bool ok = false;
+        const qint64 number = text.toLongLong(&ok);
+        if (!ok) throw notANumber(std::get<QString>(v_));
+        return number;
+    }
     default: return 0;
     }
 }
@@ -128,8 +147,11 @@ Decimal Value::toDecimal(int scale) const {
     case Type::Decimal: return std::get<Decimal>(v_).withScale(scale);
     case Type::Double: return Decimal::fromDouble(std::get<double>(v_), scale);
     case Type::Text: {
-        const auto parsed = Decimal::parse(std::get<QString>(v_));
-        return parsed ? parsed->withScale(scale) : Decimal{0, scale};
+        const QString& text = std::get<QString>(v_);
+        if (text.trimmed().isEmpty()) return {0, scale};
+        const auto parsed = Decimal::parse(text);
+        if (!parsed) throw notANumber(text);
+        return parsed->withScale(scale);
     }
     default: return {0, scale};
     }

@@ -6,9 +6,20 @@
 #include <QString>
 #include <QTime>
 
+#include "platform/error.h"
+
+#include <optional>
 #include <variant>
 
 namespace quenzo::data {
+
+// A value that cannot be read as the type asked for, such as a text that is
+// not a number.
+class ConversionError : public Error {
+public:
+    using Error::Error;
+    QString className() const override { return QStringLiteral("EConvertError"); }
+};
 
 // Exact fixed-point number as NUMERIC/DECIMAL columns store it: an integer of
 // units and the number of decimals.
@@ -18,7 +29,8 @@ struct Decimal {
 
     // Rounds half away from zero to `scale` decimals, as a DECIMAL column stores a number.
     static Decimal fromDouble(double value, int scale);
-    // Plain digits with an optional sign and a '.' before the decimals.
+    // Plain digits with an optional sign and one decimal separator, the
+    // module's ',' or a '.'; at most 18 digits.
     static std::optional<Decimal> parse(QStringView text);
 
     double toDouble() const;
@@ -55,7 +67,9 @@ public:
     Type type() const { return static_cast<Type>(v_.index()); }
     bool isNull() const { return type() == Type::Null; }
 
-    // Conversions read a NULL as the empty or zero value of the wanted type.
+    // Conversions read a NULL (and an empty or blank text) as the empty or
+    // zero value of the wanted type; a text that is not a number of the
+    // wanted kind throws ConversionError.
     QString toString() const;
     double toDouble() const;
     qint64 toInt() const;

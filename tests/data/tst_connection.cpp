@@ -208,9 +208,44 @@ private slots:
         Statement find(c, QStringLiteral("select LABORATORIO from TABLAB where LOJA = ?"));
         for (int i = 0; i < 50; ++i) QCOMPARE(insert.execute({QStringLiteral("LAB%1").arg(i), QString::number(i)}), qint64(1));
         QCOMPARE(find.query({"17"}).rows.at(0).at(0), Value("LAB17"));
+        QCOMPARE(c.prepareCount(), 2);
+        // A text run again through the connection is not prepared again.
+        for (int i = 0; i < 3; ++i) QCOMPARE(one(c, QStringLiteral("select count(*) from TABLAB")), Value(50));
+        QCOMPARE(c.prepareCount(), 3);
         c.close();
         QCOMPARE(find.query({"42"}).rows.at(0).at(0), Value("LAB42"));
         QVERIFY(c.isOpen());
+        QCOMPARE(c.prepareCount(), 4);
+    }
+
+    // Numbers typed with the module's decimal comma are read as numbers; a
+    // text that is no number is an error, never a silent zero.
+    void textNumbers_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<double>("number");
+        QTest::addColumn<qint64>("units6");  // toDecimal(6)
+        QTest::newRow("comma") << "1,5" << true << 1.5 << qint64(1500000);
+        QTest::newRow("point") << "-0.25" << true << -0.25 << qint64(-250000);
+        QTest::newRow("blanks") << " 2 " << true << 2.0 << qint64(2000000);
+        QTest::newRow("empty") << "" << true << 0.0 << qint64(0);
+        QTest::newRow("word") << "abc" << false << 0.0 << qint64(0);
+        QTest::newRow("two separators") << "1.234,5" << false << 0.0 << qint64(0);
+    }
+    void textNumbers() {
+        QFETCH(QString, text);
+        QFETCH(bool, ok);
+        const Value v(text);
+        if (!ok) {
+            QVERIFY_THROWS_EXCEPTION(ConversionError, v.toDouble());
+            QVERIFY_THROWS_EXCEPTION(ConversionError, v.toDecimal(6));
+            QVERIFY_THROWS_EXCEPTION(ConversionError, v.toInt());
+            return;
+        }
+        QFETCH(double, number);
+        QFETCH(qint64, units6);
+        QCOMPARE(v.toDouble(), number);
+        QCOMPARE(v.toDecimal(6).units, units6);
     }
 
     void transactionsCommitOrRollBack() {

@@ -229,6 +229,13 @@ private slots:
         QCOMPARE(one(s.other(), QStringLiteral("select list(COMPONENTE) from BSPOES")), Value("Z,B"));
         QVERIFY_THROWS_EXCEPTION(DbError, b.setValue(u"COMPONENTE", "fora de edição"));
         QVERIFY_THROWS_EXCEPTION(DbError, b.value(u"NAOEXISTE"));
+
+        // A new row holding only what the store-code rule filled in is no
+        // change: moving away drops it instead of writing an empty line.
+        b.append();
+        b.first();
+        QCOMPARE(b.recordCount(), 2);
+        QCOMPARE(one(s.other(), QStringLiteral("select count(*) from BSPOES")), Value(2));
     }
 
     // A COMPRAS query of all 44 columns yields the 27 the result set keeps.
