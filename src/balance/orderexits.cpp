@@ -56,18 +56,21 @@ constexpr qsizetype kStretchOrders = 1000;
 // Formulas in NFORMULA order and their components in NFORMULA, ORDEM order
 // as the order's own reloads read them; rows the reloads return in no fixed
 // order (equal ORDEM, the items) come in the order the table stores them.
+// The left joins keep the stretch's orders on the outer side, so the server
+// walks them by date and finds each order's rows by key whatever its
+// statistics say; an order without such rows comes once, with empty columns.
 class DetailReader {
 public:
     DetailReader(data::Connection& c, const QString& laboratory)
         : laboratory_(laboratory),
           formulas_(c, QStringLiteral("Select P.ESTACAO, P.NPEDIDO, F.NFORMULA, F.CODLIVRO, F.LIVRO, F.QDECAPSULAS, F.QDEROTULOS "
-                                      "from PEDIDOS P join PEDIFORM F on F.ESTACAO = P.ESTACAO and F.NPEDIDO = P.NPEDIDO") +
+                                      "from PEDIDOS P left join PEDIFORM F on F.ESTACAO = P.ESTACAO and F.NPEDIDO = P.NPEDIDO") +
                            kStretch + QStringLiteral(" order by P.ESTACAO, P.NPEDIDO, F.NFORMULA")),
           lines_(c, QStringLiteral("Select P.ESTACAO, P.NPEDIDO, C.NFORMULA, C.COMPONENTE, C.UNID, C.QDE, C.GRUPO, C.FATORCORRECAO "
-                                   "from PEDIDOS P join COMPEDID C on C.ESTACAO = P.ESTACAO and C.NPEDIDO = P.NPEDIDO") +
+                                   "from PEDIDOS P left join COMPEDID C on C.ESTACAO = P.ESTACAO and C.NPEDIDO = P.NPEDIDO") +
                         kStretch + QStringLiteral(" order by P.ESTACAO, P.NPEDIDO, C.NFORMULA, C.ORDEM, C.RDB$DB_KEY")),
-          items_(c, QStringLiteral("Select P.ESTACAO, P.NPEDIDO, I.DESCRICAO, I.UNIDADE, I.QDE, I.CONTROLADA "
-                                   "from PEDIDOS P join ITENS I on I.ESTACAO = P.ESTACAO and I.NPEDIDO = P.NPEDIDO") +
+          items_(c, QStringLiteral("Select P.ESTACAO, P.NPEDIDO, I.CODPROD, I.DESCRICAO, I.UNIDADE, I.QDE, I.CONTROLADA "
+                                   "from PEDIDOS P left join ITENS I on I.ESTACAO = P.ESTACAO and I.NPEDIDO = P.NPEDIDO") +
                         kStretch + QStringLiteral(" order by P.ESTACAO, P.NPEDIDO, I.RDB$DB_KEY")) {}
 
     // Reads the details of the orders from `orders[first]` on, up to a whole
@@ -82,6 +85,7 @@ public:
         details_.clear();
         const QList<data::Value> params{from, to, laboratory_};
         for (const data::Row& r : formulas_.query(params).rows) {
+            if (r[2].isNull()) continue;
             Formula f;
             f.nformula = r[2].toInt();
             f.codlivro = r[3].toInt();
@@ -91,6 +95,7 @@ public:
             details_[keyOf(r)].formulas.append(f);
         }
         for (const data::Row& r : lines_.query(params).rows) {
+            if (r[2].isNull()) continue;
             const auto order = details_.find(keyOf(r));
             if (order == details_.end()) continue;
             for (Formula& f : order->formulas)
@@ -100,7 +105,8 @@ public:
                 }
         }
         for (const data::Row& r : items_.query(params).rows)
-            details_[keyOf(r)].items.append({r[2].toString().left(40), r[3].toString().left(4), r[5].toString(), r[4].toDouble()});
+            if (!r[2].isNull())
+                details_[keyOf(r)].items.append({r[3].toString().left(40), r[4].toString().left(4), r[6].toString(), r[5].toDouble()});
         return end;
     }
 
