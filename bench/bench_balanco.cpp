@@ -3,7 +3,8 @@
 // on the same server. The fixture: about 15,000 orders, 30,000 formulas of
 // 5 components, 2,000 invoices of 5 lines, 300 losses and a register of
 // 5,000 components, one in ten controlled. An argument scales it (0.1 for
-// a quick look).
+// a quick look); a second argument "sem-fsync" runs it on a database without
+// forced writes, where what the run does besides committing shows.
 //
 // Needs the tests' private Firebird server: start it with scripts/firebird
 // (QUENZO_FB_DIR=build/firebird, QUENZO_FB_PORT as the tests' port).
@@ -125,14 +126,15 @@ double commitPerRow(const test::TestDatabase& db, int rows) {
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     const double scale = argc > 1 ? QString::fromLocal8Bit(argv[1]).toDouble() : 1.0;
+    const bool durable = argc <= 2 || qstrcmp(argv[2], "sem-fsync") != 0;
 
     QElapsedTimer build;
     build.start();
-    const test::TestDatabase db = test::TestDatabase::durableSuite();
+    const test::TestDatabase db = durable ? test::TestDatabase::durableSuite() : test::TestDatabase::suite();
     const test::TestDatabase work = test::TestDatabase::workArea({{"PERIODO", {"DATAINICIAL", "DATAFINAL"}, {{kStart, kEnd}}}});
     const Fill fill = largeQuarter(scale);
     db.fill(fill);
-    std::printf("fixture (scale %.2f): %lld orders, %lld formulas, %lld formula lines, %lld invoices, built in %.1f s\n", scale,
+    std::printf("fixture (scale %.2f, forced writes %s): %lld orders, %lld formulas, %lld formula lines, %lld invoices, built in %.1f s\n", scale, durable ? "on" : "off",
                 qsizetype(fill[1].rows.size()), qsizetype(fill[2].rows.size()), qsizetype(fill[3].rows.size()),
                 qsizetype(fill[5].rows.size()), double(build.elapsed()) / 1000.0);
     std::fflush(stdout);
@@ -157,7 +159,8 @@ int main(int argc, char* argv[]) {
 
     data::Connection c(db.params());
     const int rows = int(c.query(QStringLiteral("select count(*) from ESTDET where LOJA = ?"), {kLoja}).rows.at(0).at(0).toInt());
-    std::printf("ledger rows written: %d; consistency lines: %lld\n", rows, view.consistency.size());
+    std::printf("ledger rows written: %d; consistency lines: %lld; ledger read %d time(s); statements prepared: %d\n", rows,
+                view.consistency.size(), dm.EstDet.reads(), dm.sqlcon1.prepareCount());
     qint64 previous = 0;
     for (const auto& [text, at] : view.marks) {
         std::printf("  %-24s from %7.2f s (previous step %6.2f s)\n", qPrintable(text), double(at) / 1e9, double(at - previous) / 1e9);
