@@ -28,12 +28,17 @@ Lookups::Lookups(data::Connection& connection)
       byDescription_(connection, QStringLiteral("Select ") + kColumns + QStringLiteral(" from COMPONEN where Upper(COMPONENTE) = Upper(?)")),
       byCode_(connection, QStringLiteral("Select ") + kColumns + QStringLiteral(" from COMPONEN where CODIGO = ?")) {}
 
+data::ResultRows Lookups::read(data::Statement& statement, const QList<data::Value>& params) {
+    if (!reading_) reading_.emplace(connection_);
+    return statement.query(*reading_, params);
+}
+
 std::optional<Componente> Lookups::byDescription(const QString& description) {
     const QString key = upperAZ(description);
     const auto known = descriptions_.constFind(key);
     if (known != descriptions_.cend()) return *known;
     std::optional<Componente> found;
-    for (const data::Row& row : byDescription_.query({description}).rows) {
+    for (const data::Row& row : read(byDescription_, {description}).rows) {
         if (upperAZ(row[1].toString()) == key) {
             found = componenteOf(row);
             break;
@@ -47,7 +52,7 @@ std::optional<Componente> Lookups::byCode(const QString& code) {
     const auto known = codes_.constFind(code);
     if (known != codes_.cend()) return *known;
     std::optional<Componente> found;
-    const data::ResultRows result = byCode_.query({code});
+    const data::ResultRows result = read(byCode_, {code});
     if (!result.rows.empty() && result.rows.front()[0].toString() == code) found = componenteOf(result.rows.front());
     codes_.insert(code, found);
     return found;

@@ -25,12 +25,19 @@ struct Componente {
     bool controlled() const;
 };
 
-// The register, conversion and laboratory look-ups of one balance run. Each
-// statement is prepared once; a key already read in this run is answered
-// from what was read, so the data left are those of one query per look-up.
+// The register, conversion and laboratory look-ups of one balance run, and
+// the transaction its queries read in. Each statement is prepared once; a
+// key already read in this run is answered from what was read, so the data
+// left are those of one query per look-up.
 class Lookups {
 public:
     explicit Lookups(data::Connection& connection);
+
+    // Runs a query of the run. All of them share one read-committed
+    // transaction, so each sees what is committed when it runs, as in a
+    // transaction of its own, but without a commit each: where forced writes
+    // are on, a commit is a wait for the disk.
+    data::ResultRows read(data::Statement& statement, const QList<data::Value>& params = {});
 
     // The register row of a description: the first row whose COMPONENTE,
     // upper-cased a to z, equals `description` upper-cased a to z; the same
@@ -44,6 +51,7 @@ public:
 
 private:
     data::Connection& connection_;
+    std::optional<data::Transaction> reading_;
     data::Statement byDescription_, byCode_;
     QHash<QString, std::optional<Componente>> descriptions_, codes_;
     QHash<std::pair<QString, QString>, double> divisors_;

@@ -49,7 +49,8 @@ void losses(RunState& s) {
     const QString laboratory = s.lookups.Laboratorio_Loja(s.loja);
     const QDateTime from(s.periodStart, QTime(0, 0), Qt::UTC);
     const QDateTime until(s.periodEnd.addDays(1), QTime(0, 0), Qt::UTC);
-    for (const data::Row& r : data::Statement(s.dm.sqlcon1, kLosses).query({laboratory, from, until}).rows) {
+    data::Statement lossesOfPeriod(s.dm.sqlcon1, kLosses);
+    for (const data::Row& r : s.lookups.read(lossesOfPeriod, {laboratory, from, until}).rows) {
         s.stepGauge();
         loss(s, r);
         s.view.processPendingEvents();

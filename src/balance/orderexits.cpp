@@ -61,8 +61,9 @@ constexpr qsizetype kStretchOrders = 1000;
 // statistics say; an order without such rows comes once, with empty columns.
 class DetailReader {
 public:
-    DetailReader(data::Connection& c, const QString& laboratory)
-        : laboratory_(laboratory),
+    DetailReader(Lookups& lookups, data::Connection& c, const QString& laboratory)
+        : lookups_(lookups),
+          laboratory_(laboratory),
           formulas_(c, QStringLiteral("Select P.ESTACAO, P.NPEDIDO, F.NFORMULA, F.CODLIVRO, F.LIVRO, F.QDECAPSULAS, F.QDEROTULOS "
                                       "from PEDIDOS P left join PEDIFORM F on F.ESTACAO = P.ESTACAO and F.NPEDIDO = P.NPEDIDO") +
                            kStretch + QStringLiteral(" order by P.ESTACAO, P.NPEDIDO, F.NFORMULA")),
@@ -84,7 +85,7 @@ public:
 
         details_.clear();
         const QList<data::Value> params{from, to, laboratory_};
-        for (const data::Row& r : formulas_.query(params).rows) {
+        for (const data::Row& r : lookups_.read(formulas_, params).rows) {
             if (r[2].isNull()) continue;
             Formula f;
             f.nformula = r[2].toInt();
@@ -94,7 +95,7 @@ public:
             f.rotulos = r[6].toInt() == 0 ? 1 : r[6].toInt();  // no labels counts as one; a negative count stays
             details_[keyOf(r)].formulas.append(f);
         }
-        for (const data::Row& r : lines_.query(params).rows) {
+        for (const data::Row& r : lookups_.read(lines_, params).rows) {
             if (r[2].isNull()) continue;
             const auto order = details_.find(keyOf(r));
             if (order == details_.end()) continue;
@@ -104,7 +105,7 @@ public:
                     break;
                 }
         }
-        for (const data::Row& r : items_.query(params).rows)
+        for (const data::Row& r : lookups_.read(items_, params).rows)
             if (!r[2].isNull())
                 details_[keyOf(r)].items.append({r[3].toString().left(40), r[4].toString().left(4), r[6].toString(), r[5].toDouble()});
         return end;
@@ -119,6 +120,7 @@ public:
 private:
     static OrderKey keyOf(const data::Row& r) { return {r[0].toString(), r[1].toInt()}; }
 
+    Lookups& lookups_;
     QString laboratory_;
     data::Statement formulas_, lines_, items_;
     QHash<OrderKey, OrderDetails> details_;
@@ -215,12 +217,13 @@ void walkItems(RunState& s, const Order& order, const QList<Item>& items) {
 void exitsFromOrders(RunState& s) {
     data::Connection& c = s.dm.sqlcon1;
     const RunValues& run = s.ctx.run;
-    const std::vector<data::Row> orders = data::Statement(c, kOrders).query({s.periodStart, s.periodEnd}).rows;
+    data::Statement ordersOfPeriod(c, kOrders);
+    const std::vector<data::Row> orders = s.lookups.read(ordersOfPeriod, {s.periodStart, s.periodEnd}).rows;
 
     // Without a default laboratory the store's own is asked for each order;
     // the look-ups keep the answer for the run.
     const auto laboratory = [&] { return run.LaboratorioPadrao.isEmpty() ? s.lookups.Laboratorio_Loja(s.loja) : run.LaboratorioPadrao; };
-    DetailReader details(c, orders.empty() ? QString() : laboratory());
+    DetailReader details(s.lookups, c, orders.empty() ? QString() : laboratory());
     qsizetype readUpTo = 0;
 
     for (qsizetype i = 0; i < qsizetype(orders.size()); ++i) {

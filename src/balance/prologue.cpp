@@ -76,7 +76,8 @@ void clearAndOpenLedger(RunState& s) {
 }
 
 int countOf(RunState& s, const QString& sql) {
-    return int(s.dm.sqlcon1.query(sql, {s.periodStart, s.periodEnd}).rows.at(0).at(0).toInt());
+    data::Statement count(s.dm.sqlcon1, sql);
+    return int(s.lookups.read(count, {s.periodStart, s.periodEnd}).rows.at(0).at(0).toInt());
 }
 
 }  // namespace

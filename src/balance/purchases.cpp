@@ -54,7 +54,8 @@ void purchaseLine(RunState& s, const data::Row& r) {
 
 void entriesFromPurchases(RunState& s) {
     s.view.setProgressText(QStringLiteral("Pesquisando compras"));
-    const std::vector<data::Row> rows = data::Statement(s.dm.sqlcon1, kInvoiceLines).query({s.periodStart, s.periodEnd}).rows;
+    data::Statement invoiceLines(s.dm.sqlcon1, kInvoiceLines);
+    const std::vector<data::Row> rows = s.lookups.read(invoiceLines, {s.periodStart, s.periodEnd}).rows;
     for (size_t i = 0; i < rows.size(); ++i) {
         const data::Row& r = rows[i];
         const bool firstOfInvoice = i == 0 || rows[i - 1][kInvoice] != r[kInvoice];
