@@ -153,6 +153,11 @@ int main(int argc, char* argv[]) {
     platform::ScopedMessageSink scope(sink);
     RoutineContext ctx{run, dm, dm2, view, reports};
 
+    // Other work on the machine moves commit times a lot: single-row inserts
+    // are timed just before and just after the run, and their mean rate is
+    // the measure.
+    const int probe = std::max(200, int(fill[3].rows.size() / 10));
+    const double before = commitPerRow(db, probe) / probe;
     view.timer.start();
     balance::Montar_Detalhamento_FB(ctx);
     const double total = double(view.timer.nsecsElapsed()) / 1e9;
@@ -167,8 +172,10 @@ int main(int argc, char* argv[]) {
         previous = at;
     }
     std::printf("first half of the run: %.2f s\n", total);
-    const double commits = commitPerRow(db, rows);
-    std::printf("the same number of rows, each committed on its own: %.2f s\n", commits);
+    const double after = commitPerRow(db, rows) / rows;
+    const double commits = rows * (before + after) / 2;
+    std::printf("a row inserted and committed on its own: %.3f ms before the run, %.3f ms after; %d rows: %.2f s\n",
+                1000 * before, 1000 * after, rows, commits);
     std::printf("run / commits: %.2f\n", commits > 0 ? total / commits : 0.0);
     return 0;
 }
