@@ -220,16 +220,18 @@ void exitsFromOrders(RunState& s) {
     data::Statement ordersOfPeriod(c, kOrders);
     const std::vector<data::Row> orders = s.lookups.read(ordersOfPeriod, {s.periodStart, s.periodEnd}).rows;
 
-    // Without a default laboratory the store's own is asked for each order;
-    // the look-ups keep the answer for the run.
-    const auto laboratory = [&] { return run.LaboratorioPadrao.isEmpty() ? s.lookups.Laboratorio_Loja(s.loja) : run.LaboratorioPadrao; };
-    DetailReader details(s.lookups, c, orders.empty() ? QString() : laboratory());
+    // Without a default laboratory, the store's own (asked once: the answer
+    // would be the same for every order of the run).
+    const QString laboratory = orders.empty()                    ? QString()
+                               : run.LaboratorioPadrao.isEmpty() ? s.lookups.Laboratorio_Loja(s.loja)
+                                                                 : run.LaboratorioPadrao;
+    DetailReader details(s.lookups, c, laboratory);
     qsizetype readUpTo = 0;
 
     for (qsizetype i = 0; i < qsizetype(orders.size()); ++i) {
         const data::Row& row = orders[size_t(i)];
         s.stepGauge();
-        if (row[kLaboratorio].toString() == laboratory()) {
+        if (row[kLaboratorio].toString() == laboratory) {
             const QDate date = row[kDataPedido].toDate();
             const Order order{row[kEstacao].toString().left(2), row[kNpedido].toInt(), date,
                               beforeCutOver(run, date, row[kHoraPedido].toTime())};
