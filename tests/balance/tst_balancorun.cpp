@@ -5,6 +5,7 @@
 #include "suiteof.h"
 #include "support/recordingview.h"
 
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace quenzo;
@@ -269,6 +270,35 @@ private slots:
         // the gauge passes each order of type PEDIDO.
         QCOMPARE(r.view.maximums, QList<int>{6});
         QCOMPARE(r.view.lastPosition, 5);
+    }
+
+    // A period of many orders is read in stretches of whole days: every
+    // order of the laboratory is walked once, whichever stretch holds it.
+    void manyOrders() {
+        TableRows orders = pedidos({}), forms = pediform({}), lines = compedid({}), its = itens({});
+        int walked = 0;
+        double exits = 0;
+        for (int n = 0; n < 1500; ++n) {
+            const QDate day = QDate(2024, 2, 1).addDays(n < 600 ? 0 : n < 1200 ? 1 : 2);
+            const bool ours = n % 7 != 3;
+            orders.rows.append({"01", n, day, QTime(9, 0), "PEDIDO", ours ? "LAB1" : "LAB2"});
+            const double qde = 0.25 * (n % 8 + 1);
+            if (n % 10 == 0) {
+                its.rows.append({"01", n, "P", "DIAZEPAM", "G", qde, "S"});
+            } else {
+                forms.rows.append({"01", n, 1, 0, nullptr, 1, 1});
+                lines.rows.append({"01", n, 1, 1, "MORFINA", "G", qde, nullptr, nullptr});
+            }
+            if (ours) ++walked, exits += qde;
+        }
+        Run r(kBase + Fill{orders, forms, lines, its});
+        r.go();
+        const data::Row totals =
+            data::Connection(r.db.params()).query(QStringLiteral("select count(*), sum(QDESAIDA) from ESTDET where LOJA = ?"), {kLoja}).rows.at(0);
+        QCOMPARE(totals[0].toInt(), walked);
+        QCOMPARE(totals[1].toDouble(), exits);
+        QCOMPARE(r.view.texts.filter(QRegularExpression(QStringLiteral("^Pedido 01\\.\\d+$"))).size(), walked);
+        QCOMPARE(r.view.lastPosition, 1500);
     }
 
     // An order with formulas is walked through its formulas only; an order
