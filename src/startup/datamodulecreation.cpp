@@ -33,4 +33,9 @@ void createDM2(data::TDM2& dm2, data::TDM& dm, RunValues& run, StartupWindow& wi
     dm2.SQLConnection1.setParams(params);
 }
 
+void createDataModules(data::TDM& dm, data::TDM2& dm2, RunValues& run, StartupWindow& window) {
+    createDM(dm, run, window);
+    createDM2(dm2, dm, run, window);
+}
+
 }  // namespace quenzo::startup

@@ -22,4 +22,8 @@ void createDM(data::TDM& dm, RunValues& run, StartupWindow& window);
 // work-area database; it stays closed until first used.
 void createDM2(data::TDM2& dm2, data::TDM& dm, RunValues& run, StartupWindow& window);
 
+// Both, in their order. Whether the module may go on is the window's to
+// tell: a failed first selection has closed it.
+void createDataModules(data::TDM& dm, data::TDM2& dm2, RunValues& run, StartupWindow& window);
+
 }  // namespace quenzo::startup

@@ -1,11 +1,13 @@
 #include "startup/lifecycle.h"
 
+#include "platform/messages.h"
 #include "platform/platform.h"
 #include "platform/text.h"
 
 #include <QDate>
 #include <QDateTime>
 #include <QFileInfo>
+#include <QLocale>
 
 namespace quenzo::startup {
 
@@ -75,16 +77,48 @@ QStringList cutOverMessages() {
     };
 }
 
+SettingsOutcome readSettings(RunValues& run) {
+    run.VersaoAnteriorAte = QStringLiteral("<INFORMAR DATA");
+    try {
+        if (!settings::readSuiteSettingsFile(platform::current().programFolder(), run)) {
+            platform::showMessage(settings::kSettingsMissingMessage);
+            return SettingsOutcome::Missing;
+        }
+    } catch (const Error& e) {
+        platform::showMessage(e.message(), {}, platform::Icon::Error);
+        return SettingsOutcome::Unreadable;
+    }
+    return SettingsOutcome::Read;
+}
+
+bool applyCutOver(RunValues& run) {
+    const CutOver cutOver = checkCutOver(run.VersaoAnteriorAte);
+    if (!cutOver.ok) {
+        for (const QString& message : cutOverMessages()) platform::showMessage(message);
+        return false;
+    }
+    run.HoraVersaoAnterior = cutOver.hora;
+    run.DataVersaoAnterior = cutOver.data;
+    return true;
+}
+
+void setNumberFormats() { QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil)); }
+
 void writeActivityFile() {
     const QDateTime now = QDateTime::currentDateTime();
     platform::writeSuiteTextFile(QStringLiteral("c:\\velmora\\ULTATIV.LLF"),
                                  {formatDateTime(u"dd/mm/yy", now.date()), formatDateTime(u"hh:nn:ss", {}, now.time())});
 }
 
-bool handOverSynchronizer() {
-    if (!platform::current().synchronizerRunning()) return false;
-    platform::writeSuiteTextFile(QStringLiteral("c:\\velmora\\Pontrel.Fec"), {QStringLiteral("Favor fechar o PONTREL")});
-    return true;
+void handOverSynchronizer(RunValues& run) {
+    run.SincronizadorAtivo = false;
+    if (!platform::current().synchronizerRunning()) return;
+    try {
+        platform::writeSuiteTextFile(QStringLiteral("c:\\velmora\\Pontrel.Fec"), {QStringLiteral("Favor fechar o PONTREL")});
+        run.SincronizadorAtivo = true;
+    } catch (const Error& e) {
+        platform::showMessage(e.message(), {}, platform::Icon::Error);
+    }
 }
 
 void restartSynchronizer(bool wasRunning) {

@@ -19,11 +19,32 @@ CutOver checkCutOver(const QString& versaoAnteriorAte);
 // The three messages shown, one box each, when the cut-over setting is unusable.
 QStringList cutOverMessages();
 
+// What reading the suite settings at creation gave.
+enum class SettingsOutcome {
+    Read,
+    Missing,     // its message has been shown; the module ends without going further
+    Unreadable,  // the error has been shown; the values read before it stand
+};
+
+// Creation's reading of the suite settings file beside the program into
+// `run`, VersaoAnteriorAte starting as "<INFORMAR DATA".
+SettingsOutcome readSettings(RunValues& run);
+
+// The version cut-over check of the first activation: fixes
+// DataVersaoAnterior and HoraVersaoAnterior, or shows the three cut-over
+// messages and returns false, and the module must not go on.
+bool applyCutOver(RunValues& run);
+
+// Decimal comma and thousands point for the whole run.
+void setNumberFormats();
+
 // Rewrites the activity file with today's date and the current time.
 void writeActivityFile();
 
-// Asks a running synchronisation program to close. Returns whether it was running.
-bool handOverSynchronizer();
+// Asks a running synchronisation program to close; SincronizadorAtivo tells
+// whether it was asked. A request that cannot be written is shown, and the
+// program then counts as not asked, so that nothing starts a second copy.
+void handOverSynchronizer(RunValues& run);
 
 // Starts the synchronisation program again when it was running at
 // activation and its program file exists.

@@ -7,6 +7,8 @@
 #include "startup/lifecycle.h"
 #include "ui/colors.h"
 #include "ui/enterrule.h"
+#include "ui/establishmenteditor.h"
+#include "ui/periodpanel.h"
 #include "ui/widgets.h"
 
 #include <QAction>
@@ -19,7 +21,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLinearGradient>
-#include <QLocale>
 #include <QMenuBar>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -81,27 +82,6 @@ private:
     static constexpr int kGap = 4;
 };
 
-QIcon standardIcon(QStyle::StandardPixmap which) { return QApplication::style()->standardIcon(which); }
-
-QPushButton* button(const QString& text, QStyle::StandardPixmap icon, QWidget* parent, const QRect& geometry) {
-    auto* b = new QPushButton(standardIcon(icon), text, parent);
-    b->setIconSize(QSize(16, 16));
-    b->setGeometry(geometry);
-    return b;
-}
-
-QLineEdit* lineEdit(QWidget* parent, const QRect& geometry) {
-    auto* e = new QLineEdit(parent);
-    e->setGeometry(geometry);
-    return e;
-}
-
-QLabel* label(const QString& text, QWidget* parent, const QRect& geometry) {
-    auto* l = new QLabel(text, parent);
-    l->setGeometry(geometry);
-    return l;
-}
-
 // The home panel's picture: the module's name over a navy gradient.
 QPixmap backgroundPicture(QSize size) {
     QPixmap picture(size);
@@ -130,8 +110,10 @@ TFormRelatAdministrativo::TFormRelatAdministrativo(RunValues& run, QWidget* pare
     client_->installEventFilter(this);
     buildReportsPanel(client_);
     buildLoginPanel(client_);
-    PainelConfigLivro = new TitledPanel(
-        QStringLiteral("QUENZO - Balanço de Medicamentos Psicoativos e Outros Sujeitos a Controle Especial"), client_);
+    PainelConfigLivro = new EstablishmentEditor(run_.LojaAtual, client_);
+    connect(PainelConfigLivro, &EstablishmentEditor::imprimirCapa, this, [this] {
+        gate([this] { runRoutine(rotinas_.imprimirCapa); });
+    });
     buildInnerPanels();
     buildMenu();
 
@@ -145,17 +127,11 @@ TFormRelatAdministrativo::TFormRelatAdministrativo(RunValues& run, QWidget* pare
     resize(800, 580);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
-    run_.VersaoAnteriorAte = QStringLiteral("<INFORMAR DATA");
-    try {
-        if (!settings::readSuiteSettingsFile(platform::current().programFolder(), run_)) {
-            settingsMissing_ = true;
-            platform::showMessage(settings::kSettingsMissingMessage);
-            return;
-        }
-    } catch (const Error& e) {
-        // The window is still created with the values read so far and keeps its own colour.
-        platform::showMessage(e.message(), {}, platform::Icon::Error);
-        return;
+    switch (startup::readSettings(run_)) {
+    case startup::SettingsOutcome::Missing: settingsMissing_ = true; return;
+    // The window is still created with the values read so far and keeps its own colour.
+    case startup::SettingsOutcome::Unreadable: return;
+    case startup::SettingsOutcome::Read: break;
     }
     QPalette palette = client_->palette();
     palette.setColor(QPalette::Window, colorFromSetting(run_.CorDeFundo));
@@ -184,14 +160,18 @@ void TFormRelatAdministrativo::buildReportsPanel(QWidget* client) {
 
     stat1 = new QStatusBar(PainelRelatorios);
     stat1->setSizeGripEnabled(false);
+    useFaceColours(stat1);
     stat1->setAutoFillBackground(true);
+    // The sections keep their design widths where the text fits, grow with
+    // the font where it does not, and the last one takes the rest of the bar.
     const QList<std::pair<QString, int>> sections = {
         {QStringLiteral("Usuário:"), 50}, {QString(), 100}, {QStringLiteral("Laboratorio Corrente:"), 50}};
-    for (const auto& [text, width] : sections) {
+    for (qsizetype i = 0; i < sections.size(); ++i) {
+        const auto& [text, width] = sections[i];
         auto* section = new QLabel(text);
-        section->setFixedWidth(width);
         section->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        stat1->addWidget(section);
+        section->setMinimumWidth(std::max(width, section->sizeHint().width()));
+        stat1->addWidget(section, i == sections.size() - 1 ? 1 : 0);
     }
 }
 
@@ -226,33 +206,11 @@ void TFormRelatAdministrativo::buildLoginPanel(QWidget* client) {
 }
 
 void TFormRelatAdministrativo::buildInnerPanels() {
-    PainelPeriodo2 = new TitledPanel(QStringLiteral("Informe o Período"), PainelRelatorios);
-    int top = PainelPeriodo2->contentTop();
-    label(QStringLiteral("Data Inicial"), PainelPeriodo2, QRect(40, top + 16, 100, 20));
-    label(QStringLiteral("Data Final"), PainelPeriodo2, QRect(180, top + 16, 100, 20));
-    DBEditDI = lineEdit(PainelPeriodo2, QRect(40, top + 38, 100, 22));
-    DBEditDF = lineEdit(PainelPeriodo2, QRect(180, top + 38, 100, 22));
-    for (QLineEdit* date : {DBEditDI, DBEditDF}) {
-        date->setInputMask(QStringLiteral("00/00/00;_"));
-        installEnterRule(date);
-    }
-    BotMontaRelatorio =
-        button(QStringLiteral("Calcular Balanço"), QStyle::SP_DialogApplyButton, PainelPeriodo2, QRect(30, top + 84, 130, 28));
-    BotCancelaRelatorios =
-        button(QStringLiteral("Cancelar"), QStyle::SP_DialogCancelButton, PainelPeriodo2, QRect(170, top + 84, 130, 28));
-    setTabOrder(DBEditDI, DBEditDF);
-    setTabOrder(DBEditDF, BotMontaRelatorio);
-    setTabOrder(BotMontaRelatorio, BotCancelaRelatorios);
-    connect(BotCancelaRelatorios, &QPushButton::clicked, this, [this] {
-        if (dm2_) {
-            dm2_->Periodo.cancel();
-            dm2_->Periodo.close();
-        }
-        PainelPeriodo2->hide();
-    });
+    PainelPeriodo2 = new PeriodPanel(PainelRelatorios);
+    connect(PainelPeriodo2, &PeriodPanel::periodoGravado, this, &TFormRelatAdministrativo::Montar_Detalhamento_FB);
 
     PainelTermometro = new TitledPanel(QStringLiteral("Progresso"), PainelRelatorios);
-    top = PainelTermometro->contentTop();
+    int top = PainelTermometro->contentTop();
     Termometro = new PieGauge(PainelTermometro);
     Termometro->setGeometry(121, top + 8, 120, 120);
     Label1 = new QLabel(QStringLiteral("Pesquisando pedidos"), PainelTermometro);
@@ -272,6 +230,7 @@ void TFormRelatAdministrativo::buildInnerPanels() {
 
     pnlProgresso = new QFrame(PainelRelatorios);
     pnlProgresso->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    useFaceColours(pnlProgresso);
     pnlProgresso->setAutoFillBackground(true);
     pnlProgresso->hide();
     lbl19 = new QLabel(QStringLiteral("Aguarde..."), pnlProgresso);
@@ -299,17 +258,23 @@ void TFormRelatAdministrativo::buildMenu() {
     actVisualizarDetalhamento = balanco->addAction(QStringLiteral("Detalhamento - Visualizar"));
     actSair = mm1->addAction(standardIcon(QStyle::SP_DialogCloseButton), QStringLiteral("Sair"));
 
-    connect(actConfigurar, &QAction::triggered, this, [this] { runMenuRoutine(rotinas_.configurar); });
-    connect(actAquisicoes, &QAction::triggered, this, [this] { gate(rotinas_.balancoAquisicoes); });
-    connect(actCalcular, &QAction::triggered, this, [this] { gate(rotinas_.calcularBalanco); });
-    connect(actVisualizarBalanco, &QAction::triggered, this, [this] { gate(rotinas_.visualizarBalanco); });
-    connect(actVisualizarDetalhamento, &QAction::triggered, this, [this] { gate(rotinas_.visualizarDetalhamento); });
+    connect(actConfigurar, &QAction::triggered, this, &TFormRelatAdministrativo::configurar);
+    connect(actAquisicoes, &QAction::triggered, this, [this] { gate([this] { runRoutine(rotinas_.balancoAquisicoes); }); });
+    connect(actCalcular, &QAction::triggered, this, [this] { gate([this] { armarPeriodo(); }); });
+    connect(actVisualizarBalanco, &QAction::triggered, this, [this] { gate([this] { runRoutine(rotinas_.visualizarBalanco); }); });
+    connect(actVisualizarDetalhamento, &QAction::triggered, this,
+            [this] { gate([this] { runRoutine(rotinas_.visualizarDetalhamento); }); });
     connect(actSair, &QAction::triggered, this, &QWidget::close);
 }
 
 void TFormRelatAdministrativo::setDataModules(data::TDM& dm, data::TDM2& dm2) {
+    preview_ = std::make_unique<reports::PreviewOutput>(this);
+    engine_ = std::make_unique<reports::ReportEngine>(dm, dm2, *preview_);
+    if (!reports_) reports_ = engine_.get();
     dm_ = &dm;
     dm2_ = &dm2;
+    PainelConfigLivro->setResultSets(dm.DadosGer, dm2.Periodo);
+    PainelPeriodo2->setPeriodo(dm2.Periodo);
     dbgrd1->setModel(new ResultSetModel(dm.DadosGer,
                                         {{QStringLiteral("EXERCICIO"), QStringLiteral(" Exercício")},
                                          {QStringLiteral("ANUALTRIMESTRAL"), QStringLiteral(" Anual ou Trimestral?")},
@@ -317,13 +282,7 @@ void TFormRelatAdministrativo::setDataModules(data::TDM& dm, data::TDM2& dm2) {
                                         dbgrd1));
     dbgrd1->setColumnWidth(0, 70);
     dbgrd1->setColumnWidth(1, 140);
-    // Choosing a row of the grid makes it the current establishment record.
-    connect(dbgrd1->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& current) {
-        data::ResultSet& dadosGer = dm_->DadosGer;
-        if (!current.isValid() || !dadosGer.isOpen() || dadosGer.recNo() == current.row() + 1) return;
-        dadosGer.first();
-        dadosGer.moveBy(current.row());
-    });
+    new RowSelector(dbgrd1, dm.DadosGer);
 }
 
 // ---------------------------------------------------------------------------
@@ -334,13 +293,86 @@ void TFormRelatAdministrativo::gate(const std::function<void()>& routine) {
         platform::showMessage(kGateMessage);
         return;
     }
-    runMenuRoutine(routine);
+    routine();
 }
 
-void TFormRelatAdministrativo::runMenuRoutine(const std::function<void()>& routine) {
-    if (routine) routine();
-    else platform::showMessage(QStringLiteral("Esta rotina ainda não está disponível nesta versão do QUENZO."));
+RoutineContext TFormRelatAdministrativo::routineContext() {
+    if (!dm_ || !dm2_ || !reports_)
+        throw Error(QStringLiteral("As rotinas do QUENZO não podem ser executadas: o módulo não foi iniciado por completo."));
+    return {run_, *dm_, *dm2_, *this, *reports_};
 }
+
+void TFormRelatAdministrativo::runRoutine(const Rotina& routine) {
+    if (!routine) {
+        platform::showMessage(QStringLiteral("Esta rotina ainda não está disponível nesta versão do QUENZO."));
+        return;
+    }
+    RoutineContext ctx = routineContext();
+    routine(ctx);
+}
+
+void TFormRelatAdministrativo::configurar() {
+    editorFillsClient_ = true;
+    PainelConfigLivro->setGeometry(client_->rect());
+    PainelConfigLivro->show();
+    PainelConfigLivro->raise();
+    PainelConfigLivro->configurar();
+}
+
+void TFormRelatAdministrativo::armarPeriodo() { PainelPeriodo2->armar(); }
+
+void TFormRelatAdministrativo::Montar_Detalhamento_FB() {
+    runRoutine(rotinas_.montarDetalhamento);
+}
+
+// ---------------------------------------------------------------------------
+// What routines show
+
+void TFormRelatAdministrativo::showProgress() {
+    PainelTermometro->setGeometry(215, 112, 362, 187);
+    PainelTermometro->show();
+    PainelTermometro->raise();
+}
+
+void TFormRelatAdministrativo::hideProgress() { PainelTermometro->hide(); }
+void TFormRelatAdministrativo::setProgressMaximum(int maximum) { Termometro->setMaximum(maximum); }
+void TFormRelatAdministrativo::setProgressPosition(int position) { Termometro->setProgress(position); }
+
+void TFormRelatAdministrativo::setProgressText(const QString& text) {
+    Label1->setText(text);
+    // Between records only pending events run: the phase shows now.
+    Label1->repaint();
+}
+
+void TFormRelatAdministrativo::clearConsistency() { Memo1->clear(); }
+void TFormRelatAdministrativo::addConsistencyLine(const QString& line) { Memo1->appendPlainText(line); }
+
+void TFormRelatAdministrativo::showConsistency() {
+    PainelMemo1->setGeometry(112, 80, 428, 280);
+    PainelMemo1->show();
+    PainelMemo1->raise();
+}
+
+void TFormRelatAdministrativo::showWaiting() {
+    pnlProgresso->setGeometry(20, 160, 593, 57);
+    pnlProgresso->show();
+    pnlProgresso->raise();
+    // The notice stands while the routine reads, without the event loop.
+    pnlProgresso->repaint();
+}
+
+void TFormRelatAdministrativo::hideWaiting() { pnlProgresso->hide(); }
+void TFormRelatAdministrativo::processPendingEvents() { QCoreApplication::processEvents(); }
+void TFormRelatAdministrativo::hidePeriodPanel() { PainelPeriodo2->hide(); }
+
+void TFormRelatAdministrativo::showEstablishmentEditor() {
+    editorFillsClient_ = false;
+    PainelConfigLivro->setGeometry(3, 3, 622, 401);
+    PainelConfigLivro->show();
+    PainelConfigLivro->raise();
+}
+
+void TFormRelatAdministrativo::focusEditorField(const QString& column) { PainelConfigLivro->focusField(column); }
 
 // ---------------------------------------------------------------------------
 // Start-up and login
@@ -394,30 +426,18 @@ bool TFormRelatAdministrativo::event(QEvent* event) {
 void TFormRelatAdministrativo::firstActivation() {
     run_.PrimeiraAtivacaoFeita = true;
     // The column lists are static tables of the data layer: nothing to prepare.
-    const startup::CutOver cutOver = startup::checkCutOver(run_.VersaoAnteriorAte);
-    if (!cutOver.ok) {
-        for (const QString& message : startup::cutOverMessages()) platform::showMessage(message);
+    if (!startup::applyCutOver(run_)) {
         // Nothing more is done: asking the synchronisation program to close
         // now would leave nobody to start it again.
         close();
         return;
     }
-    run_.HoraVersaoAnterior = cutOver.hora;
-    run_.DataVersaoAnterior = cutOver.data;
-
-    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));  // decimal comma, thousands point
+    startup::setNumberFormats();
 
     img1->setPixmap(backgroundPicture(client_->size()));
     QCoreApplication::processEvents();
 
-    run_.SincronizadorAtivo = false;
-    try {
-        run_.SincronizadorAtivo = startup::handOverSynchronizer();
-    } catch (const Error& e) {
-        // Not asked to close, the synchronisation program must not be started
-        // again at the end; the login still comes up.
-        platform::showMessage(e.message(), {}, platform::Icon::Error);
-    }
+    startup::handOverSynchronizer(run_);
 
     PainelRelatorios->setGeometry(client_->rect());
     PainelRelatorios->hide();
@@ -448,7 +468,7 @@ bool TFormRelatAdministrativo::eventFilter(QObject* watched, QEvent* event) {
         // Panels that fill an area follow its size.
         if (watched == client_) {
             if (PainelRelatorios->isVisible()) PainelRelatorios->setGeometry(client_->rect());
-            if (PainelConfigLivro->isVisible()) PainelConfigLivro->setGeometry(client_->rect());
+            if (PainelConfigLivro->isVisible() && editorFillsClient_) PainelConfigLivro->setGeometry(client_->rect());
         } else if (watched == PainelRelatorios) {
             img1->setGeometry(PainelRelatorios->rect());
             const int barHeight = stat1->sizeHint().height();

@@ -1,5 +1,11 @@
 #pragma once
 
+#include "balance/balancorun.h"
+#include "platform/routineview.h"
+#include "reports/reportengine.h"
+#include "reports/reportpreview.h"
+#include "reports/reportroutines.h"
+#include "reports/routinecontext.h"
 #include "settings/runvalues.h"
 #include "startup/login.h"
 #include "startup/startupwindow.h"
@@ -7,6 +13,7 @@
 #include <QMainWindow>
 
 #include <functional>
+#include <memory>
 
 class QAction;
 class QFrame;
@@ -27,25 +34,33 @@ class TDM2;
 
 namespace quenzo::ui {
 
+class EstablishmentEditor;
+class PeriodPanel;
 class PieGauge;
 class TitledPanel;
 
-// The routines that stand behind the menu entries and the editor's cover
-// button. The gated ones run only when the gates are lifted.
+using Rotina = std::function<void(RoutineContext&)>;
+
+// The routines of other subsystems that stand behind the menu entries, the
+// editor's cover button and the period panel, run with the context the
+// window builds. The gated ones run only when the gates are lifted.
 struct Rotinas {
-    std::function<void()> configurar;
-    std::function<void()> balancoAquisicoes;
-    std::function<void()> calcularBalanco;
-    std::function<void()> visualizarBalanco;
-    std::function<void()> visualizarDetalhamento;
-    std::function<void()> imprimirCapa;
+    Rotina balancoAquisicoes;
+    Rotina visualizarBalanco;
+    Rotina visualizarDetalhamento;
+    Rotina imprimirCapa = reports::imprimirCapa;
+    // The balance run "Calcular Balanço" starts once the period is stored.
+    Rotina montarDetalhamento = balance::Montar_Detalhamento_FB;
 };
 
 inline const QString kGateMessage = QStringLiteral("ROTINA EM DESENVOLVIMENTO PARA ESTA VERSÃO DO SISTEMA");
 
 // The module's only window: the panels, the menu and the handlers that
 // belong to no routine; the routines themselves live in their subsystems.
-class TFormRelatAdministrativo : public QMainWindow, public startup::StartupWindow, public startup::LoginView {
+class TFormRelatAdministrativo : public QMainWindow,
+                                 public startup::StartupWindow,
+                                 public startup::LoginView,
+                                 public platform::RoutineView {
     Q_OBJECT
 
 public:
@@ -56,7 +71,11 @@ public:
 
     // The data modules, created after the window.
     void setDataModules(data::TDM& dm, data::TDM2& dm2);
+    // Routines left empty answer that they are not available, but for the
+    // balance run, which is then balance::Montar_Detalhamento_FB.
     void setRotinas(Rotinas rotinas) { rotinas_ = std::move(rotinas); }
+    // Where the routines' reports go (the preview of the report engine).
+    void setReportRunner(reports::ReportRunner& reports) { reports_ = &reports; }
     // Lifted gates let the gated entries run their routines (command-line switch).
     void setGatesLifted(bool lifted) { gatesLifted_ = lifted; }
 
@@ -69,6 +88,16 @@ public:
 
     // Shows the gate message, or runs the routine when the gates are lifted.
     void gate(const std::function<void()>& routine);
+    // What a routine run from the window works with; the data modules and
+    // the report runner must have been given.
+    RoutineContext routineContext();
+
+    // "Configurar": the establishment editor filling the client area on the store's row.
+    void configurar();
+    // The routine behind the balance entry: arms the period panel.
+    void armarPeriodo();
+    // The balance run, once the period panel has stored the period.
+    void Montar_Detalhamento_FB();
 
     // StartupWindow
     void setCaption(const QString& caption) override;
@@ -83,6 +112,22 @@ public:
     void closeLogin() override;
     void showReports() override;
 
+    // RoutineView: the panels a routine shows.
+    void showProgress() override;
+    void hideProgress() override;
+    void setProgressMaximum(int maximum) override;
+    void setProgressPosition(int position) override;
+    void setProgressText(const QString& text) override;
+    void clearConsistency() override;
+    void addConsistencyLine(const QString& line) override;
+    void showConsistency() override;
+    void showWaiting() override;
+    void hideWaiting() override;
+    void processPendingEvents() override;
+    void hidePeriodPanel() override;
+    void showEstablishmentEditor() override;
+    void focusEditorField(const QString& column) override;
+
     // Panels and controls, named as the suite names them.
     QMenuBar* mm1;
     QAction *actConfigurar, *actAquisicoes, *actCalcular, *actVisualizarBalanco, *actVisualizarDetalhamento, *actSair;
@@ -95,12 +140,8 @@ public:
     QLineEdit* EditSenhaU;
     QPushButton* BotOkSenha;
     QPushButton* BotCancSenha;
-    TitledPanel* PainelConfigLivro;
-    TitledPanel* PainelPeriodo2;
-    QLineEdit* DBEditDI;
-    QLineEdit* DBEditDF;
-    QPushButton* BotMontaRelatorio;
-    QPushButton* BotCancelaRelatorios;
+    EstablishmentEditor* PainelConfigLivro;
+    PeriodPanel* PainelPeriodo2;
     TitledPanel* PainelTermometro;
     PieGauge* Termometro;
     QLabel* Label1;
@@ -126,15 +167,20 @@ private:
     void buildMenu();
     void firstActivation();
     void validarUsuario();
-    void runMenuRoutine(const std::function<void()>& routine);
+    void runRoutine(const Rotina& routine);
 
     RunValues& run_;
     data::TDM* dm_ = nullptr;
     data::TDM2* dm2_ = nullptr;
     Rotinas rotinas_;
+    // Reports go to the preview, unless another runner was given.
+    std::unique_ptr<reports::PreviewOutput> preview_;
+    std::unique_ptr<reports::ReportEngine> engine_;
+    reports::ReportRunner* reports_ = nullptr;
     QWidget* client_;
     QShortcut* escCancela_;
     bool gatesLifted_ = false;
+    bool editorFillsClient_ = false;  // placed by "Configurar" rather than by a routine
     bool settingsMissing_ = false;
     bool closedEarly_ = false;
     bool loggedIn_ = false;

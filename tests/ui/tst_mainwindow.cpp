@@ -1,15 +1,12 @@
-#include "data/datamodules.h"
-#include "platform/messages.h"
-#include "startup/credential.h"
-#include "support/testdb.h"
-#include "support/testplatform.h"
 #include "ui/colors.h"
-#include "ui/formrelatadministrativo.h"
+#include "ui/periodpanel.h"
 #include "ui/widgets.h"
+#include "ui/windowfixture.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -22,87 +19,9 @@
 #include <QTimer>
 
 using namespace quenzo;
+using namespace quenzo::test;
 using quenzo::data::Value;
-using quenzo::test::Fill;
-using quenzo::test::TestDatabase;
-using quenzo::test::TestPlatform;
 using ui::TFormRelatAdministrativo;
-
-namespace {
-
-const QString kLoja = QStringLiteral("12345678000199");
-
-QByteArray settingsLine(const QByteArray& key, const QByteArray& value) {
-    return key.leftJustified(47, '.') + ": " + value + "\r\n";
-}
-const QByteArray kCutOver = settingsLine("FOI USADA UMA VERSAO ANTERIOR A 12.10 (fc) ATE.", "15/03/09  14:30:00");
-
-QList<Value> user(const QString& name, const QString& password, const QString& acesso) {
-    return {startup::Codificar_Credencial(name), startup::Codificar_Credencial(password), acesso};
-}
-
-const Fill kUsers = {
-    {"USUARIOS",
-     {"USUARIO", "SENHA", "ACESSO"},
-     {user("DEMO", "DEMO", "SSSSSSSM"), user("ANA", "ANA", "SSSSSSS"), user("VAZIO", "", "SSSSSSS_"), user("BETO", "B", "SSSSSSSM"),
-      // A password of 7 characters scrambles to 14 letters; SENHA keeps 12.
-      {startup::Codificar_Credencial("LONGO"), startup::Codificar_Credencial("SEGREDO").left(12), "SSSSSSSU"}}},
-    {"DADOSGER", {"CGC", "EXERCICIO", "ANUALTRIMESTRAL", "TRIMESTRE"}, {{kLoja, "2024", "Trimestral", "Quarto"}}},
-};
-
-QStringList fileLines(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return {QStringLiteral("(sem arquivo)")};
-    QString text = QString::fromLatin1(f.readAll());
-    if (!text.endsWith(QStringLiteral("\r\n"))) return {QStringLiteral("(sem CR LF final)")};
-    text.chop(2);
-    return text.split(QStringLiteral("\r\n"));
-}
-
-// A window with its data modules on a fresh suite database, its messages
-// recorded, and the settings file beside the program.
-struct Window {
-    explicit Window(const QByteArray& settings = kCutOver, const Fill& fill = kUsers)
-        : db(TestDatabase::suite(fill)), work(TestDatabase::workArea()), scope(sink) {
-        platform.writeProgramFile(QStringLiteral("VELMORA.INI"), settings);
-        window = std::make_unique<TFormRelatAdministrativo>(run);
-        run.LojaAtual = kLoja;
-        dm.sqlcon1.setParams(db.params());
-        dm2.SQLConnection1.setParams(work.params());
-        window->setDataModules(dm, dm2);
-    }
-    ~Window() { window.reset(); }
-
-    void activate() {
-        window->show();
-        QVERIFY(QTest::qWaitForWindowActive(window.get()));
-        QTRY_VERIFY(run.PrimeiraAtivacaoFeita);
-    }
-    void login(const QString& name, const QString& password) {
-        window->EditNome->setText(name);
-        window->EditSenhaU->setText(password);
-        QTest::mouseClick(window->BotOkSenha, Qt::LeftButton);
-    }
-    QList<bool> panelsShown() const {
-        QList<bool> shown;
-        for (QWidget* p : {window->PainelRelatorios, static_cast<QWidget*>(window->PainelLogin), static_cast<QWidget*>(window->PainelConfigLivro),
-                           static_cast<QWidget*>(window->PainelPeriodo2), static_cast<QWidget*>(window->PainelTermometro),
-                           static_cast<QWidget*>(window->PainelMemo1), static_cast<QWidget*>(window->pnlProgresso)})
-            shown << p->isVisible();
-        return shown;
-    }
-
-    TestPlatform platform;
-    TestDatabase db, work;
-    platform::RecordingMessageSink sink;
-    platform::ScopedMessageSink scope;
-    RunValues run;
-    data::TDM dm{run.LojaAtual};
-    data::TDM2 dm2;
-    std::unique_ptr<TFormRelatAdministrativo> window;
-};
-
-}  // namespace
 
 class TstMainWindow : public QObject {
     Q_OBJECT
@@ -132,6 +51,9 @@ private slots:
         QCOMPARE(w.run.VersaoAnteriorAte, QStringLiteral("<INFORMAR DATA"));
         QVERIFY(!w.run.PrimeiraAtivacaoFeita);
         QCOMPARE(f.centralWidget()->palette().color(QPalette::Window), QColor(255, 0, 0));
+        // Panels and the status bar keep the system's face colour over it.
+        for (QWidget* panel : QList<QWidget*>{f.PainelLogin, f.PainelPeriodo2, f.pnlProgresso, f.stat1})
+            QCOMPARE(panel->palette().color(QPalette::Window), QApplication::palette().color(QPalette::Window));
         QCOMPARE(w.panelsShown(), QList<bool>(7, false));
         QVERIFY(w.sink.messages.isEmpty());
         QVERIFY(f.Timer2->isActive());
@@ -351,16 +273,15 @@ private slots:
     // also while another panel is showing.
     void gatesShowTheirMessageAndTouchNothing() {
         Window w;
-        w.activate();
-        w.login(QStringLiteral("DEMO"), QStringLiteral("DEMO"));
+        w.ready();
         TFormRelatAdministrativo& f = *w.window;
-        int ran = 0;
-        const auto count = [&ran] { ++ran; };
-        f.setRotinas({count, count, count, count, count, count});
+        QList<platform::RoutineView*> views;
+        const auto count = [&views](RoutineContext& ctx) { views << &ctx.view; };
+        f.setRotinas({count, count, count, count, count});
         const QList<std::function<void()>> entries = {
-            [&] { f.actAquisicoes->trigger(); },   [&] { f.actCalcular->trigger(); },
-            [&] { f.actVisualizarBalanco->trigger(); }, [&] { f.actVisualizarDetalhamento->trigger(); },
-            [&] { f.gate([&] { ++ran; }); }};
+            [&] { f.actAquisicoes->trigger(); },         [&] { f.actCalcular->trigger(); },
+            [&] { f.actVisualizarBalanco->trigger(); },  [&] { f.actVisualizarDetalhamento->trigger(); },
+            [&] { f.PainelConfigLivro->BotImprimirCapa->click(); }};
         f.PainelMemo1->setGeometry(112, 80, 428, 280);
         for (const bool memoShown : {false, true}) {
             f.PainelMemo1->setVisible(memoShown);
@@ -376,13 +297,21 @@ private slots:
             QCOMPARE(w.dm.DadosGer.state(), data::ResultSet::State::Browse);
             QVERIFY(!w.dm2.Periodo.isOpen());
         }
-        QCOMPARE(ran, 0);
+        QVERIFY(views.isEmpty());
 
+        // Lifted, the routines run with the window as their view, and the
+        // balance entry arms the period panel.
         f.setGatesLifted(true);
         w.sink.messages.clear();
         for (const auto& entry : entries) entry();
-        QCOMPARE(ran, 5);
+        QCOMPARE(views, QList<platform::RoutineView*>(4, &f));
+        QVERIFY(f.PainelPeriodo2->isVisible());
         QVERIFY(w.sink.messages.isEmpty());
+
+        // A routine nobody provided says so.
+        f.setRotinas({});
+        f.actAquisicoes->trigger();
+        QCOMPARE(w.sink.texts(), QStringList{"Esta rotina ainda não está disponível nesta versão do QUENZO."});
     }
 
     void consistencyPanelCloses() {
@@ -400,29 +329,96 @@ private slots:
         QVERIFY(f.PainelMemo1->isVisible());
     }
 
-    void periodPanelEnterRuleAndCancel() {
+    // What a routine asks of the window: panels placed, shown and hidden,
+    // the gauge and the phase line, the consistency lines.
+    void routineViewPlacesThePanels() {
         Window w;
-        w.activate();
-        w.login(QStringLiteral("DEMO"), QStringLiteral("DEMO"));
+        w.ready();
         TFormRelatAdministrativo& f = *w.window;
-        w.dm2.Periodo.open();
-        w.dm2.Periodo.append();
-        w.dm2.Periodo.setValue(u"DATAINICIAL", QDate(2024, 10, 1));
-        f.PainelPeriodo2->setGeometry(225, 134, 330, 157);
-        f.PainelPeriodo2->show();
-        f.DBEditDI->setFocus();
-        QTest::keyClicks(f.DBEditDI, QStringLiteral("011024"));
-        QTest::keyClick(f.DBEditDI, Qt::Key_Return);
-        QCOMPARE(QApplication::focusWidget(), f.DBEditDF);
-        QCOMPARE(f.DBEditDI->text(), QStringLiteral("01/10/24"));
-        QTest::keyClick(f.DBEditDF, Qt::Key_Enter);
-        QCOMPARE(QApplication::focusWidget(), f.BotMontaRelatorio);
+        platform::RoutineView& view = f;
 
-        QTest::mouseClick(f.BotCancelaRelatorios, Qt::LeftButton);
+        view.setProgressMaximum(40);
+        view.setProgressPosition(10);
+        view.setProgressText(QStringLiteral("Pesquisando compras"));
+        view.showProgress();
+        QCOMPARE(f.PainelTermometro->geometry(), QRect(215, 112, 362, 187));
+        QVERIFY(f.PainelTermometro->isVisible());
+        QCOMPARE(f.Termometro->percent(), 25);
+        QCOMPARE(f.Label1->text(), QStringLiteral("Pesquisando compras"));
+        view.hideProgress();
+        QVERIFY(!f.PainelTermometro->isVisible());
+
+        f.Memo1->setPlainText(QStringLiteral("de uma execução anterior"));
+        view.clearConsistency();
+        for (const char* line : {"   DESCRIÇÕES NÃO ENCONTRADAS", "   NO CADASTRO DE COMPONENTES", "ÁCIDO BÓRICO"})
+            view.addConsistencyLine(QString::fromUtf8(line));
+        QVERIFY(!f.PainelMemo1->isVisible());
+        view.showConsistency();
+        QCOMPARE(f.PainelMemo1->geometry(), QRect(112, 80, 428, 280));
+        QVERIFY(f.PainelMemo1->isVisible());
+        QCOMPARE(f.Memo1->toPlainText().split(u'\n'),
+                 (QStringList{"   DESCRIÇÕES NÃO ENCONTRADAS", "   NO CADASTRO DE COMPONENTES", "ÁCIDO BÓRICO"}));
+
+        view.showWaiting();
+        QCOMPARE(f.pnlProgresso->geometry(), QRect(20, 160, 593, 57));
+        QVERIFY(f.pnlProgresso->isVisible());
+        view.hideWaiting();
+        QVERIFY(!f.pnlProgresso->isVisible());
+
+        f.PainelPeriodo2->show();
+        view.hidePeriodPanel();
         QVERIFY(!f.PainelPeriodo2->isVisible());
-        QVERIFY(!w.dm2.Periodo.isOpen());
-        w.dm2.Periodo.open();
-        QVERIFY(w.dm2.Periodo.isEmpty());
+
+        bool ran = false;
+        QTimer::singleShot(0, [&ran] { ran = true; });
+        view.processPendingEvents();
+        QVERIFY(ran);
+    }
+
+    void routineOpensTheEditorForCompletion_data() {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("control");
+        QTest::newRow("exercise") << "EXERCICIO" << "dbcbb1";
+        QTest::newRow("form kind") << "ANUALTRIMESTRAL" << "dbcbb2";
+        QTest::newRow("quarter") << "TRIMESTRE" << "dbcbb3";
+        QTest::newRow("any column, any case") << "cidade" << "DBEditCidade";
+    }
+    void routineOpensTheEditorForCompletion() {
+        QFETCH(QString, column);
+        Window w;
+        w.ready();
+        TFormRelatAdministrativo& f = *w.window;
+        f.showEstablishmentEditor();
+        QCOMPARE(f.PainelConfigLivro->geometry(), QRect(3, 3, 622, 401));
+        QVERIFY(f.PainelConfigLivro->isVisible());
+        // Every field fits the smaller placement.
+        for (QWidget* child : f.PainelConfigLivro->findChildren<QWidget*>())
+            if (child->isVisible()) QVERIFY2(child->geometry().right() < 622 && child->geometry().bottom() < 401, qPrintable(child->objectName()));
+        w.dm.DadosGer.edit();
+        f.focusEditorField(column);
+        QTEST(QApplication::focusWidget()->objectName(), "control");
+        // A routine's placement does not follow the window's size.
+        f.resize(900, 650);
+        QTRY_COMPARE(f.centralWidget()->width(), 900);
+        QCOMPARE(f.PainelConfigLivro->geometry(), QRect(3, 3, 622, 401));
+    }
+
+    // The status bar keeps its three sections; their texts show whole and
+    // the last section takes the rest of the bar.
+    void statusBarTextsShowWhole() {
+        Window w;
+        w.ready();
+        const QList<QLabel*> sections = w.window->stat1->findChildren<QLabel*>(Qt::FindDirectChildrenOnly);
+        QCOMPARE(sections.size(), 3);
+        QCOMPARE(sections[0]->text(), QStringLiteral("Usuário:"));
+        QCOMPARE(sections[1]->text(), QString());
+        QCOMPARE(sections[2]->text(), QStringLiteral("Laboratorio Corrente:"));
+        for (QLabel* section : sections) {
+            QVERIFY(section->contentsRect().width() >= section->fontMetrics().horizontalAdvance(section->text()));
+            QVERIFY(section->width() >= 50);
+        }
+        QVERIFY(sections[1]->width() >= 100);
+        QVERIFY(sections[2]->geometry().right() > w.window->stat1->width() - 20);
     }
 
     void activityTimerRewritesItsFile() {

@@ -1,24 +1,32 @@
+#include "app/program.h"
+#include "app/termination.h"
+#include "app/windowapplication.h"
 #include "data/datamodules.h"
 #include "platform/messages.h"
-#include "startup/application.h"
 #include "startup/datamodulecreation.h"
 #include "ui/formrelatadministrativo.h"
 #include "ui/messageboxsink.h"
 
 #include <QCommandLineParser>
-#include <QLibraryInfo>
-#include <QLocale>
-#include <QTranslator>
 
 int main(int argc, char* argv[]) {
     using namespace quenzo;
-    startup::Application app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("QUENZO"));
-    // Qt's own texts (help, dialog buttons) in the module's language.
-    QTranslator qtTexts;
-    if (qtTexts.load(QLocale(QLocale::Portuguese, QLocale::Brazil), QStringLiteral("qtbase"), QStringLiteral("_"),
-                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QCoreApplication::installTranslator(&qtTexts);
+    app::holdTerminationSignals();
+    app::WindowApplication application(argc, argv);
+    app::prepareProgram(QStringLiteral("QUENZO"));
+    // Ctrl+C and SIGTERM close the window as "Sair" does, close steps
+    // included, once the event loop has it; a second one ends the module at once.
+    app::watchTermination({.requested =
+                               [](int) {
+                                   QMetaObject::invokeMethod(
+                                       qApp, [] { QApplication::closeAllWindows(); }, Qt::QueuedConnection);
+                               },
+                           .forced =
+                               [](int signal) {
+                                   app::endNow(signal, QStringLiteral("QUENZO: encerrado pelo sinal %1 antes de fechar a janela.")
+                                                           .arg(app::signalName(signal)));
+                               },
+                           .grace = std::nullopt});
 
     QCommandLineParser options;
     options.setApplicationDescription(
@@ -28,7 +36,7 @@ int main(int argc, char* argv[]) {
                                      QStringLiteral("Libera as rotinas em desenvolvimento (balanços, visualizações e capa) "
                                                     "nesta execução."));
     options.addOption(liberar);
-    options.process(app);
+    options.process(application);
 
     ui::MessageBoxSink messages;
     platform::ScopedMessageSink sink(messages);
@@ -40,14 +48,13 @@ int main(int argc, char* argv[]) {
         data::TDM DM(run.LojaAtual);
         data::TDM2 DM2;
         window.setDataModules(DM, DM2);
-        startup::createDM(DM, run, window);
-        startup::createDM2(DM2, DM, run, window);
+        startup::createDataModules(DM, DM2, run, window);
         if (window.closedEarly()) return 1;
         window.show();
-        return app.exec();
+        return application.exec();
     } catch (const std::exception& e) {
         // Start-up cannot go on without its databases: show why and end.
-        startup::showUncaught(e);
+        app::showUncaught(e);
         return 1;
     }
 }

@@ -1,0 +1,213 @@
+#include "app/cliprogram.h"
+
+#include "app/commandline.h"
+#include "app/consoleview.h"
+#include "app/program.h"
+#include "app/reportoutput.h"
+#include "app/terminal.h"
+#include "app/termination.h"
+#include "data/datamodules.h"
+#include "startup/datamodulecreation.h"
+#include "startup/lifecycle.h"
+#include "startup/login.h"
+#include "startup/startupwindow.h"
+
+#include <QDir>
+
+#include <atomic>
+#include <cstdio>
+
+#include <unistd.h>
+
+namespace quenzo::app {
+
+namespace {
+
+// After a first Ctrl+C or SIGTERM the routine stops at its next pause; one
+// busy in a long database call is ended this much later.
+constexpr std::chrono::milliseconds kGrace{1000};
+
+// Whoever sets it first ends the program: the main thread, or the forced end.
+std::atomic<bool> ending{false};
+// The synchronisation program was asked to close and is still to be started again.
+std::atomic<bool> restartPending{false};
+std::atomic<bool> progressOnTerminal{false};
+std::atomic<bool> routineStarted{false};
+
+void restartSynchronizerOnce() {
+    if (restartPending.exchange(false)) startup::restartSynchronizer(true);
+}
+
+QString interruptedMessage(int signal) {
+    return (routineStarted ? QStringLiteral("quenzo-cli: interrompido pelo sinal %1 antes do fim da rotina; o que ela "
+                                            "gravou até aqui pode estar incompleto.")
+                           : QStringLiteral("quenzo-cli: interrompido pelo sinal %1 antes de executar a rotina."))
+        .arg(signalName(signal));
+}
+
+// The routine did not stop in time: end now, from the watching thread, with
+// the close steps that matter outside the process.
+void forceEnd(int signal) {
+    if (ending.exchange(true)) return;  // the main thread is ending already
+    restoreTerminal();
+    if (progressOnTerminal) {
+        [[maybe_unused]] const ssize_t cleared = write(STDERR_FILENO, "\r\x1b[K", 4);
+    }
+    restartSynchronizerOnce();
+    endNow(signal, interruptedMessage(signal));
+}
+
+// Runs a step; an error it raises is shown and makes it fail. An ending
+// asked meanwhile goes on up.
+template <class Step>
+bool succeeds(Step&& step) {
+    try {
+        return step();
+    } catch (const Interrupted&) {
+        throw;
+    } catch (const std::exception& e) {
+        showUncaught(e);
+        return false;
+    }
+}
+
+// A credential from its option, else from its environment variable, else
+// asked on the terminal; none when there is no terminal to ask on.
+template <class Ask>
+std::optional<QString> credential(const std::optional<QString>& option, const char* variable, Ask ask) {
+    if (option) return option;
+    if (const QString value = qEnvironmentVariable(variable); !value.isEmpty()) return value;
+    return ask();
+}
+
+// The module's start-up, login and routine, with the window's panels
+// replaced by the terminal.
+class Session : public startup::StartupWindow, public startup::LoginView {
+public:
+    Session(const CommandLine& command, ConsoleView& view) : command_(command), view_(view) {}
+
+    int run() {
+        RunValues run;
+        if (startup::readSettings(run) == startup::SettingsOutcome::Missing) return kStartFailed;
+        data::TDM dm(run.LojaAtual);
+        data::TDM2 dm2;
+        if (!succeeds([&] {
+                startup::createDataModules(dm, dm2, run, *this);
+                return !closed_;
+            }))
+            return kStartFailed;
+        if (!startup::applyCutOver(run)) return kStartFailed;
+        startup::setNumberFormats();
+        startup::handOverSynchronizer(run);
+        restartPending = run.SincronizadorAtivo;
+
+        if (!login(dm, run)) return kStartFailed;
+
+        PdfReports output(view_, command_.pdfFolder.isEmpty() ? QDir::currentPath() : command_.pdfFolder);
+        reports::ReportEngine reports(dm, dm2, output);
+        RoutineContext ctx{run, dm, dm2, view_, reports};
+        routineStarted = true;
+        if (!succeeds([&] {
+                command_.run(ctx);
+                return true;
+            }))
+            return kRoutineFailed;
+        if (view_.editorRequested()) {
+            view_.notice(QStringLiteral("quenzo-cli: a rotina precisa que o cadastro do estabelecimento seja completado%1; "
+                                        "complete-o em \"Configurar\", no QUENZO, e execute-a de novo.")
+                             .arg(view_.editorField().isEmpty() ? QString() : QStringLiteral(" (campo %1)").arg(view_.editorField())));
+            return kRoutineFailed;
+        }
+        return kDone;
+    }
+
+    // StartupWindow: the caption and the login's name field have no place
+    // here, but the account name is the name offered at the prompt.
+    void setCaption(const QString&) override {}
+    void setLoginName(const QString& name) override { accountName_ = name; }
+    void closeWindow() override { closed_ = true; }
+
+    // LoginView: a failed login is not asked again.
+    QString nome() const override { return nome_; }
+    QString senha() const override { return senha_; }
+    void focusNome() override {}
+    void focusSenha() override {}
+    void closeLogin() override { senha_.clear(); }
+    void showReports() override {}
+
+private:
+    bool login(data::TDM& dm, RunValues& run) {
+        const std::optional<QString> nome = credential(command_.usuario, "QUENZO_USUARIO", [this] {
+            const QString offered = accountName_.isEmpty() ? QString() : QStringLiteral(" [%1]").arg(accountName_);
+            std::optional<QString> typed = askOnTerminal(QStringLiteral("Usuário%1: ").arg(offered), true);
+            if (typed && typed->isEmpty()) typed = accountName_;
+            return typed;
+        });
+        if (!nome) return missingCredential(QStringLiteral("o usuário"), QStringLiteral("--usuario"), QStringLiteral("QUENZO_USUARIO"));
+        const std::optional<QString> senha =
+            credential(command_.senha, "QUENZO_SENHA", [] { return askOnTerminal(QStringLiteral("Senha: "), false); });
+        if (!senha) return missingCredential(QStringLiteral("a senha"), QStringLiteral("--senha"), QStringLiteral("QUENZO_SENHA"));
+        nome_ = *nome;
+        senha_ = *senha;
+        return succeeds([&] { return startup::Validar_Usuario(dm, run, *this); });
+    }
+
+    bool missingCredential(const QString& what, const QString& option, const QString& variable) {
+        view_.notice(QStringLiteral("quenzo-cli: não há terminal para perguntar %1: use %2 ou a variável %3.").arg(what, option, variable));
+        return false;
+    }
+
+    const CommandLine& command_;
+    ConsoleView& view_;
+    QString accountName_;
+    QString nome_, senha_;
+    bool closed_ = false;
+};
+
+}  // namespace
+
+int runCommandLine(const QStringList& arguments, const QList<CommandRoutine>& routines) {
+    prepareProgram(QStringLiteral("quenzo-cli"));
+    const CommandLine command = parseCommandLine(arguments, routines);
+    switch (command.kind) {
+    case CommandLine::Kind::Help:
+    case CommandLine::Kind::Version:
+        std::fputs((command.text + u'\n').toLocal8Bit().constData(), stdout);
+        return kDone;
+    case CommandLine::Kind::Wrong:
+        std::fputs(QStringLiteral("quenzo-cli: %1\nUse quenzo-cli --help para ver as rotinas e as opções.\n")
+                       .arg(command.text)
+                       .toLocal8Bit()
+                       .constData(),
+                   stderr);
+        return kWrongArguments;
+    case CommandLine::Kind::Run:
+        break;
+    }
+
+    ending = restartPending = routineStarted = false;
+    const ConsoleView::Terminal terminal = ConsoleView::Terminal::ofStandardError();
+    progressOnTerminal = terminal.progress;
+    ConsoleView view(terminal);
+    platform::ScopedMessageSink messages(view);
+    watchTermination({.requested = {}, .forced = forceEnd, .grace = kGrace});
+
+    int status;
+    int interruptedBy = 0;
+    try {
+        status = Session(command, view).run();
+    } catch (const Interrupted& e) {
+        interruptedBy = e.signal();
+        status = interruptedStatus(interruptedBy);
+    }
+    if (ending.exchange(true)) {
+        // The forced end is under way on the watching thread.
+        for (;;) pause();
+    }
+    view.finish();
+    if (interruptedBy) view.notice(interruptedMessage(interruptedBy));
+    restartSynchronizerOnce();
+    return status;
+}
+
+}  // namespace quenzo::app

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "app/commandline.h"
+
+#include <QStringList>
+
+namespace quenzo::app {
+
+// How quenzo-cli ends.
+enum ExitStatus : int {
+    kDone = 0,            // the routine ran to its end
+    kRoutineFailed = 1,   // it stopped with an error, which was printed
+    kWrongArguments = 2,  // wrong arguments or an unknown routine
+    kStartFailed = 3,     // start-up or login failed
+    // Ended by Ctrl+C or SIGTERM: interruptedStatus(signal).
+};
+
+// The command line: reads the arguments, starts the module as the window
+// does (settings, data modules, station, version cut-over, number formats,
+// hand-over with the synchronisation program), logs in, runs the routine
+// asked for, and closes as the window closes. Returns the exit status.
+// The answers to Ctrl+C and SIGTERM it installs stay for the whole process.
+int runCommandLine(const QStringList& arguments, const QList<CommandRoutine>& routines = commandRoutines());
+
+}  // namespace quenzo::app

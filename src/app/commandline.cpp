@@ -1,0 +1,204 @@
+#include "app/commandline.h"
+
+#include "balance/balancorun.h"
+#include "balance/periodo.h"
+#include "data/datamodules.h"
+#include "reports/reportroutines.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDate>
+#include <QDir>
+#include <QFileInfo>
+
+namespace quenzo::app {
+
+namespace {
+
+// Options of every routine.
+struct CommonOptions {
+    QCommandLineOption usuario{QStringLiteral("usuario"),
+                               QStringLiteral("Nome do usuário do QUENZO. Sem esta opção, vale a variável QUENZO_USUARIO; "
+                                              "sem ela, o nome é perguntado no terminal."),
+                               QStringLiteral("NOME")};
+    QCommandLineOption senha{QStringLiteral("senha"),
+                             QStringLiteral("Senha do usuário. Sem esta opção, vale a variável QUENZO_SENHA, que não aparece "
+                                            "na lista de processos; sem ela, a senha é perguntada no terminal, sem eco."),
+                             QStringLiteral("SENHA")};
+    QCommandLineOption pdf{QStringLiteral("pdf"),
+                           QStringLiteral("Grava os relatórios em PDF nesta pasta, com o nome do leiaute e do relatório "
+                                          "(bspoESt-Report1.pdf). Sem esta opção, na pasta atual."),
+                           QStringLiteral("PASTA")};
+};
+
+const QString kExitStatuses = QStringLiteral(
+    "Situação ao terminar: 0 rotina concluída; 1 a rotina parou com erro; 2 argumentos inválidos ou rotina "
+    "desconhecida; 3 falha na abertura do módulo ou no login; 130 ou 143 interrompida por Ctrl+C ou SIGTERM.");
+
+void addCommon(QCommandLineParser& parser, const CommonOptions& common) {
+    parser.addOptions({common.usuario, common.senha, common.pdf});
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addPositionalArgument(QStringLiteral("rotina"), QStringLiteral("A rotina a executar."));
+}
+
+QString generalHelp(QCommandLineParser& parser, const QList<CommandRoutine>& routines) {
+    qsizetype width = 0;
+    for (const CommandRoutine& r : routines) width = std::max(width, r.name.size());
+    QString description = QStringLiteral("QUENZO pela linha de comando: executa uma rotina do módulo, por exemplo "
+                                         "num balanço agendado.\n\nRotinas:\n");
+    for (const CommandRoutine& r : routines) description += QStringLiteral("  ") + r.name.leftJustified(width + 2) + r.help + u'\n';
+    description += QStringLiteral("\nAs opções de cada rotina: quenzo-cli ROTINA --help.\n") + kExitStatuses;
+    parser.setApplicationDescription(description);
+    return parser.helpText();
+}
+
+QString routineHelp(QCommandLineParser& parser, const CommandRoutine& routine) {
+    parser.setApplicationDescription(routine.name + QStringLiteral(": ") + routine.help + QStringLiteral("\n\n") + kExitStatuses);
+    return parser.helpText();
+}
+
+const CommandRoutine* find(const QList<CommandRoutine>& routines, const QString& name) {
+    for (const CommandRoutine& r : routines)
+        if (r.name == name) return &r;
+    return nullptr;
+}
+
+CommandLine wrong(const QString& text) {
+    CommandLine c;
+    c.kind = CommandLine::Kind::Wrong;
+    c.text = text;
+    return c;
+}
+
+// The folder reports are written into, made when missing; empty when it cannot be used.
+QString reportFolder(const QString& given, QString& problem) {
+    const QFileInfo info(given);
+    if (given.isEmpty()) problem = QStringLiteral("Informe a pasta dos relatórios em --pdf.");
+    else if (info.exists() && !info.isDir()) problem = QStringLiteral("--pdf: \"%1\" não é uma pasta.").arg(given);
+    else if (!info.exists() && !QDir().mkpath(given)) problem = QStringLiteral("Não foi possível criar a pasta \"%1\" de --pdf.").arg(given);
+    else if (!QFileInfo(given).isWritable()) problem = QStringLiteral("Sem permissão para gravar na pasta \"%1\" de --pdf.").arg(given);
+    return problem.isEmpty() ? QFileInfo(given).absoluteFilePath() : QString();
+}
+
+QDate dateOption(const QCommandLineParser& parser, const QString& option) {
+    const QString text = parser.value(option);
+    const QDate date = QDate::fromString(text, QStringLiteral("d/M/yyyy"));
+    if (!date.isValid())
+        throw UsageError(QStringLiteral("Data inválida em --%1: \"%2\". Escreva-a DD/MM/AAAA, como 31/03/2024.").arg(option, text));
+    return date;
+}
+
+RoutineRun prepareBalanco(const QCommandLineParser& parser) {
+    const bool de = parser.isSet(QStringLiteral("de")), ate = parser.isSet(QStringLiteral("ate"));
+    if (de != ate) throw UsageError(QStringLiteral("Informe as duas datas do período, --de e --ate, ou nenhuma delas."));
+    std::optional<std::pair<QDate, QDate>> periodo;
+    if (de) {
+        const QDate inicio = dateOption(parser, QStringLiteral("de"));
+        periodo.emplace(inicio, dateOption(parser, QStringLiteral("ate")));
+        if (periodo->first > periodo->second)
+            throw UsageError(QStringLiteral("O período termina (--ate %1) antes de começar (--de %2).")
+                                 .arg(parser.value(QStringLiteral("ate")), parser.value(QStringLiteral("de"))));
+    }
+    return [periodo](RoutineContext& ctx) { calcularBalanco(ctx, periodo); };
+}
+
+}  // namespace
+
+std::function<RoutineRun(const QCommandLineParser&)> withoutArguments(void (*routine)(RoutineContext&)) {
+    return [routine](const QCommandLineParser&) { return RoutineRun(routine); };
+}
+
+const QList<CommandRoutine>& commandRoutines() {
+    static const QList<CommandRoutine> routines = {
+        {QStringLiteral("balanco"),
+         QStringLiteral("Calcula o balanço completo de entradas e saídas do período e gera o seu relatório."),
+         {QCommandLineOption(QStringLiteral("de"),
+                             QStringLiteral("Primeiro dia do período; com --ate, o período é gravado antes do cálculo. "
+                                            "Sem as duas datas, vale o período já gravado."),
+                             QStringLiteral("DD/MM/AAAA")),
+          QCommandLineOption(QStringLiteral("ate"), QStringLiteral("Último dia do período."), QStringLiteral("DD/MM/AAAA"))},
+         prepareBalanco},
+        {QStringLiteral("capa"),
+         QStringLiteral("Imprime o Formulário de Identificação (capa) com o cadastro do estabelecimento da loja."), {},
+         withoutArguments(reports::imprimirCapa)},
+    };
+    return routines;
+}
+
+CommandLine parseCommandLine(const QStringList& arguments, const QList<CommandRoutine>& routines) {
+    const CommonOptions common;
+
+    // The routine is found with every routine's options known, wherever
+    // its name stands among them.
+    QCommandLineParser any;
+    addCommon(any, common);
+    for (const CommandRoutine& r : routines)
+        for (const QCommandLineOption& o : r.options) any.addOption(o);
+    if (!any.parse(arguments)) return wrong(any.errorText());
+    const QStringList positional = any.positionalArguments();
+    const CommandRoutine* routine = positional.isEmpty() ? nullptr : find(routines, positional.first());
+
+    QCommandLineParser own;
+    addCommon(own, common);
+    if (routine) own.addOptions(routine->options);
+
+    if (any.isSet(QStringLiteral("help"))) {
+        CommandLine help;
+        help.kind = CommandLine::Kind::Help;
+        help.text = routine ? routineHelp(own, *routine) : generalHelp(own, routines);
+        return help;
+    }
+    if (any.isSet(QStringLiteral("version"))) {
+        CommandLine version;
+        version.kind = CommandLine::Kind::Version;
+        version.text = QCoreApplication::applicationName() + u' ' + QCoreApplication::applicationVersion();
+        return version;
+    }
+    if (positional.isEmpty()) return wrong(QStringLiteral("Informe a rotina a executar."));
+    if (!routine) return wrong(QStringLiteral("Rotina desconhecida: \"%1\".").arg(positional.first()));
+    if (positional.size() > 1) return wrong(QStringLiteral("Argumento a mais: \"%1\".").arg(positional.at(1)));
+    // Options of other routines are wrong here.
+    if (!own.parse(arguments)) return wrong(own.errorText());
+
+    CommandLine c;
+    c.kind = CommandLine::Kind::Run;
+    c.routine = routine->name;
+    try {
+        c.run = routine->prepare(own);
+    } catch (const UsageError& e) {
+        return wrong(e.message());
+    }
+    if (own.isSet(common.usuario)) c.usuario = own.value(common.usuario);
+    if (own.isSet(common.senha)) c.senha = own.value(common.senha);
+    if (own.isSet(common.pdf)) {
+        QString problem;
+        c.pdfFolder = reportFolder(own.value(common.pdf), problem);
+        if (!problem.isEmpty()) return wrong(problem);
+    }
+    return c;
+}
+
+void calcularBalanco(RoutineContext& ctx, const std::optional<std::pair<QDate, QDate>>& periodo) {
+    data::ResultSet& p = ctx.dm2.Periodo;
+    if (periodo) {
+        balance::abrirPeriodo(p);
+        p.setValue(u"DATAINICIAL", periodo->first);
+        p.setValue(u"DATAFINAL", periodo->second);
+        balance::gravarPeriodo(p);
+    } else {
+        p.close();
+        p.open();
+        const QDate inicio = p.asDate(u"DATAINICIAL"), fim = p.asDate(u"DATAFINAL");
+        p.close();
+        if (!inicio.isValid() || !fim.isValid())
+            throw Error(QStringLiteral("Não há um período gravado: informe as datas com --de e --ate."));
+        // A period that ends before it starts would give a balance without movements.
+        if (inicio > fim)
+            throw Error(QStringLiteral("O período gravado termina (%1) antes de começar (%2): informe as datas com --de e --ate.")
+                            .arg(fim.toString(QStringLiteral("dd/MM/yyyy")), inicio.toString(QStringLiteral("dd/MM/yyyy"))));
+    }
+    balance::Montar_Detalhamento_FB(ctx);
+}
+
+}  // namespace quenzo::app

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "platform/error.h"
+#include "reports/routinecontext.h"
+
+#include <QCommandLineOption>
+#include <QDate>
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class QCommandLineParser;
+
+namespace quenzo::app {
+
+// Arguments the command line cannot run with.
+class UsageError : public Error {
+public:
+    using Error::Error;
+};
+
+using RoutineRun = std::function<void(RoutineContext&)>;
+
+// A routine of the command line: its name, its help line, its own options,
+// and how its arguments become the run of the routine. `prepare` checks
+// them before anything starts, throwing UsageError when they are wrong.
+struct CommandRoutine {
+    QString name;
+    QString help;
+    QList<QCommandLineOption> options;
+    std::function<RoutineRun(const QCommandLineParser&)> prepare;
+};
+
+// `prepare` of a routine that takes no arguments of its own.
+std::function<RoutineRun(const QCommandLineParser&)> withoutArguments(void (*routine)(RoutineContext&));
+
+// The routines quenzo-cli runs, one entry each.
+const QList<CommandRoutine>& commandRoutines();
+
+// What a command line asks for.
+struct CommandLine {
+    enum class Kind { Run, Help, Version, Wrong };
+    Kind kind = Kind::Wrong;
+    QString text;  // the help, or what is wrong
+    QString routine;
+    RoutineRun run;
+    std::optional<QString> usuario, senha;
+    QString pdfFolder;  // absolute; empty: the current folder
+};
+
+// Reads the arguments (the program's name first). A --pdf folder that does
+// not exist yet is created here, so that a folder that cannot be is a wrong
+// argument rather than a run that fails at its end.
+CommandLine parseCommandLine(const QStringList& arguments, const QList<CommandRoutine>& routines = commandRoutines());
+
+// The balance of the period, as "Calcular Balanço" runs it: with both dates
+// they are stored in PERIODO first, as the period panel stores them;
+// without them, the stored period is used, and a run without a whole period
+// stored stops before it starts.
+void calcularBalanco(RoutineContext& ctx, const std::optional<std::pair<QDate, QDate>>& periodo);
+
+}  // namespace quenzo::app

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+#include <exception>
+
+namespace quenzo::app {
+
+// What both programs set up first: their name, and Qt's own texts (help,
+// errors of the argument parser, dialog buttons) in the module's language.
+void prepareProgram(const QString& name);
+
+// Shows an error that reached the top of an operation.
+void showUncaught(const std::exception& error);
+
+}  // namespace quenzo::app

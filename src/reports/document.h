@@ -1,0 +1,58 @@
+#pragma once
+
+#include "reports/reportdef.h"
+
+#include <QImage>
+#include <QList>
+#include <QString>
+
+#include <variant>
+
+namespace quenzo::reports {
+
+// One line of text in its box, drawn with its alignment; never wrapped again.
+struct TextPrimitive {
+    QRectF rect;
+    QString text;
+    FontSpec font;
+    HAlign align = HAlign::Left;
+    // Page number and count: "{page}" and "{pages}" are put into `text` once
+    // paging is done.
+    QString pattern;
+};
+
+struct LinePrimitive {
+    QPointF from, to;
+    double width = 0.5;
+};
+
+struct RectPrimitive {
+    QRectF rect;
+    double width = 0.5;  // 0: no border
+    QColor fill;         // invalid: not filled
+};
+
+struct ImagePrimitive {
+    QRectF rect;
+    QImage image;
+};
+
+using Primitive = std::variant<TextPrimitive, LinePrimitive, RectPrimitive, ImagePrimitive>;
+
+struct Page {
+    QList<Primitive> primitives;  // in drawing order
+};
+
+// The paged report, in points: what every output draws. Built by the pager,
+// read-only afterwards.
+struct Document {
+    QString title;
+    QSizeF pageSize;
+    QList<Page> pages;
+};
+
+// The document as text, one primitive a line with its rectangle rounded to
+// 0.1 point: for checked-in references and for reading in a review.
+QString dumpDocument(const Document& document);
+
+}  // namespace quenzo::reports

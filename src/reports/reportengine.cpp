@@ -1,0 +1,69 @@
+#include "reports/reportengine.h"
+
+#include "data/datamodules.h"
+#include "data/tables.h"
+#include "platform/platform.h"
+#include "reports/layoutreader.h"
+#include "reports/pagepainter.h"
+#include "reports/paginator.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+
+namespace quenzo::reports {
+
+void PdfFolderOutput::deliver(const Document& document, const ReportObject& object, const QString& reportName) {
+    if (!QDir().mkpath(folder_)) throw Error(QStringLiteral("Não foi possível criar a pasta %1").arg(folder_));
+    const QString path =
+        QDir(folder_).filePath(QFileInfo(object.layoutFile).completeBaseName() + u'-' + reportName + QStringLiteral(".pdf"));
+    writePdf(document, path);
+    written_ << path;
+}
+
+ReportEngine::ReportEngine(data::TDM& dm, data::TDM2& dm2, ReportOutput& output) : output_(output) {
+    auto connect = [this](const QString& name, data::ResultSet& resultSet, const data::TableDef* table = nullptr) {
+        sources_.push_back(std::make_unique<ResultSetSource>(resultSet, table));
+        connections_.add(name, *sources_.back());
+    };
+    connect(QStringLiteral("rvdsDadosGer"), dm.DadosGer);
+    // A cache over a plain query has no table of its own; its query reads BSPOAQUI.
+    connect(QStringLiteral("rvdsBSPOAqui"), dm.qryBSPOAqui, &data::table(u"BSPOAQUI"));
+    connect(QStringLiteral("rvdsBSPOES"), dm.BSPOES);
+    connect(QStringLiteral("rvdsEstDet"), dm.EstDet);
+    connect(QStringLiteral("rvdsBSPOOBS"), dm.ObsBSPO);
+    connect(QStringLiteral("rvdsPerdas"), dm.Perdas);
+    connect(QStringLiteral("rvdsPeriodo"), dm2.Periodo);
+}
+
+ReportEngine::~ReportEngine() = default;
+
+QString ReportEngine::layoutPath(const ReportObject& object) {
+    return platform::current().suitePath(QStringLiteral("C:\\Velmora\\Rpt\\") + object.layoutFile);
+}
+
+void ReportEngine::run(const ReportObject& object, const QString& reportName) {
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        throw Error(QStringLiteral("Os relatórios só podem ser gerados numa aplicação gráfica."));
+    const QString path = layoutPath(object);
+    if (!QFileInfo(path).isFile()) throw Error(QStringLiteral("Arquivo de layout não encontrado: %1").arg(path));
+    const ReportSet layouts = LayoutReader::readFile(path);
+    const ReportDef* report = layouts.find(reportName);
+    if (!report) return;
+    checkReport(*report, connections_);
+
+    struct PagingScope {
+        ReportOutput& output;
+        ~PagingScope() { output.pagingDone(); }
+    };
+    Document document;
+    {
+        PagingScope scope{output_};
+        Paginator pager(*report, connections_, measurer_);
+        pager.onPageStarted = [this](int page) { output_.pagingPage(page); };
+        document = pager.run();
+    }
+    output_.deliver(document, object, reportName);
+}
+
+}  // namespace quenzo::reports

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "reports/datasource.h"
+#include "reports/document.h"
+#include "reports/reportrunner.h"
+#include "reports/textmeasurer.h"
+
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+namespace quenzo::data {
+class TDM;
+class TDM2;
+}  // namespace quenzo::data
+
+namespace quenzo::reports {
+
+// Where the pages of a report go: the window's preview, a folder of PDF
+// files, a test's recorder.
+class ReportOutput {
+public:
+    virtual ~ReportOutput() = default;
+    // Told as paging starts each page, and once paging has ended, well or not.
+    virtual void pagingPage(int page) { (void)page; }
+    virtual void pagingDone() {}
+    // Takes the paged report; returns once done with it (the preview closed,
+    // the file written).
+    virtual void deliver(const Document& document, const ReportObject& object, const QString& reportName) = 0;
+};
+
+// Writes each report into a folder as "{layout file without extension}-{report
+// name as run}.pdf", e.g. "bspoESt-Report1.pdf".
+class PdfFolderOutput : public ReportOutput {
+public:
+    explicit PdfFolderOutput(QString folder) : folder_(std::move(folder)) {}
+    void deliver(const Document& document, const ReportObject& object, const QString& reportName) override;
+    // The files written so far, in order.
+    const QStringList& written() const { return written_; }
+
+private:
+    QString folder_;
+    QStringList written_;
+};
+
+// The module's report engine: reads a report object's layout file afresh from
+// the report folder at every run, pages the named report over the data
+// connections of the data modules as the routine left them, and hands the
+// pages to the output. Paging needs a QGuiApplication (fonts); without a
+// display, the offscreen platform serves.
+class ReportEngine : public ReportRunner {
+public:
+    ReportEngine(data::TDM& dm, data::TDM2& dm2, ReportOutput& output);
+    ~ReportEngine() override;
+
+    // A missing layout file throws an Error naming its path; a malformed one,
+    // or an item naming an unknown connection or field, a LayoutError naming
+    // the file, the line and the name. A report name the file lacks gives no
+    // output and no message.
+    void run(const ReportObject& object, const QString& reportName) override;
+
+    // Where the layout file of a report object is read from.
+    static QString layoutPath(const ReportObject& object);
+
+private:
+    std::vector<std::unique_ptr<ResultSetSource>> sources_;
+    DataConnections connections_;
+    FontMeasurer measurer_;
+    ReportOutput& output_;
+};
+
+}  // namespace quenzo::reports

@@ -1,0 +1,60 @@
+#include "reports/reportroutines.h"
+
+#include "data/datamodules.h"
+#include "data/tables.h"
+#include "platform/messages.h"
+#include "platform/text.h"
+
+namespace quenzo::reports {
+
+namespace {
+
+QString storeQuery(const QString& lojaAtual) {
+    return QStringLiteral("Select ") + data::table(u"DADOSGER").columnList() + QStringLiteral(" from DADOSGER where CGC = '") +
+           escapeQuotes(lojaAtual) + u'\'';
+}
+
+}  // namespace
+
+void imprimirCapa(RoutineContext& context) {
+    data::ResultSet& dadosGer = context.dm.DadosGer;
+    try {
+        dadosGer.post();
+    } catch (const Error& e) {
+        // Nothing to post (the record was never loaded) is no news; a record
+        // the database refused is lost when DadosGer is reopened below, and
+        // the user must know that the cover is not what was typed.
+        if (dadosGer.isOpen() && dadosGer.pendingChanges() > 0)
+            platform::showMessage(QStringLiteral("Os dados do estabelecimento não puderam ser gravados; a capa mostrará os "
+                                                 "dados já gravados.\r\nErro: %1")
+                                      .arg(e.message()),
+                                  QStringLiteral("Atenção"), platform::Icon::Warning);
+    }
+    dadosGer.close();
+    dadosGer.setCommandText(storeQuery(context.run.LojaAtual));
+    dadosGer.open();
+    context.reports.run(rvprjctBspoCapa, QStringLiteral("report1"));
+}
+
+void abrirObservacoes(RoutineContext& context) {
+    const QString& loja = context.run.LojaAtual;
+    const data::ResultRows record = context.dm.sqlcon1.query(
+        QStringLiteral("Select EXERCICIO, ANUALTRIMESTRAL, TRIMESTRE from DADOSGER where CGC = ?"), {loja});
+    QString exercicio, anualTrimestral, trimestre;
+    if (!record.rows.empty()) {
+        exercicio = record.rows[0][0].toString();
+        anualTrimestral = record.rows[0][1].toString();
+        trimestre = record.rows[0][2].toString();
+    }
+    QString sql = QStringLiteral("Select ") + data::table(u"OBSBSPO").columnList() + QStringLiteral(" from OBSBSPO where LOJA = '") +
+                  escapeQuotes(loja) + QStringLiteral("' and EXERCICIO = '") + escapeQuotes(exercicio) +
+                  QStringLiteral("' and ANUALTRIMESTRAL = '") + escapeQuotes(anualTrimestral) + u'\'';
+    if (anualTrimestral != u"Anual") sql += QStringLiteral(" and TRIMESTRE = '") + escapeQuotes(trimestre) + u'\'';
+    sql += QStringLiteral(" order by NUMOBS");
+    data::ResultSet& obs = context.dm.ObsBSPO;
+    obs.close();
+    obs.setCommandText(sql);
+    obs.open();
+}
+
+}  // namespace quenzo::reports

@@ -1,0 +1,96 @@
+#include "ui/periodpanel.h"
+
+#include "balance/periodo.h"
+#include "data/resultset.h"
+#include "platform/messages.h"
+#include "ui/columnbinding.h"
+#include "ui/enterrule.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace quenzo::ui {
+
+PeriodPanel::PeriodPanel(QWidget* parent) : TitledPanel(QStringLiteral("Informe o Período"), parent) {
+    const int top = contentTop();
+    label(QStringLiteral("Data Inicial"), this, QRect(40, top + 16, 100, 20));
+    label(QStringLiteral("Data Final"), this, QRect(180, top + 16, 100, 20));
+    DBEditDI = lineEdit(this, QRect(40, top + 38, 100, 22));
+    DBEditDF = lineEdit(this, QRect(180, top + 38, 100, 22));
+    BotMontaRelatorio =
+        button(QStringLiteral("Calcular Balanço"), QStyle::SP_DialogApplyButton, this, QRect(30, top + 84, 130, 28));
+    BotCancelaRelatorios =
+        button(QStringLiteral("Cancelar"), QStyle::SP_DialogCancelButton, this, QRect(170, top + 84, 130, 28));
+    for (QLineEdit* date : {DBEditDI, DBEditDF}) installEnterRule(date);
+    setTabOrder(DBEditDI, DBEditDF);
+    setTabOrder(DBEditDF, BotMontaRelatorio);
+    setTabOrder(BotMontaRelatorio, BotCancelaRelatorios);
+    connect(BotMontaRelatorio, &QPushButton::clicked, this, &PeriodPanel::BotMontaRelatorioClick);
+    connect(BotCancelaRelatorios, &QPushButton::clicked, this, &PeriodPanel::BotCancelaRelatoriosClick);
+}
+
+void PeriodPanel::setPeriodo(data::ResultSet& periodo) {
+    periodo_ = &periodo;
+    delete binder_;
+    binder_ = new ColumnBinder(periodo, this);
+    binder_->bind(DBEditDI, QStringLiteral("DATAINICIAL"));
+    binder_->bind(DBEditDF, QStringLiteral("DATAFINAL"));
+}
+
+void PeriodPanel::armar() {
+    tag_ = 1;
+    setGeometry(225, 134, 330, 157);
+    show();
+    raise();
+    balance::abrirPeriodo(*periodo_);
+    DBEditDI->setFocus(Qt::OtherFocusReason);
+}
+
+void PeriodPanel::BotMontaRelatorioClick() {
+    if (tag_ == 1 && !periodoLegivel()) return;
+    hide();
+    driver();
+}
+
+// A run over a period without both dates, or ending before it starts, would
+// clear the store's ledger and then fail, or produce an empty balance: the
+// panel stays open until the dates make a period.
+bool PeriodPanel::periodoLegivel() {
+    if (!periodo_ || !periodo_->isOpen()) return true;  // storing it reports why it cannot be stored
+    const QDate inicio = periodo_->asDate(u"DATAINICIAL");
+    const QDate fim = periodo_->asDate(u"DATAFINAL");
+    QString message;
+    QLineEdit* field = nullptr;
+    if (!inicio.isValid()) {
+        message = QStringLiteral("Informe uma Data Inicial válida (dd/mm/aa).");
+        field = DBEditDI;
+    } else if (!fim.isValid()) {
+        message = QStringLiteral("Informe uma Data Final válida (dd/mm/aa).");
+        field = DBEditDF;
+    } else if (fim < inicio) {
+        message = QStringLiteral("A Data Final não pode ser anterior à Data Inicial.");
+        field = DBEditDF;
+    } else {
+        return true;
+    }
+    platform::showMessage(message, QStringLiteral("Atenção"), platform::Icon::Warning);
+    field->setFocus(Qt::OtherFocusReason);
+    return false;
+}
+
+void PeriodPanel::driver() {
+    if (tag_ != 1) return;
+    balance::gravarPeriodo(*periodo_);
+    hide();
+    emit periodoGravado();
+}
+
+void PeriodPanel::BotCancelaRelatoriosClick() {
+    if (periodo_) {
+        periodo_->cancel();
+        periodo_->close();
+    }
+    hide();
+}
+
+}  // namespace quenzo::ui

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "ui/widgets.h"
+
+class QLineEdit;
+class QPushButton;
+
+namespace quenzo::data {
+class ResultSet;
+}
+
+namespace quenzo::ui {
+
+class ColumnBinder;
+
+// The period of the balance run: the start and end dates of PERIODO's row,
+// typed "dd/mm/yy". Armed by the routine behind the balance entry; "Calcular
+// Balanço" stores the period and hands over to the run, "Cancelar" drops the
+// typed dates.
+class PeriodPanel : public TitledPanel {
+    Q_OBJECT
+public:
+    explicit PeriodPanel(QWidget* parent);
+
+    void setPeriodo(data::ResultSet& periodo);
+
+    // Marks the panel as armed for the balance run (tag 1), places and shows
+    // it, opens the period for editing (a new row when PERIODO has none) and
+    // puts the focus on the start date.
+    void armar();
+    int tag() const { return tag_; }
+
+    QLineEdit* DBEditDI;
+    QLineEdit* DBEditDF;
+    QPushButton* BotMontaRelatorio;
+    QPushButton* BotCancelaRelatorios;
+
+signals:
+    // The period is stored and closed: the balance run may start.
+    void periodoGravado();
+
+private:
+    void BotMontaRelatorioClick();
+    void BotCancelaRelatoriosClick();
+    void driver();
+    bool periodoLegivel();
+
+    data::ResultSet* periodo_ = nullptr;
+    ColumnBinder* binder_ = nullptr;
+    int tag_ = 0;
+};
+
+}  // namespace quenzo::ui

@@ -1,0 +1,150 @@
+// The command line's run of a routine, with routines of the test's own:
+// what it prints, and how it ends once logged in.
+
+#include "app/cliprogram.h"
+#include "data/datamodules.h"
+#include "platform/messages.h"
+#include "startup/credential.h"
+#include "support/testdb.h"
+#include "support/testplatform.h"
+#include "reports/reportsupport.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTemporaryFile>
+#include <QTest>
+
+#include <cstdio>
+
+#include <unistd.h>
+
+using namespace quenzo;
+using test::TestDatabase;
+using test::TestServer;
+
+namespace {
+
+const QString kLoja = QStringLiteral("12345678000199");
+
+QByteArray settingsLine(const QByteArray& key, const QByteArray& value) { return key.leftJustified(47, '.') + ": " + value + "\r\n"; }
+
+// Standard output and error of the code run meanwhile.
+struct Output {
+    int status = -1;
+    QString out, err;
+};
+
+template <class Run>
+Output captured(Run run) {
+    QTemporaryFile out, err;
+    out.open();
+    err.open();
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const int savedOut = dup(STDOUT_FILENO), savedErr = dup(STDERR_FILENO);
+    dup2(out.handle(), STDOUT_FILENO);
+    dup2(err.handle(), STDERR_FILENO);
+    Output o;
+    o.status = run();
+    std::fflush(stdout);
+    std::fflush(stderr);
+    dup2(savedOut, STDOUT_FILENO);
+    dup2(savedErr, STDERR_FILENO);
+    close(savedOut);
+    close(savedErr);
+    const auto read = [](const QTemporaryFile& f) {
+        QFile file(f.fileName());
+        file.open(QIODevice::ReadOnly);
+        return QString::fromUtf8(file.readAll());
+    };
+    o.out = read(out);
+    o.err = read(err);
+    return o;
+}
+
+void messagesAndAReport(RoutineContext& ctx) {
+    ctx.view.showProgress();
+    ctx.view.setProgressText(QStringLiteral("Pesquisando pedidos"));
+    ctx.view.processPendingEvents();
+    platform::showMessage(QStringLiteral("Não há movimentação no ano."), QStringLiteral("Atenção!"));
+    ctx.view.clearConsistency();
+    ctx.view.addConsistencyLine(QStringLiteral("   DESCRIÇÕES NÃO ENCONTRADAS"));
+    ctx.view.addConsistencyLine(QStringLiteral("ÁCIDO BÓRICO"));
+    ctx.view.showConsistency();
+    ctx.reports.run(reports::rvprjctBSPOESt, QStringLiteral("Report1"));
+    ctx.view.hideProgress();
+}
+
+void fails(RoutineContext&) { throw Error(QStringLiteral("Erro na tabela ESTDET.")); }
+
+void asksForTheEditor(RoutineContext& ctx) {
+    platform::showMessage(QStringLiteral("Favor informar os dados corretos para a geração do relatório"), QStringLiteral("Atenção"));
+    ctx.view.showEstablishmentEditor();
+    ctx.view.focusEditorField(QStringLiteral("EXERCICIO"));
+}
+
+// Reads the store's establishment record, which the login opened.
+void readsTheRecord(RoutineContext& ctx) { platform::showMessage(ctx.dm.DadosGer.asString(u"FARMACIA")); }
+
+const QList<app::CommandRoutine> kRoutines = {
+    {QStringLiteral("mensagens"), QStringLiteral("Mensagens, painel e relatório."), {}, app::withoutArguments(messagesAndAReport)},
+    {QStringLiteral("falha"), QStringLiteral("Para com erro."), {}, app::withoutArguments(fails)},
+    {QStringLiteral("cadastro"), QStringLiteral("Pede o cadastro."), {}, app::withoutArguments(asksForTheEditor)},
+    {QStringLiteral("estabelecimento"), QStringLiteral("Lê o estabelecimento."), {}, app::withoutArguments(readsTheRecord)},
+};
+
+}  // namespace
+
+class TstCliSession : public QObject {
+    Q_OBJECT
+
+private slots:
+    void routineEnds_data() {
+        QTest::addColumn<QString>("routine");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("out");
+        QTest::addColumn<QString>("err");
+        QTest::newRow("to its end") << "mensagens" << 0 << "   DESCRIÇÕES NÃO ENCONTRADAS\nÁCIDO BÓRICO\n"
+                                    << "Atenção!: Não há movimentação no ano.\n"
+                                       "Relatório \"Report1\" de rvprjctBSPOESt gravado em %1/bspoESt-Report1.pdf\n";
+        QTest::newRow("with an error") << "falha" << 1 << "" << "Erro na tabela ESTDET.\n";
+        // The report was not made: the record must be completed in the window first.
+        QTest::newRow("at the establishment editor") << "cadastro" << 1 << ""
+                                                     << "Atenção: Favor informar os dados corretos para a geração do relatório\n"
+                                                        "quenzo-cli: a rotina precisa que o cadastro do estabelecimento seja "
+                                                        "completado (campo EXERCICIO); complete-o em \"Configurar\", no QUENZO, e "
+                                                        "execute-a de novo.\n";
+        QTest::newRow("with the store's record open") << "estabelecimento" << 0 << "" << "Farmácia São José\n";
+    }
+    void routineEnds() {
+        QFETCH(QString, routine);
+        test::TestPlatform platform;
+        platform.writeProgramFile(QStringLiteral("VELMORA.INI"),
+                                  settingsLine("IP DO SERVIDOR CENTRAL", TestServer::host().toUtf8()) +
+                                      settingsLine("FOI USADA UMA VERSAO ANTERIOR A 12.10 (fc) ATE.", "01/01/10 00:00:00"));
+        const TestDatabase db = TestDatabase::suite({
+            {"ESTACOES", {"ESTACAO", "USUARIO", "CNPJ", "DATBASNAM"}, {{"01", platform.account, kLoja, "C:\\velmora\\interfac01\\velmora.bd"}}},
+            {"USUARIOS",
+             {"USUARIO", "SENHA", "ACESSO"},
+             {{startup::Codificar_Credencial("DEMO"), startup::Codificar_Credencial("DEMO"), "SSSSSSSM"}}},
+            {"DADOSGER", {"CGC", "FARMACIA"}, {{kLoja, "Farmácia São José"}}},
+        });
+        const TestDatabase work = TestDatabase::workArea();
+        db.publishAs(QStringLiteral("C:\\velmora\\dados\\velmora.bd"));
+        work.publishAs(QStringLiteral("C:\\velmora\\interfac01\\velmora.bd"));
+
+        test::installLayouts(platform);
+        const QTemporaryDir pdf;
+
+        const Output o = captured([&] {
+            return app::runCommandLine({"quenzo-cli", routine, "--usuario", "demo", "--senha", "demo", "--pdf", pdf.path()}, kRoutines);
+        });
+        QFETCH(QString, err);
+        QCOMPARE(o.err, err.contains(QStringLiteral("%1")) ? err.arg(pdf.path()) : err);
+        QTEST(o.out, "out");
+        QTEST(o.status, "status");
+    }
+};
+
+QTEST_MAIN(TstCliSession)
+#include "tst_clisession.moc"

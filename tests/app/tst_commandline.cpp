@@ -1,0 +1,363 @@
+#include "app/commandline.h"
+#include "app/consoleview.h"
+#include "app/reportoutput.h"
+#include "app/termination.h"
+#include "data/datamodules.h"
+#include "support/recordingview.h"
+#include "support/testdb.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTemporaryFile>
+#include <QTest>
+
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+
+#include <poll.h>
+#include <unistd.h>
+
+using namespace quenzo;
+using app::CommandLine;
+using data::Value;
+using test::TestDatabase;
+
+namespace {
+
+// What a piece of code wrote to standard output and standard error while
+// this lived. Nothing of the test's own may be printed meanwhile.
+class Captured {
+public:
+    Captured() : savedOut_(dup(STDOUT_FILENO)), savedErr_(dup(STDERR_FILENO)) {
+        out_.open();
+        err_.open();
+        std::fflush(stdout);
+        std::fflush(stderr);
+        dup2(out_.handle(), STDOUT_FILENO);
+        dup2(err_.handle(), STDERR_FILENO);
+    }
+    ~Captured() { stop(); }
+    QString out() { return read(out_); }
+    QString err() { return read(err_); }
+
+private:
+    void stop() {
+        if (savedOut_ < 0) return;
+        std::fflush(stdout);
+        std::fflush(stderr);
+        dup2(savedOut_, STDOUT_FILENO);
+        dup2(savedErr_, STDERR_FILENO);
+        close(savedOut_);
+        close(savedErr_);
+        savedOut_ = savedErr_ = -1;
+    }
+    QString read(QTemporaryFile& file) {
+        stop();
+        QFile f(file.fileName());
+        f.open(QIODevice::ReadOnly);
+        return QString::fromUtf8(f.readAll());
+    }
+    int savedOut_, savedErr_;
+    QTemporaryFile out_, err_;
+};
+
+// A terminal of 80 columns whose clock the test moves.
+struct FakeTerminal {
+    qint64 now = 0;
+    app::ConsoleView::Terminal terminal(bool progress = true) {
+        return {progress, 80, [this] { return now; }};
+    }
+};
+
+const QString kClear = QStringLiteral("\r\x1b[K");
+QString drawn(const QString& line) { return u'\r' + line + QStringLiteral("\x1b[K"); }
+
+// The routines of the real table, and one without options of its own.
+QList<app::CommandRoutine> routines() {
+    QList<app::CommandRoutine> all = app::commandRoutines();
+    all << app::CommandRoutine{QStringLiteral("outra"), QStringLiteral("Uma rotina sem opções."), {},
+                               app::withoutArguments([](RoutineContext&) {})};
+    return all;
+}
+
+}  // namespace
+
+Q_DECLARE_METATYPE(CommandLine::Kind)
+Q_DECLARE_METATYPE(quenzo::data::Value)
+
+class TstCommandLine : public QObject {
+    Q_OBJECT
+
+private slots:
+    void parsesArguments_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<CommandLine::Kind>("kind");
+        QTest::addColumn<QString>("text");  // found in the help or the complaint
+        QTest::addColumn<QString>("usuario");
+        QTest::addColumn<QString>("senha");
+        using K = CommandLine::Kind;
+        const QString none = QStringLiteral("(nenhum)");
+
+        QTest::newRow("help lists the routines") << QStringList{"--help"} << K::Help << "  balanco  Calcula o balanço" << none << none;
+        QTest::newRow("a routine's help shows its options") << QStringList{"balanco", "--help"} << K::Help << "--de <DD/MM/AAAA>" << none
+                                                            << none;
+        QTest::newRow("version") << QStringList{"--version"} << K::Version << "" << none << none;
+        QTest::newRow("no routine") << QStringList{} << K::Wrong << "Informe a rotina a executar." << none << none;
+        QTest::newRow("unknown routine") << QStringList{"balanço"} << K::Wrong << "Rotina desconhecida: \"balanço\"." << none << none;
+        QTest::newRow("extra argument") << QStringList{"balanco", "agora"} << K::Wrong << "Argumento a mais: \"agora\"." << none << none;
+        QTest::newRow("unknown option") << QStringList{"--rapido", "balanco"} << K::Wrong << "rapido" << none << none;
+        QTest::newRow("an option of another routine") << QStringList{"outra", "--de", "01/01/2024"} << K::Wrong << "'de'" << none << none;
+        QTest::newRow("option without its value") << QStringList{"balanco", "--de"} << K::Wrong << "de" << none << none;
+        QTest::newRow("one date only") << QStringList{"balanco", "--de", "01/01/2024"} << K::Wrong
+                                       << "Informe as duas datas do período, --de e --ate, ou nenhuma delas." << none << none;
+        QTest::newRow("no such day") << QStringList{"balanco", "--de", "31/02/2024", "--ate", "31/03/2024"} << K::Wrong
+                                     << "Data inválida em --de: \"31/02/2024\". Escreva-a DD/MM/AAAA, como 31/03/2024." << none << none;
+        QTest::newRow("two-digit year") << QStringList{"balanco", "--de", "01/01/2024", "--ate", "31/03/24"} << K::Wrong
+                                        << "Data inválida em --ate: \"31/03/24\"." << none << none;
+        QTest::newRow("month first") << QStringList{"balanco", "--de", "01/31/2024", "--ate", "03/31/2024"} << K::Wrong
+                                     << "Data inválida em --de" << none << none;
+        QTest::newRow("period backwards") << QStringList{"balanco", "--de", "31/03/2024", "--ate", "01/01/2024"} << K::Wrong
+                                          << "O período termina (--ate 01/01/2024) antes de começar (--de 31/03/2024)." << none << none;
+        QTest::newRow("one-day period") << QStringList{"balanco", "--de", "31/03/2024", "--ate", "31/03/2024"} << K::Run << "" << none
+                                        << none;
+        QTest::newRow("days without leading zero") << QStringList{"balanco", "--de", "1/1/2024", "--ate", "31/3/2024"} << K::Run << ""
+                                                   << none << none;
+        QTest::newRow("options before the routine") << QStringList{"--de", "01/01/2024", "--usuario", "ana", "--ate", "31/03/2024", "balanco"}
+                                                    << K::Run << "" << "ana" << none;
+        QTest::newRow("credentials after the routine") << QStringList{"balanco", "--usuario", "Conceição", "--senha", "s3nh@"} << K::Run
+                                                       << "" << "Conceição" << "s3nh@";
+        QTest::newRow("an empty name is the module's to refuse") << QStringList{"outra", "--usuario", ""} << K::Run << "" << "" << none;
+    }
+    void parsesArguments() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, text);
+        arguments.prepend(QStringLiteral("quenzo-cli"));
+        const CommandLine c = app::parseCommandLine(arguments, routines());
+        QTEST(c.kind, "kind");
+        QVERIFY2(c.text.contains(text), qPrintable(c.text));
+        const QString none = QStringLiteral("(nenhum)");
+        QTEST(c.usuario.value_or(none), "usuario");
+        QTEST(c.senha.value_or(none), "senha");
+        QCOMPARE(bool(c.run), c.kind == CommandLine::Kind::Run);
+        QVERIFY(c.pdfFolder.isEmpty());
+    }
+
+    void reportFolder() {
+        QTemporaryDir dir;
+        const QString before = QDir::currentPath();
+        const auto parse = [](const QString& folder) {
+            return app::parseCommandLine({QStringLiteral("quenzo-cli"), QStringLiteral("outra"), QStringLiteral("--pdf"), folder}, routines());
+        };
+        // A missing folder is made, with its parents.
+        const QString made = dir.filePath(QStringLiteral("relatorios/2024"));
+        QCOMPARE(parse(made).pdfFolder, made);
+        QVERIFY(QFileInfo(made).isDir());
+        // A relative one is taken from the current folder.
+        QDir::setCurrent(dir.path());
+        QCOMPARE(parse(QStringLiteral("relatorios")).pdfFolder, dir.filePath(QStringLiteral("relatorios")));
+        // A file is no folder.
+        QFile file(dir.filePath(QStringLiteral("arquivo")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        const CommandLine onFile = parse(file.fileName());
+        QCOMPARE(onFile.kind, CommandLine::Kind::Wrong);
+        QCOMPARE(onFile.text, QStringLiteral("--pdf: \"%1\" não é uma pasta.").arg(file.fileName()));
+        QCOMPARE(parse(QString()).text, QStringLiteral("Informe a pasta dos relatórios em --pdf."));
+        QDir::setCurrent(before);
+    }
+
+    void progressLine_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("position");
+        QTest::addColumn<int>("maximum");
+        QTest::addColumn<qint64>("elapsedMs");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("line");
+        const QString pedido = QStringLiteral("Pedido 01.4711");
+        const QString padded = pedido.leftJustified(32);
+        QTest::newRow("half way") << pedido << 50 << 100 << qint64(65'000) << 80
+                                  << padded + "  [##########----------]  50/100  00:01:05";
+        QTest::newRow("held at its maximum") << pedido << 130 << 100 << qint64(0) << 80
+                                             << padded + "  [####################]  100/100  00:00:00";
+        QTest::newRow("no maximum yet") << pedido << 3 << 0 << qint64(0) << 80 << padded + "  [--------------------]  0/0  00:00:00";
+        QTest::newRow("an hour and more") << pedido << 1 << 3 << qint64(3'725'999) << 80
+                                          << padded + "  [######--------------]  1/3  01:02:05";
+        QTest::newRow("narrow terminal cuts the text") << QStringLiteral("Carregando Saldos Iniciais") << 5 << 10 << qint64(0) << 40
+                                                        << "Carregand  [#####-----]  5/10  00:00:00";
+        QTest::newRow("too narrow for the bar") << pedido << 5 << 10 << qint64(0) << 20 << "Ped  5/10  00:00:00";
+        QTest::newRow("too narrow for the clock") << pedido << 1234 << 5678 << qint64(0) << 12 << "  1234/5678";
+    }
+    void progressLine() {
+        QFETCH(QString, text);
+        QFETCH(int, position);
+        QFETCH(int, maximum);
+        QFETCH(qint64, elapsedMs);
+        QFETCH(int, width);
+        const QString line = app::progressLine(text, position, maximum, elapsedMs, width);
+        QTEST(line, "line");
+        QVERIFY(line.size() < width);
+    }
+
+    // Ten drawings a second at most, however often the routine reports.
+    void progressIsRedrawnAtMostTenTimesASecond() {
+        FakeTerminal t;
+        QString err;
+        {
+            Captured c;
+            app::ConsoleView view(t.terminal());
+            view.showProgress();
+            view.setProgressMaximum(100);
+            for (int i = 1; i <= 99; ++i) {
+                t.now = i;
+                view.setProgressPosition(i);
+            }
+            t.now = 100;
+            view.setProgressText(QStringLiteral("Pesquisando compras"));
+            view.finish();
+            err = c.err();
+        }
+        QCOMPARE(err, drawn(app::progressLine({}, 0, 0, 0, 80)) +
+                          drawn(app::progressLine(QStringLiteral("Pesquisando compras"), 99, 100, 100, 80)) + kClear);
+    }
+
+    void nothingOfProgressWithoutATerminal() {
+        FakeTerminal t;
+        Captured c;
+        {
+            app::ConsoleView view(t.terminal(false));
+            view.showWaiting();
+            view.showProgress();
+            view.setProgressPosition(1);
+            view.processPendingEvents();
+        }
+        QCOMPARE(c.err(), QString());
+    }
+
+    void messageBoxIsOneBlock_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("block");
+        QTest::newRow("lines as in the box") << "Erro na configuração da tabela ESTACOES:\rO campo CNPJ não foi preenchido" << ""
+                                             << "Erro na configuração da tabela ESTACOES:\nO campo CNPJ não foi preenchido\n";
+        QTest::newRow("with its caption") << "Não há movimentação no ano." << "Atenção!" << "Atenção!: Não há movimentação no ano.\n";
+        QTest::newRow("CR LF is one line end") << "Não foi possível salvar\r\nClasse: EDatabaseError" << "Atenção!"
+                                               << "Atenção!: Não foi possível salvar\nClasse: EDatabaseError\n";
+    }
+    void messageBoxIsOneBlock() {
+        QFETCH(QString, text);
+        QFETCH(QString, caption);
+        FakeTerminal t;
+        Captured c;
+        app::ConsoleView view(t.terminal(false));
+        view.show({text, caption, platform::Icon::None});
+        QTEST(c.err(), "block");
+    }
+
+    // On a terminal the progress line makes way for a message and comes back under it.
+    void messageTakesTheProgressLineAside() {
+        FakeTerminal t;
+        QString err;
+        {
+            Captured c;
+            app::ConsoleView view(t.terminal());
+            view.showProgress();
+            view.setProgressText(QStringLiteral("Pedido 01.1"));
+            view.show({QStringLiteral("Aviso"), {}, platform::Icon::None});
+            view.hideProgress();
+            view.notice(QStringLiteral("depois"));
+            err = c.err();
+        }
+        const QString empty = drawn(app::progressLine({}, 0, 0, 0, 80));
+        const QString pedido = drawn(app::progressLine(QStringLiteral("Pedido 01.1"), 0, 0, 0, 80));
+        QCOMPARE(err, empty + kClear + QStringLiteral("Aviso\n") + pedido + kClear + QStringLiteral("depois\n"));
+    }
+
+    // The consistency panel's lines reach standard output when it is shown,
+    // and so do the lines added while it is up.
+    void consistencyLinesWhenThePanelIsShown() {
+        FakeTerminal t;
+        Captured c;
+        app::ConsoleView view(t.terminal(false));
+        view.clearConsistency();
+        view.addConsistencyLine(QStringLiteral("   DESCRIÇÕES NÃO ENCONTRADAS"));
+        view.addConsistencyLine(QStringLiteral("ÁCIDO X"));
+        QCOMPARE(c.out(), QString());  // reading stops the capture: start another
+        Captured d;
+        view.showConsistency();
+        view.addConsistencyLine(QStringLiteral("PÓ Y"));
+        view.clearConsistency();
+        view.addConsistencyLine(QStringLiteral("não mostrada"));
+        QCOMPARE(d.out(), QStringLiteral("   DESCRIÇÕES NÃO ENCONTRADAS\nÁCIDO X\nPÓ Y\n"));
+    }
+
+    // Without dates the stored period is used; a run without a whole period
+    // stored, or with one that ends before it starts, does not start.
+    void storedPeriodMustBeWhole_data() {
+        QTest::addColumn<QList<QList<Value>>>("rows");
+        QTest::addColumn<QString>("error");
+        const QString missing = QStringLiteral("Não há um período gravado: informe as datas com --de e --ate.");
+        QTest::newRow("no row") << QList<QList<Value>>{} << missing;
+        QTest::newRow("no dates") << QList<QList<Value>>{{nullptr, nullptr}} << missing;
+        QTest::newRow("no end") << QList<QList<Value>>{{QDate(2024, 1, 1), nullptr}} << missing;
+        QTest::newRow("backwards") << QList<QList<Value>>{{QDate(2024, 3, 31), QDate(2024, 1, 1)}}
+                                   << "O período gravado termina (01/01/2024) antes de começar (31/03/2024): informe as datas com "
+                                      "--de e --ate.";
+    }
+    void storedPeriodMustBeWhole() {
+        QFETCH(QList<QList<Value>>, rows);
+        const TestDatabase work = TestDatabase::workArea({{"PERIODO", {"DATAINICIAL", "DATAFINAL"}, rows}});
+        RunValues run;
+        data::TDM dm(run.LojaAtual);
+        data::TDM2 dm2;
+        dm2.SQLConnection1.setParams(work.params());
+        test::RecordingView view;
+        test::RecordingReports reports;
+        RoutineContext ctx{run, dm, dm2, view, reports};
+        try {
+            app::calcularBalanco(ctx, std::nullopt);
+            QFAIL("the run started");
+        } catch (const Error& e) {
+            QTEST(e.message(), "error");
+        }
+        QVERIFY(!dm2.Periodo.isOpen());
+    }
+
+    // Last: the watching thread stays for the rest of the process.
+    void pauseStopsTheRoutineOnceAnEndingIsAsked() {
+        FakeTerminal t;
+        app::ConsoleView view(t.terminal(false));
+        std::atomic<int> requested = 0, forced = 0;
+        app::watchTermination({.requested = [&requested](int signal) { requested = signal; },
+                               .forced = [&forced](int signal) { forced = signal; },
+                               .grace = std::nullopt});
+        view.processPendingEvents();
+        pollfd latch{app::terminationDescriptor(), POLLIN, 0};
+        QCOMPARE(poll(&latch, 1, 0), 0);
+
+        kill(getpid(), SIGTERM);
+        QTRY_COMPARE(requested.load(), SIGTERM);
+        QCOMPARE(app::terminationSignal(), SIGTERM);
+        QCOMPARE(poll(&latch, 1, 0), 1);
+        try {
+            view.processPendingEvents();
+            QFAIL("the routine went on");
+        } catch (const app::Interrupted& e) {
+            QCOMPARE(e.signal(), SIGTERM);
+        }
+        QTest::qWait(100);
+        QCOMPARE(forced.load(), 0);  // no grace given: only a second signal forces the end
+        kill(getpid(), SIGINT);
+        QTRY_COMPARE(forced.load(), SIGTERM);  // the first one counts
+    }
+};
+
+int main(int argc, char* argv[]) {
+    // As the programs do, before any thread exists.
+    app::holdTerminationSignals();
+    QCoreApplication application(argc, argv);
+    TstCommandLine test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_commandline.moc"

@@ -1,0 +1,492 @@
+// The two programs as built, run as a user or a scheduled job runs them:
+// from a program folder holding the executable and its VELMORA.INI, with
+// the suite folder and the databases under their Windows names, and no
+// variable set for Qt.
+
+#include "data/connection.h"
+#include "platform/platform.h"
+#include "startup/credential.h"
+#include "startup/lifecycle.h"
+#include "reports/reportsupport.h"
+#include "support/testdb.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <termios.h>
+#include <unistd.h>
+
+using namespace quenzo;
+using data::Value;
+using test::Fill;
+using test::TestDatabase;
+using test::TestServer;
+
+namespace {
+
+const QString kLoja = QStringLiteral("12345678000199");
+
+QString account() { return platform::Platform().accountName(); }
+
+QByteArray settingsLine(const QByteArray& key, const QByteArray& value) { return key.leftJustified(47, '.') + ": " + value + "\r\n"; }
+
+QByteArray settingsFor(const QString& server, bool cutOver = true) {
+    QByteArray s = settingsLine("IP DO SERVIDOR CENTRAL", server.toUtf8());
+    if (cutOver) s += settingsLine("FOI USADA UMA VERSAO ANTERIOR A 12.10 (fc) ATE.", "01/01/10 00:00:00");
+    return s;
+}
+
+QList<Value> user(const QString& name, const QString& password, const QString& acesso) {
+    return {startup::Codificar_Credencial(name), startup::Codificar_Credencial(password), acesso};
+}
+
+// The station of the account (or of whoever is named), the user DEMO with
+// password DEMO and the store's establishment record.
+Fill suiteRows(const QString& stationUser = account(), const QString& cnpj = kLoja, const QString& form = QStringLiteral("Trimestral")) {
+    return {
+        {"ESTACOES", {"ESTACAO", "USUARIO", "CNPJ", "DATBASNAM"}, {{"01", stationUser, cnpj, "C:\\velmora\\interfac01\\velmora.bd"}}},
+        {"USUARIOS", {"USUARIO", "SENHA", "ACESSO"}, {user("DEMO", "DEMO", "SSSSSSSM")}},
+        {"DADOSGER", {"CGC", "EXERCICIO", "ANUALTRIMESTRAL", "TRIMESTRE"}, {{kLoja, "2024", form, "Primeiro"}}},
+    };
+}
+
+void writeFile(const QString& path, const QByteArray& content, bool executable = false) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(f.write(content), content.size());
+    f.close();
+    if (executable) f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
+}
+
+QString blocks(const QStringList& messages) {
+    QString out;
+    for (QString m : messages) out += m.replace(u'\r', u'\n') + u'\n';
+    return out;
+}
+
+QString noStation(const QString& user) {
+    return QStringLiteral("Não foi possível selecionar uma área de trabalho para o usuário \"%1\". \r\rCausas prováveis: \r\r"
+                          "  1) Na tabela \"Estacoes.db\" não foi incluída uma estação para o usuário \"%1\".\r"
+                          "     Obs: Criar também a área de trabalho física (pasta C:\\Velmora\\InterfacXX) para este usuário.\r"
+                          "  --> Favor contactar o suporte técnico da DORVAK SISTEMAS <--")
+        .arg(user);
+}
+
+// A suite on this machine: a program folder with both programs and their
+// VELMORA.INI, the suite folder, the suite database and station 01's work
+// area published under their Windows names.
+struct Installation {
+    explicit Installation(const Fill& suite = suiteRows(), const Fill& workArea = {})
+        : program(dir.filePath(QStringLiteral("bin"))),
+          root(dir.filePath(QStringLiteral("velmora"))),
+          db(TestDatabase::suite(suite)),
+          work(TestDatabase::workArea(workArea)) {
+        QDir().mkpath(program);
+        QDir().mkpath(root);
+        for (const QString& exe : {QStringLiteral(QUENZO_CLI_EXE), QStringLiteral(QUENZO_EXE)})
+            QFile::copy(exe, program + u'/' + QFileInfo(exe).fileName());
+        db.publishAs(QStringLiteral("C:\\velmora\\dados\\velmora.bd"));
+        work.publishAs(QStringLiteral("C:\\velmora\\interfac01\\velmora.bd"));
+        settings(settingsFor(TestServer::host()));
+        test::installLayouts(root);
+    }
+    ~Installation() {
+        if (synchronizer.state() != QProcess::NotRunning) {
+            synchronizer.kill();
+            synchronizer.waitForFinished();
+        }
+    }
+
+    void settings(const QByteArray& content) const { writeFile(program + QStringLiteral("/VELMORA.INI"), content); }
+
+    // Nothing of Qt's, no display: as a scheduled job starts.
+    QProcessEnvironment environment(const QStringList& extra = {}) const {
+        QProcessEnvironment env;
+        env.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
+        env.insert(QStringLiteral("HOME"), root);
+        env.insert(QStringLiteral("VELMORA_ROOT"), root);
+        for (const QString& pair : extra) env.insert(pair.section(u'=', 0, 0), pair.section(u'=', 1));
+        return env;
+    }
+
+    void start(QProcess& process, const QString& exe, const QStringList& arguments, const QStringList& extraEnvironment = {}) const {
+        process.setProcessEnvironment(environment(extraEnvironment));
+        process.setWorkingDirectory(root);
+        process.start(program + u'/' + exe, arguments);
+        QVERIFY2(process.waitForStarted(), qPrintable(process.errorString()));
+    }
+
+    // A program named as the synchronisation program, running, and the
+    // program file the module starts again at its end, which leaves a mark.
+    void runSynchronizer() {
+        const QString fake = dir.filePath(QStringLiteral("Pontrel"));
+        QVERIFY(QFile::copy(QStringLiteral("/bin/sleep"), fake));
+        synchronizer.start(fake, {QStringLiteral("300")});
+        QVERIFY(synchronizer.waitForStarted());
+        writeFile(root + QStringLiteral("/Pontrel.exe"), "#!/bin/sh\necho iniciado > '" + restartMark().toUtf8() + "'\n", true);
+    }
+    QString restartMark() const { return root + QStringLiteral("/pontrel-iniciado"); }
+    QString closeRequest() const { return root + QStringLiteral("/Pontrel.Fec"); }
+
+    QList<QList<Value>> periodo() const {
+        QList<QList<Value>> rows;
+        for (const data::Row& r : data::Connection(work.params())
+                                      .query(QStringLiteral("select DATAINICIAL, DATAFINAL from PERIODO"))
+                                      .rows)
+            rows << QList<Value>(r.begin(), r.end());
+        return rows;
+    }
+
+    QTemporaryDir dir;
+    QString program, root;
+    TestDatabase db, work;
+    QProcess synchronizer;
+};
+
+struct Finished {
+    int status = -1;
+    QString out, err;
+};
+
+Finished runCli(const Installation& at, const QStringList& arguments, const QStringList& environment = {}) {
+    QProcess p;
+    at.start(p, QStringLiteral("quenzo-cli"), arguments, environment);
+    p.closeWriteChannel();
+    if (!p.waitForFinished(60000)) p.kill();
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
+}
+
+// Reads standard error until it holds `wanted`; what was read stays in `seen`.
+bool waitForError(QProcess& p, QString& seen, const QString& wanted, int ms = 20000) {
+    const QDeadlineTimer deadline(ms);
+    while (!seen.contains(wanted) && !deadline.hasExpired()) {
+        p.waitForReadyRead(100);
+        seen += QString::fromUtf8(p.readAllStandardError());
+    }
+    return seen.contains(wanted);
+}
+
+// A terminal for standard input, as an operator's.
+struct PseudoTerminal {
+    PseudoTerminal() : master(posix_openpt(O_RDWR | O_NOCTTY)) {
+        if (master >= 0 && grantpt(master) == 0 && unlockpt(master) == 0) slave = QString::fromLocal8Bit(ptsname(master));
+    }
+    ~PseudoTerminal() {
+        if (master >= 0) close(master);
+    }
+    void type(const QByteArray& keys) const { QCOMPARE(write(master, keys.constData(), size_t(keys.size())), ssize_t(keys.size())); }
+    bool echoes() const {
+        termios t{};
+        tcgetattr(master, &t);
+        return t.c_lflag & ECHO;
+    }
+    int master;
+    QString slave;
+};
+
+// What a pseudo-terminal's master has to read within a moment.
+QByteArray pending(int fd) {
+    QByteArray out;
+    pollfd p{fd, POLLIN, 0};
+    char buffer[256];
+    while (poll(&p, 1, 200) > 0 && (p.revents & POLLIN)) {
+        const ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n <= 0) break;
+        out.append(buffer, n);
+    }
+    return out;
+}
+
+// A database server that takes connections and never answers.
+struct SilentServer {
+    SilentServer() : fd(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (bind(fd, reinterpret_cast<sockaddr*>(&address), length) == 0 && listen(fd, 4) == 0 &&
+            getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+            port = ntohs(address.sin_port);
+    }
+    ~SilentServer() { close(fd); }
+    // A client has connected (and is left waiting).
+    bool connected(int ms) const {
+        pollfd p{fd, POLLIN, 0};
+        return poll(&p, 1, ms) > 0;
+    }
+    int fd;
+    int port = 0;
+};
+
+}  // namespace
+
+class TstPrograms : public QObject {
+    Q_OBJECT
+
+private slots:
+    // How quenzo-cli ends before its routine, with the module's messages as
+    // one block each on standard error.
+    void endsBeforeTheRoutine_data() {
+        QTest::addColumn<QByteArray>("settings");  // empty: no VELMORA.INI
+        QTest::addColumn<QString>("stationUser");
+        QTest::addColumn<QString>("cnpj");
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QStringList>("environment");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("err");
+
+        const QByteArray ok = settingsFor(TestServer::host());
+        const QString me = account();
+        const QStringList wrongPassword{"balanco", "--usuario", "demo", "--senha", "errada"};
+        const QString senhaIncorreta = QStringLiteral("Senha incorreta. Tente novamente.\n");
+
+        QTest::newRow("unknown routine") << ok << me << kLoja << QStringList{"balancete"} << QStringList{} << 2
+                                         << "quenzo-cli: Rotina desconhecida: \"balancete\".\n"
+                                            "Use quenzo-cli --help para ver as rotinas e as opções.\n";
+        QTest::newRow("no VELMORA.INI") << QByteArray() << me << kLoja << wrongPassword << QStringList{} << 3
+                                        << "Arquivo VELMORA.INI não encontrado. Execute o programa Rendolf.exe para criá-lo.\n";
+        QTest::newRow("no station for the account")
+            << ok << "outra.pessoa" << kLoja << wrongPassword << QStringList{} << 3
+            << blocks({noStation(me), "O programa será fechado.", noStation(me),
+                       "(1) Todas as áreas de trabalho para montagem de pedidos já estão em uso no momento"});
+        QTest::newRow("no cut-over line") << settingsFor(TestServer::host(), false) << me << kLoja << wrongPassword << QStringList{} << 3
+                                          << blocks(startup::cutOverMessages());
+        QTest::newRow("wrong password") << ok << me << kLoja << wrongPassword << QStringList{} << 3 << senhaIncorreta;
+        QTest::newRow("unknown user") << ok << me << kLoja << QStringList{"balanco", "--usuario", "fulano", "--senha", "x"}
+                                      << QStringList{} << 3 << "Usuário fulano não autorizado\n";
+        QTest::newRow("options before the environment") << ok << me << kLoja << wrongPassword
+                                                         << QStringList{"QUENZO_USUARIO=demo", "QUENZO_SENHA=demo"} << 3 << senhaIncorreta;
+        QTest::newRow("a message box of two lines, once per selection")
+            << ok << me << "" << wrongPassword << QStringList{} << 3
+            << blocks({"Erro na configuração da tabela ESTACOES:\rO campo CNPJ tabela ESTACOES não foi preenchido para o a estação 01",
+                       "Erro na configuração da tabela ESTACOES:\rO campo CNPJ tabela ESTACOES não foi preenchido para o a estação 01"}) +
+                   senhaIncorreta;
+        QTest::newRow("no terminal to ask the name") << ok << me << kLoja << QStringList{"balanco"} << QStringList{} << 3
+                                                     << "quenzo-cli: não há terminal para perguntar o usuário: use --usuario ou a "
+                                                        "variável QUENZO_USUARIO.\n";
+        QTest::newRow("no terminal to ask the password") << ok << me << kLoja << QStringList{"balanco"} << QStringList{"QUENZO_USUARIO=demo"}
+                                                         << 3
+                                                         << "quenzo-cli: não há terminal para perguntar a senha: use --senha ou a "
+                                                            "variável QUENZO_SENHA.\n";
+        // Logged in from the environment, the balance finds no period stored.
+        QTest::newRow("credentials from the environment")
+            << ok << me << kLoja << QStringList{"balanco"} << QStringList{"QUENZO_USUARIO=demo", "QUENZO_SENHA=demo"} << 1
+            << "Não há um período gravado: informe as datas com --de e --ate.\n";
+    }
+    void endsBeforeTheRoutine() {
+        QFETCH(QByteArray, settings);
+        QFETCH(QString, stationUser);
+        QFETCH(QString, cnpj);
+        QFETCH(QStringList, arguments);
+        QFETCH(QStringList, environment);
+        Installation at(suiteRows(stationUser, cnpj));
+        if (settings.isEmpty()) QFile::remove(at.program + QStringLiteral("/VELMORA.INI"));
+        else at.settings(settings);
+        const Finished f = runCli(at, arguments, environment);
+        QTEST(f.err, "err");
+        QTEST(f.status, "status");
+        QCOMPARE(f.out, QString());
+    }
+
+    void balancoStoresThePeriodBeforeItsRun() {
+        Installation at(suiteRows(), {{"PERIODO", {"DATAINICIAL", "DATAFINAL"}, {{QDate(2023, 10, 1), QDate(2023, 12, 31)}}}});
+        const Finished f = runCli(at, {"balanco", "--de", "01/01/2024", "--ate", "31/03/2024", "--usuario", "demo", "--senha", "demo"});
+        QCOMPARE(at.periodo(), (QList<QList<Value>>{{QDate(2024, 1, 1), QDate(2024, 3, 31)}}));
+        QVERIFY(QFile::exists(at.root + QStringLiteral("/LOGON.LLF")));
+        // Until the balance run is merged, its stand-in stops with an error.
+        QCOMPARE(f.err, QStringLiteral("Esta rotina ainda não está disponível nesta versão do QUENZO.\n"));
+        QCOMPARE(f.status, 1);
+    }
+
+    // The cover from the command line: the store's record, its CNPJ punctuated.
+    void capaWritesTheIdentificationForm() {
+        Fill fill = suiteRows();
+        fill[2] = {"DADOSGER", {"CGC", "FIRMA", "EXERCICIO", "ANUALTRIMESTRAL", "TRIMESTRE"},
+                   {{kLoja, "Farmácia Boa Saúde Ltda", "2024", "Trimestral", "Primeiro"}}};
+        Installation at(fill);
+        const QString pdf = at.dir.filePath(QStringLiteral("pdf"));
+        const Finished f = runCli(at, {"capa", "--pdf", pdf}, {"QUENZO_USUARIO=demo", "QUENZO_SENHA=demo"});
+        const QString file = pdf + QStringLiteral("/bspocapa-report1.pdf");
+        QCOMPARE(f.err, QStringLiteral("Relatório \"report1\" de rvprjctBspoCapa gravado em %1\n").arg(file));
+        QCOMPARE(f.status, 0);
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"), {file, QStringLiteral("-")});
+        QVERIFY(text.waitForFinished());
+        const QString content = QString::fromUtf8(text.readAllStandardOutput());
+        QVERIFY2(content.contains(QStringLiteral("Farmácia Boa Saúde Ltda")), qPrintable(content));
+        QVERIFY2(content.contains(QStringLiteral("12.345.678/0001-99")), qPrintable(content));
+    }
+
+    // A purchase of a controlled substance in the first quarter of 2024.
+    void balancoRunsToItsEnd_data() {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<int>("ledgerRows");
+        QTest::addColumn<int>("balanceLines");
+        QTest::addColumn<QString>("err");
+        QTest::newRow("quarterly: the report") << "Trimestral" << 1 << 1
+                                               << "Relatório \"Report1\" de rvprjctBSPOESt gravado em %1/bspoESt-Report1.pdf\n";
+        QTest::newRow("annual: no movement in the year") << "Anual" << 0 << 0 << "Atenção!: Não há movimentação no ano.\n";
+    }
+    void balancoRunsToItsEnd() {
+        QSKIP("switch on when the balance run is merged");
+        QFETCH(QString, form);
+        QFETCH(int, ledgerRows);
+        QFETCH(QString, err);
+        Fill fill = suiteRows(account(), kLoja, form);
+        if (ledgerRows > 0)
+            fill << test::TableRows{"COMPONEN", {"CODIGO", "COMPONENTE", "GRUPO", "UNID", "CONTROLADA", "DCB", "LISTA"},
+                                    {{"000123", "FENOBARBITAL", "MP", "G", "S", "03904", "B1"}}}
+                 << test::TableRows{"NFISCAL", {"ESTACAO", "CODIGO", "DATA", "NOTAFISCAL", "CODIGOFORNECEDOR", "DATARECEBIM", "FORNECEDOR"},
+                                    {{"01", 1, QDate(2024, 2, 10), "555", "0001", QDate(2024, 2, 10), "DISTRIBUIDORA"}}}
+                 << test::TableRows{"COMPRAS",
+                                    {"ESTACAO", "CODCOMPRA", "DATA", "NOTAFISCAL", "COMPONENTE", "CODIGO", "CODIGOFORNECEDOR", "QUANTIDADE",
+                                     "UNIDADE", "LOTE", "FORNECEDOR"},
+                                    {{"01", 1, QDate(2024, 2, 10), "555", "FENOBARBITAL", "000123", "0001", 100, "G", "L1", "DISTRIBUIDORA"}}};
+        Installation at(fill);
+        const QString pdf = at.dir.filePath(QStringLiteral("pdf"));
+        const Finished f = runCli(at, {"balanco", "--de", "01/01/2024", "--ate", "31/03/2024", "--pdf", pdf},
+                                  {"QUENZO_USUARIO=demo", "QUENZO_SENHA=demo"});
+        QCOMPARE(f.err, err.contains(u'%') ? err.arg(pdf) : err);
+        QCOMPARE(f.status, 0);
+        data::Connection suite(at.db.params());
+        const auto count = [&](const QString& table) {
+            return suite.query(QStringLiteral("select count(*) from %1 where LOJA = '%2'").arg(table, kLoja)).rows.at(0).at(0).toInt();
+        };
+        QTEST(int(count(QStringLiteral("ESTDET"))), "ledgerRows");
+        QTEST(int(count(QStringLiteral("BSPOES"))), "balanceLines");
+    }
+
+    // Ctrl+C or SIGTERM at the password prompt: the terminal echoes again,
+    // the synchronisation program is started again, the status tells why.
+    void interruptedAtThePrompt_data() {
+        QTest::addColumn<int>("signal");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("Ctrl+C") << SIGINT << "SIGINT";
+        QTest::newRow("SIGTERM") << SIGTERM << "SIGTERM";
+    }
+    void interruptedAtThePrompt() {
+        QFETCH(int, signal);
+        QFETCH(QString, name);
+        Installation at;
+        at.runSynchronizer();
+        PseudoTerminal terminal;
+        QVERIFY(!terminal.slave.isEmpty());
+        QProcess p;
+        p.setStandardInputFile(terminal.slave);
+        at.start(p, QStringLiteral("quenzo-cli"), {QStringLiteral("balanco")});
+        QString err;
+        QVERIFY2(waitForError(p, err, QStringLiteral("Usuário [%1]: ").arg(account())), qPrintable(err));
+        terminal.type("demo\n");
+        QVERIFY2(waitForError(p, err, QStringLiteral("Senha: ")), qPrintable(err));
+        QVERIFY(!terminal.echoes());
+        QVERIFY(QFile::exists(at.closeRequest()));
+
+        QElapsedTimer clock;
+        clock.start();
+        kill(pid_t(p.processId()), signal);
+        QVERIFY(p.waitForFinished(5000));
+        QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), 128 + signal);
+        err += QString::fromUtf8(p.readAllStandardError());
+        QCOMPARE(err, QStringLiteral("Usuário [%1]: Senha: \nquenzo-cli: interrompido pelo sinal %2 antes de executar a rotina.\n")
+                          .arg(account(), name));
+        QVERIFY(terminal.echoes());
+        QTRY_VERIFY(QFile::exists(at.restartMark()));
+    }
+
+    // Typed at the prompt, the password is not echoed; the name is.
+    void passwordTypedWithoutEcho() {
+        Installation at;
+        PseudoTerminal terminal;
+        QProcess p;
+        p.setStandardInputFile(terminal.slave);
+        at.start(p, QStringLiteral("quenzo-cli"), {QStringLiteral("balanco")});
+        QString err;
+        QVERIFY(waitForError(p, err, QStringLiteral(": ")));
+        terminal.type("demo\n");
+        QVERIFY(waitForError(p, err, QStringLiteral("Senha: ")));
+        QCOMPARE(pending(terminal.master), QByteArray("demo\r\n"));
+        terminal.type("DEMO\n");
+        QCOMPARE(pending(terminal.master), QByteArray());
+        QVERIFY(p.waitForFinished(30000));
+        // Logged in: the balance finds no period stored.
+        QCOMPARE(QString::fromUtf8(p.readAllStandardError()), QStringLiteral("\nNão há um período gravado: informe as datas com --de e --ate.\n"));
+        QCOMPARE(p.exitCode(), 1);
+        QVERIFY(terminal.echoes());
+    }
+
+    // Start-up stuck on a server that never answers: the job still ends,
+    // a second after SIGTERM, without waiting for the database.
+    void interruptedWhileStartUpHangs() {
+        const SilentServer silent;
+        QVERIFY(silent.port > 0);
+        Installation at;
+        at.settings(settingsFor(QStringLiteral("127.0.0.1/%1").arg(silent.port)));
+        QProcess p;
+        at.start(p, QStringLiteral("quenzo-cli"), {"balanco", "--usuario", "demo", "--senha", "demo"});
+        QVERIFY(silent.connected(20000));
+        QElapsedTimer clock;
+        clock.start();
+        kill(pid_t(p.processId()), SIGTERM);
+        QVERIFY(p.waitForFinished(10000));
+        QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(p.exitCode(), 128 + SIGTERM);
+        QCOMPARE(QString::fromUtf8(p.readAllStandardError()),
+                 QStringLiteral("quenzo-cli: interrompido pelo sinal SIGTERM antes de executar a rotina.\n"));
+    }
+
+    // Asked to close at the start, the synchronisation program is started
+    // again however the command ends.
+    void synchronizerIsStartedAgain_data() {
+        QTest::addColumn<QStringList>("environment");
+        QTest::addColumn<int>("status");
+        QTest::newRow("login failed") << QStringList{"QUENZO_USUARIO=demo", "QUENZO_SENHA=errada"} << 3;
+        QTest::newRow("routine failed") << QStringList{"QUENZO_USUARIO=demo", "QUENZO_SENHA=demo"} << 1;
+    }
+    void synchronizerIsStartedAgain() {
+        QFETCH(QStringList, environment);
+        Installation at;
+        at.runSynchronizer();
+        const Finished f = runCli(at, {QStringLiteral("balanco")}, environment);
+        QTEST(f.status, "status");
+        QFile request(at.closeRequest());
+        QVERIFY(request.open(QIODevice::ReadOnly));
+        QCOMPARE(request.readAll(), QByteArray("Favor fechar o PONTREL\r\n"));
+        QTRY_VERIFY(QFile::exists(at.restartMark()));
+    }
+
+    // SIGTERM closes the window as "Sair" does: its close steps start the
+    // synchronisation program again.
+    void windowClosesOnSigterm() {
+        Installation at;
+        at.runSynchronizer();
+        QProcess p;
+        at.start(p, QStringLiteral("quenzo"), {}, {QStringLiteral("QT_QPA_PLATFORM=offscreen")});
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(at.closeRequest()), 30000);  // first activation done
+        QElapsedTimer clock;
+        clock.start();
+        kill(pid_t(p.processId()), SIGTERM);
+        QVERIFY(p.waitForFinished(5000));
+        QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), 0);
+        QTRY_VERIFY(QFile::exists(at.restartMark()));
+    }
+};
+
+QTEST_GUILESS_MAIN(TstPrograms)
+#include "tst_programs.moc"

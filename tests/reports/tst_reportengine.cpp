@@ -1,0 +1,531 @@
+#include "data/datamodules.h"
+#include "data/tables.h"
+#include "platform/messages.h"
+#include "platform/text.h"
+#include "reports/layouterror.h"
+#include "reports/pagepainter.h"
+#include "reports/reportroutines.h"
+#include "reportsupport.h"
+#include "support/recordingview.h"
+#include "support/testdb.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace quenzo;
+using namespace quenzo::reports;
+using quenzo::data::Decimal;
+using quenzo::data::Value;
+using quenzo::test::Fill;
+using quenzo::test::TestDatabase;
+using quenzo::test::TestPlatform;
+
+namespace {
+
+const QString kLoja = QStringLiteral("12345678000199");
+const QString kOutraLoja = QStringLiteral("98765432000110");
+
+const QStringList kSubstancias = {
+    "ALPRAZOLAM", "BUPROPIONA CLORIDRATO", "CARBAMAZEPINA", "CLONAZEPAM", "CODEÍNA FOSFATO HEMIDRATADO",
+    "DEXTROPROPOXIFENO CLORIDRATO MICRONIZADO", "DIAZEPAM", "FENOBARBITAL", "FLUOXETINA CLORIDRATO", "LORAZEPAM",
+    "METILFENIDATO CLORIDRATO", "MORFINA SULFATO PENTAIDRATADO", "PAROXETINA CLORIDRATO HEMIIDRATADO", "SERTRALINA CLORIDRATO",
+    "SIBUTRAMINA CLORIDRATO MONOIDRATADO", "TOPIRAMATO", "TRAMADOL CLORIDRATO", "ZOLPIDEM HEMITARTARATO", "ÁCIDO VALPRÓICO",
+    "ÓXIDO DE ZINCO COM CLONAZEPAM 0,5 MG/G"};
+
+QString quantidade(int i, int salt) {
+    const int units = (i * 7919 + salt * 104729) % 2500000;
+    return units % 5 == 0 ? QStringLiteral("Zero") : formatNumber(units / 10000.0, 4);
+}
+
+// Forty balance lines of the store (two pages of the form) and one of another store.
+QList<QList<Value>> balanceLines() {
+    QList<QList<Value>> rows;
+    for (int i = 0; i < 40; ++i) {
+        const QString name = (kSubstancias[i % 20] + (i >= 20 ? QStringLiteral(" DIL. 1:10") : QString())).left(40);
+        rows.append({kLoja, QStringLiteral("%1").arg(1000 + i * 37, 5, 10, QLatin1Char('0')), name,
+                     i % 3 == 0 ? QStringLiteral("mg") : QStringLiteral("g"), quantidade(i, 1), quantidade(i, 2), quantidade(i, 3),
+                     quantidade(i, 3), QStringLiteral("Zero"), quantidade(i, 4), quantidade(i, 5)});
+    }
+    rows.append({kOutraLoja, "09999", "DE OUTRA LOJA", "g", "1,0000", "Zero", "Zero", "Zero", "Zero", "Zero", "1,0000"});
+    return rows;
+}
+
+QList<QList<Value>> acquisitionLines() {
+    QList<QList<Value>> rows;
+    const QStringList suppliers = {"Distribuidora Farmacêutica São Paulo Comércio de Insumos Ltda", "Galena Química e Farmacêutica Ltda",
+                                   "Fagron do Brasil Farmacêutica"};
+    const QStringList cnpjs = {"61190096000192", "12.345.678/0001-95", "1234567"};
+    for (int i = 0; i < 12; ++i)
+        rows.append({kLoja, QStringLiteral("%1").arg(2000 + i * 11, 5, 10, QLatin1Char('0')), kSubstancias[(i * 3) % 20], "g",
+                     Decimal{qint64(125000 + i * 98765), 6}, cnpjs[i % 3], suppliers[i % 3].left(40),
+                     QStringLiteral("%1").arg(4500 + i * 3, 6, 10, QLatin1Char('0')), QDate(2024, 1 + i / 5, 3 + i * 2)});
+    return rows;
+}
+
+// Three substances with a running ledger each: an opening row, purchases, exits, one loss.
+QList<QList<Value>> ledgerRows() {
+    QList<QList<Value>> rows;
+    const QStringList names = {"CLONAZEPAM", "FLUOXETINA CLORIDRATO", "SIBUTRAMINA CLORIDRATO MONOIDRATADO"};
+    for (int s = 0; s < names.size(); ++s) {
+        qint64 saldo = 5000000 + s * 1250000;  // 6 decimals
+        for (int i = 0; i < 16; ++i) {
+            QString historico, es;
+            qint64 qde = 0, entrada = 0, saida = 0, perda = 0;
+            if (i == 0) {
+                historico = QStringLiteral("Saldo inicial do período");
+            } else if (i % 5 == 1) {
+                historico = QStringLiteral("Entrada - NF %1 Distribuidora Farmacêutica São Paulo").arg(4500 + i);
+                es = QStringLiteral("Entrada");
+                qde = entrada = 2000000 + i * 1000;
+            } else if (i == 9) {
+                historico = QStringLiteral("Perda - frasco quebrado durante a pesagem");
+                es = QStringLiteral("Saida");
+                qde = -(perda = 125000);
+            } else {
+                historico = QStringLiteral("Saída - Pedido 01/%1 fórmula %2").arg(31000 + s * 100 + i).arg(1 + i % 3);
+                es = QStringLiteral("Saida");
+                qde = -(saida = 300000 + i * 12345);
+            }
+            const qint64 anterior = saldo;
+            saldo += qde;
+            rows.append({kLoja, QStringLiteral("C%1").arg(s + 1), names[s], "g", QDate(2024, 1 + i / 6, 1 + (i * 5) % 28), historico, es,
+                         Decimal{qde, 6}, Decimal{anterior, 6}, Decimal{saldo, 6}, Decimal{entrada, 6}, Decimal{saida, 6},
+                         Decimal{perda, 6}, es == u"Entrada" ? Value("Galena Química e Farmacêutica Ltda") : Value(),
+                         QStringLiteral("L%1/24").arg(100 + i), QStringLiteral("0%1").arg(2345 + s * 111)});
+        }
+    }
+    return rows;
+}
+
+const QStringList kDadosGerColumns = {"CGC", "FIRMA", "FARMACIA", "ENDERECO", "NUMERO", "CIDADE", "ESTADO", "NAUTORIZACAO",
+                                      "TELEFONE", "FAX", "EXERCICIO", "ANUALTRIMESTRAL", "TRIMESTRE", "PORTARIABSPO",
+                                      "QDEFOLHASBSPO", "FARMACEUTICO", "CRF_Q", "REGIAO", "DATABSPO"};
+
+Fill pharmacy() {
+    return {
+        {"DADOSGER",
+         kDadosGerColumns,
+         {{kLoja, "Farmácia São João de Manipulação Ltda", "Farmácia São João", "Avenida Presidente Juscelino Kubitschek de Oliveira",
+           "1234", "São José do Rio Preto", "SP", "1.23456.7", "(17) 3222-4455", "(17) 3222-4456", "2024", "Trimestral", "Primeiro",
+           "344/98", 3, "Ana Conceição Araújo", "12345", "São Paulo", QDate(2024, 4, 10)},
+          {kOutraLoja, "Outra Loja", "", "", "", "", "", "", "", "", "2024", "Anual", "", "", 0, "", "", "", Value()}}},
+        {"BSPOES",
+         {"LOJA", "DCB", "COMPONENTE", "UNIDADE", "ESTOQUEINICIAL", "QDEENTRADA", "QDESAIDA", "QDESAIDAPSIC", "QDESAIDANPSIC",
+          "QDEPERDAS", "ESTOQUEFINAL"},
+         balanceLines()},
+        {"OBSBSPO",
+         {"LOJA", "EXERCICIO", "ANUALTRIMESTRAL", "TRIMESTRE", "NUMOBS", "OBSERVACAO"},
+         {{kLoja, "2024", "Trimestral", "Primeiro", 2,
+           "Estoque de CLONAZEPAM ajustado após a contagem de 31/03/2024; a diferença foi registrada como perda (quebra de frasco "
+           "durante a pesagem), conforme o livro de registro específico, folha 12, e comunicada à autoridade sanitária."},
+          {kLoja, "2024", "Trimestral", "Primeiro", 1, "Sem alterações de responsável técnico no trimestre."},
+          {kLoja, "2024", "Trimestral", "Segundo", 3, "Do segundo trimestre."},
+          {kLoja, "2024", "Anual", "", 4, "Do balanço anual."},
+          {kLoja, "2024", "Anual", "Primeiro", 5, "Do balanço anual, gravada com trimestre."},
+          {kLoja, "2023", "Trimestral", "Primeiro", 6, "De outro exercício."},
+          {kLoja, "2024", "anual", "Primeiro", 8, "Tipo em minúsculas."},
+          {kOutraLoja, "2024", "Trimestral", "Primeiro", 7, "De outra loja."}}},
+        {"BSPOAQUI",
+         {"LOJA", "DCB", "COMPONENTE", "UNIDADE", "QDECOMPRADA", "CNPJFORNECEDOR", "FORNECEDOR", "NOTAFISCAL", "DATANF"},
+         acquisitionLines()},
+        {"ESTDET",
+         {"LOJA", "CODIGO", "COMPONENTE", "UNIDADE", "DATA", "HISTORICO", "ENTRADASAIDA", "QDE", "SALDOANTERIOR", "SALDOFINAL",
+          "QDEENTRADA", "QDESAIDA", "QDEPERDA", "FORNECEDOR", "LOTE", "DCB"},
+         ledgerRows()},
+    };
+}
+
+// Every column of the forms' tables as wide as it can be: words of wide
+// capitals, the longest figures, and for every fourth row a single long word.
+Fill widest() {
+    Fill fill;
+    for (const QString name : {"DADOSGER", "BSPOES", "BSPOAQUI", "ESTDET", "OBSBSPO"}) {
+        const data::TableDef& t = data::table(name);
+        test::TableRows rows{name, t.columnNames().mid(0, t.cachedColumns), {}};
+        const int count = name == u"DADOSGER" ? 1 : 40;
+        for (int r = 0; r < count; ++r) {
+            QList<Value> row;
+            for (const data::ColumnDef& c : t.columns.mid(0, t.cachedColumns)) {
+                const QString column = c.columnName();
+                if (column == u"LOJA" || column == u"CGC") row << kLoja;
+                else if (column == u"COMPONENTE") row << QStringLiteral("%1 ").arg(r / 3, 2, 10, QLatin1Char('0')) + QString(37, u'W');
+                else if (name == u"BSPOES" && column != u"DCB" && column != u"UNIDADE") row << QStringLiteral("-99999999,9999");
+                else if (column == u"DCB" || column == u"NOTAFISCAL" || column == u"NUMERO") row << QString(c.width, u'9');
+                else if (column == u"CNPJFORNECEDOR") row << QStringLiteral("99.999.999/9999-99");
+                else if (column == u"ANUALTRIMESTRAL") row << QStringLiteral("Trimestral");
+                else if (column == u"EXERCICIO") row << QStringLiteral("2024");
+                else if (column == u"TRIMESTRE") row << QStringLiteral("Primeiro");
+                else if (c.type == data::ColumnDef::Type::Text || c.type == data::ColumnDef::Type::Char)
+                    row << (r % 4 == 3 ? QString(c.width, u'Ã') : QStringLiteral("WWWWWWW ÇÇÇÇÇÇ ").repeated(20).left(c.width));
+                else if (c.type == data::ColumnDef::Type::Decimal) row << Decimal{-999999999999999 / 1000 * 1000 + 1, c.scale};
+                else if (c.type == data::ColumnDef::Type::Integer) row << (column == u"NUMOBS" ? r : 999999);
+                else if (c.type == data::ColumnDef::Type::Date) row << QDate(2024, 12, 31);
+                else row << Value();
+            }
+            rows.rows << row;
+        }
+        fill << rows;
+    }
+    return fill;
+}
+
+QString select(const QString& table, const QString& where) {
+    return QStringLiteral("Select ") + data::table(table).columnList() + QStringLiteral(" from ") + table + u' ' + where;
+}
+
+// A data module and a work-area module on a database, and everything a
+// routine is handed.
+struct Pharmacy {
+    explicit Pharmacy(TestDatabase database) : db(std::move(database)), dm(run.LojaAtual) {
+        run.LojaAtual = kLoja;
+        dm.sqlcon1.setParams(db.params());
+    }
+    RoutineContext context(ReportRunner& runner) { return RoutineContext{run, dm, dm2, view, runner}; }
+
+    // The data as the routines leave it open for their reports.
+    void openDadosGer() {
+        dm.DadosGer.close();
+        dm.DadosGer.setCommandText(select(QStringLiteral("DADOSGER"), QStringLiteral("where CGC = '%1'").arg(kLoja)));
+        dm.DadosGer.open();
+    }
+    void openBalance() {
+        dm.BSPOES.setCommandText(select(QStringLiteral("BSPOES"), QStringLiteral("where LOJA = '%1' order by Componente").arg(kLoja)));
+        dm.BSPOES.open();
+        openDadosGer();
+        test::RecordingReports noReports;
+        auto c = context(noReports);
+        abrirObservacoes(c);
+    }
+    void openAcquisitions() {
+        dm.qryAquisicoes.setCommandText(
+            select(QStringLiteral("BSPOAQUI"), QStringLiteral("where LOJA = '%1' order by DataNF,Componente").arg(kLoja)));
+        dm.qryAquisicoes.open();
+        dm.qryBSPOAqui.open();
+        openDadosGer();
+    }
+    void openLedger() {
+        dm.EstDet.setCommandText(select(QStringLiteral("ESTDET"), QStringLiteral("where LOJA = '%1' order by COMPONENTE, DATA").arg(kLoja)));
+        dm.EstDet.open();
+        openDadosGer();
+    }
+
+    RunValues run;
+    TestDatabase db;
+    data::TDM dm;
+    data::TDM2 dm2;
+    test::RecordingView view;
+};
+
+QString fixture(const char* name) { return QStringLiteral(QUENZO_REPORT_FIXTURES "/") + QLatin1String(name); }
+
+QList<int> numobs(data::ResultSet& r) {
+    QList<int> out;
+    for (r.first(); !r.eof(); r.next()) out << int(r.asInteger(u"NUMOBS"));
+    return out;
+}
+
+}  // namespace
+
+class TstReportEngine : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestPlatform> platform_;
+    std::unique_ptr<Pharmacy> pharmacy_;
+
+private slots:
+    void initTestCase() { pharmacy_ = std::make_unique<Pharmacy>(TestDatabase::suite(pharmacy())); }
+    void init() { platform_ = std::make_unique<TestPlatform>(); }
+    void cleanup() {
+        platform_.reset();
+        for (data::ResultSet* r : {&pharmacy_->dm.DadosGer, &pharmacy_->dm.BSPOES, &pharmacy_->dm.ObsBSPO, &pharmacy_->dm.EstDet,
+                                   &pharmacy_->dm.qryBSPOAqui, &pharmacy_->dm.qryAquisicoes})
+            r->close();
+    }
+
+    // The layout is looked for in the report folder; without it the run
+    // fails with the path it looked at.
+    void missingLayoutFile() {
+        test::RecordingOutput output;
+        ReportEngine engine(pharmacy_->dm, pharmacy_->dm2, output);
+        const QString expected = platform_->root + QStringLiteral("/Rpt/bspoESt.rav");
+        try {
+            engine.run(rvprjctBSPOESt, QStringLiteral("Report1"));
+            QFAIL("a missing layout file ran");
+        } catch (const Error& e) {
+            QCOMPARE(e.message(), QStringLiteral("Arquivo de layout não encontrado: ") + expected);
+        }
+        QVERIFY(output.delivered.isEmpty());
+    }
+
+    // A report name the file lacks gives no output and no message; names
+    // are matched ignoring case.
+    void reportNameTheFileLacks() {
+        test::installLayoutAs(*platform_, fixture("other-report.rav"), QStringLiteral("bspoESt.rav"));
+        platform::RecordingMessageSink messages;
+        platform::ScopedMessageSink scope(messages);
+        test::RecordingOutput output;
+        ReportEngine engine(pharmacy_->dm, pharmacy_->dm2, output);
+        engine.run(rvprjctBSPOESt, QStringLiteral("Report1"));
+        QVERIFY(output.delivered.isEmpty());
+        QVERIFY(output.pagesStarted.isEmpty());
+        QVERIFY(messages.messages.isEmpty());
+        engine.run(rvprjctBSPOESt, QStringLiteral("OUTRO"));
+        QCOMPARE(output.delivered.size(), 1);
+        QCOMPARE(output.delivered[0].report, QStringLiteral("OUTRO"));
+    }
+
+    void faultyLayouts_data() {
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<int>("line");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("broken file") << fixture("broken.rav") << 6 << QString();
+        QTest::newRow("unknown field") << fixture("unknown-field.rav") << 6
+                                       << QStringLiteral("campo \"RAZAOSOCIAL\" desconhecido na conexão \"rvdsDadosGer\"");
+        QTest::newRow("unknown connection") << fixture("unknown-connection.rav") << 4
+                                            << QStringLiteral("conexão de dados desconhecida \"rvdsEstoque\"");
+    }
+
+    // A file that cannot be used fails the run naming the file and the line,
+    // whether the data it names are open or not, and nothing is delivered.
+    void faultyLayouts() {
+        QFETCH(QString, fixture);
+        QFETCH(int, line);
+        QFETCH(QString, message);
+        test::installLayoutAs(*platform_, fixture, QStringLiteral("bspoESt.rav"));
+        test::RecordingOutput output;
+        ReportEngine engine(pharmacy_->dm, pharmacy_->dm2, output);
+        const QString file = ReportEngine::layoutPath(rvprjctBSPOESt);
+        for (bool open : {false, true}) {
+            if (open) pharmacy_->openDadosGer();
+            try {
+                engine.run(rvprjctBSPOESt, QStringLiteral("report1"));
+                QFAIL("a faulty layout ran");
+            } catch (const LayoutError& e) {
+                QCOMPARE(e.file(), file);
+                QCOMPARE(e.line(), line);
+                QVERIFY2(e.description().contains(message), qPrintable(e.description()));
+            }
+        }
+        QVERIFY(output.delivered.isEmpty());
+    }
+
+    // A report reads its rows by position: the routine finds its current row
+    // where it left it. Closed connections read as empty.
+    void readingLeavesTheDataAsItWas() {
+        test::installLayouts(*platform_);
+        pharmacy_->openBalance();
+        pharmacy_->dm.BSPOES.moveBy(4);
+        pharmacy_->dm.ObsBSPO.close();
+        test::RecordingOutput output;
+        ReportEngine engine(pharmacy_->dm, pharmacy_->dm2, output);
+        engine.run(rvprjctBSPOESt, QStringLiteral("Report1"));
+        QCOMPARE(pharmacy_->dm.BSPOES.recNo(), 5);
+        QCOMPARE(pharmacy_->dm.BSPOES.state(), data::ResultSet::State::Browse);
+        QVERIFY(!pharmacy_->dm.ObsBSPO.isOpen());
+        const QString text = dumpDocument(output.delivered.at(0).document);
+        QVERIFY(text.contains(QStringLiteral("[Nenhuma observação.]")));
+        QVERIFY(text.contains(QStringLiteral("[ALPRAZOLAM]")));
+        QVERIFY(!text.contains(QStringLiteral("DE OUTRA LOJA")));
+    }
+
+    // Every form renders from filled data to a PDF named after its layout
+    // file and report, and pages as its checked-in reference says.
+    void everyLayoutRenders_data() {
+        QTest::addColumn<QString>("object");
+        QTest::addColumn<QString>("report");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("pages");
+        QTest::newRow("cover") << "rvprjctBspoCapa" << "report1" << "bspocapa-report1.pdf" << 1;
+        QTest::newRow("balance, quarterly") << "rvprjctBSPOESt" << "Report1" << "bspoESt-Report1.pdf" << 2;
+        QTest::newRow("balance, annual") << "rvprjctBSPOESAn" << "Report1" << "bspoESAn-Report1.pdf" << 2;
+        QTest::newRow("balance view, annual") << "rvprjctBSPOESA" << "rptBal_Anual" << "rptBSPO-rptBal_Anual.pdf" << 2;
+        QTest::newRow("acquisitions, quarterly") << "rvprjctBSPOAquiT" << "Report1" << "bspoaquiT-Report1.pdf" << 1;
+        QTest::newRow("acquisitions, annual") << "rvprjctBSPOAquiA" << "Report1" << "bspoaquiA-Report1.pdf" << 1;
+        QTest::newRow("ledger") << "rvprjctEstDet" << "Report1" << "estdetBSPO-Report1.pdf" << 2;
+    }
+
+    void everyLayoutRenders() {
+        QFETCH(QString, object);
+        QFETCH(QString, report);
+        QFETCH(QString, file);
+        QFETCH(int, pages);
+        const ReportObject* target = nullptr;
+        for (const ReportObject* o : {&rvprjctBspoCapa, &rvprjctBSPOAquiT, &rvprjctBSPOAquiA, &rvprjctBSPOESt, &rvprjctBSPOESAn,
+                                      &rvprjctBSPOESA, &rvprjctEstDet})
+            if (o->name == object) target = o;
+        QVERIFY(target);
+        test::installLayouts(*platform_);
+        if (target == &rvprjctBspoCapa) pharmacy_->openDadosGer();
+        else if (target == &rvprjctEstDet) pharmacy_->openLedger();
+        else if (target == &rvprjctBSPOAquiT || target == &rvprjctBSPOAquiA) pharmacy_->openAcquisitions();
+        else pharmacy_->openBalance();
+
+        // QUENZO_REPORT_PDF_DIR keeps the files for looking at them.
+        QTemporaryDir temporary;
+        const QString folder = qEnvironmentVariableIsSet("QUENZO_REPORT_PDF_DIR") ? qEnvironmentVariable("QUENZO_REPORT_PDF_DIR")
+                                                                                   : temporary.path();
+        struct Both : ReportOutput {
+            explicit Both(const QString& folder) : pdf(folder) {}
+            void deliver(const Document& d, const ReportObject& o, const QString& r) override {
+                documents.append(d);
+                pdf.deliver(d, o, r);
+            }
+            PdfFolderOutput pdf;
+            QList<Document> documents;
+        } output(folder);
+        ReportEngine engine(pharmacy_->dm, pharmacy_->dm2, output);
+        engine.run(*target, report);
+
+        QCOMPARE(output.pdf.written(), QStringList{QDir(folder).filePath(file)});
+        QFile pdf(output.pdf.written().at(0));
+        QVERIFY(pdf.open(QIODevice::ReadOnly));
+        QVERIFY(pdf.read(5) == "%PDF-");
+        QCOMPARE(output.documents.at(0).pages.size(), pages);
+
+        // The checked-in dump of the paged form; QUENZO_UPDATE_GOLDEN=1 rewrites it.
+        const QString dump = dumpDocument(output.documents.at(0));
+        const QString golden = QStringLiteral(QUENZO_GOLDEN_DIR "/") + QFileInfo(file).completeBaseName() + QStringLiteral(".txt");
+        QFile reference(golden);
+        if (qEnvironmentVariableIntValue("QUENZO_UPDATE_GOLDEN")) {
+            QVERIFY(reference.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            reference.write(dump.toUtf8());
+            return;
+        }
+        QVERIFY2(reference.open(QIODevice::ReadOnly), qPrintable(golden));
+        const QStringList expected = QString::fromUtf8(reference.readAll()).split(u'\n');
+        const QStringList actual = dump.split(u'\n');
+        for (int i = 0; i < std::max(expected.size(), actual.size()); ++i)
+            QVERIFY2(expected.value(i) == actual.value(i),
+                     qPrintable(QStringLiteral("line %1 of %2:\n  expected %3\n  actual   %4").arg(i + 1).arg(golden, expected.value(i), actual.value(i))));
+    }
+
+    // With every column as wide as it can be, no text of any form leaves its
+    // box or the page: texts are wrapped or cut, figures drawn smaller.
+    void widestDataStaysInItsBoxes() {
+        Pharmacy p(TestDatabase::suite(widest()));
+        test::installLayouts(*platform_);
+        p.openBalance();
+        p.openAcquisitions();
+        p.openLedger();
+        test::RecordingOutput output;
+        ReportEngine engine(p.dm, p.dm2, output);
+        for (const ReportObject* o : {&rvprjctBspoCapa, &rvprjctBSPOAquiT, &rvprjctBSPOAquiA, &rvprjctBSPOESt, &rvprjctBSPOESAn,
+                                      &rvprjctBSPOESA, &rvprjctEstDet})
+            engine.run(*o, o == &rvprjctBSPOESA ? QStringLiteral("rptBal_Anual") : QStringLiteral("Report1"));
+        QCOMPARE(output.delivered.size(), 7);
+        const FontMeasurer measurer;
+        for (const auto& d : output.delivered) {
+            if (qEnvironmentVariableIsSet("QUENZO_REPORT_PDF_DIR"))
+                writePdf(d.document, QDir(qEnvironmentVariable("QUENZO_REPORT_PDF_DIR")).filePath(QStringLiteral("widest-") + d.layoutFile + QStringLiteral(".pdf")));
+            const QRectF page(QPointF(0, 0), d.document.pageSize);
+            for (int i = 0; i < d.document.pages.size(); ++i)
+                for (const Primitive& primitive : d.document.pages[i].primitives) {
+                    const auto* t = std::get_if<TextPrimitive>(&primitive);
+                    if (!t) continue;
+                    const QString where = QStringLiteral("%1, page %2: [%3]").arg(d.layoutFile).arg(i + 1).arg(t->text);
+                    QVERIFY2(page.contains(t->rect), qPrintable(where));
+                    QVERIFY2(measurer.width(t->text, t->font) <= t->rect.width() + 0.01, qPrintable(where));
+                    QVERIFY2(!t->text.startsWith(u"-99999999,99") || t->text == u"-99999999,9999", qPrintable(where));
+                }
+        }
+    }
+
+    // The cover print posts what was typed, reopens the store's record
+    // unedited and runs "report1" of the cover object on it.
+    void coverPrint() {
+        Pharmacy p(TestDatabase::suite(pharmacy()));
+        p.openDadosGer();
+        p.dm.DadosGer.edit();
+        p.dm.DadosGer.setValue(u"FIRMA", "Farmácia D'Ávila");
+        test::RecordingReports reports;
+        QString firmaAtRun;
+        reports.onRun = [&](const test::RecordingReports::Run&) {
+            firmaAtRun = p.dm.DadosGer.asString(u"FIRMA");
+            QCOMPARE(p.dm.DadosGer.recordCount(), 1);
+            QCOMPARE(p.dm.DadosGer.state(), data::ResultSet::State::Browse);
+        };
+        auto context = p.context(reports);
+        imprimirCapa(context);
+        QCOMPARE(reports.runs.size(), 1);
+        QCOMPARE(reports.runs[0].object, QStringLiteral("rvprjctBspoCapa"));
+        QCOMPARE(reports.runs[0].layoutFile, QStringLiteral("bspocapa.rav"));
+        QCOMPARE(reports.runs[0].report, QStringLiteral("report1"));
+        QCOMPARE(firmaAtRun, QStringLiteral("Farmácia D'Ávila"));
+        QVERIFY(p.dm.DadosGer.commandText().endsWith(QStringLiteral("from DADOSGER where CGC = '%1'").arg(kLoja)));
+        QVERIFY(p.dm.DadosGer.isOpen());
+    }
+
+    // Nothing loaded to post is no error; a record the database refuses is
+    // not lost without a word: the user is told the cover shows what is stored.
+    void coverPrintWithoutOrWithAFailedPost() {
+        Pharmacy p(TestDatabase::suite(pharmacy()));
+        platform::RecordingMessageSink messages;
+        platform::ScopedMessageSink scope(messages);
+        test::RecordingReports reports;
+        auto context = p.context(reports);
+        imprimirCapa(context);
+        QCOMPARE(reports.runs.size(), 1);
+        QVERIFY(messages.messages.isEmpty());
+
+        p.dm.DadosGer.edit();
+        p.dm.DadosGer.setValue(u"FIRMA", "Digitado");
+        data::Connection(p.db.params()).execute(QStringLiteral("update DADOSGER set FIRMA = 'Mudado por outro' where CGC = '%1'").arg(kLoja));
+        imprimirCapa(context);
+        QCOMPARE(reports.runs.size(), 2);
+        QCOMPARE(messages.messages.size(), 1);
+        QCOMPARE(messages.messages[0].caption, QStringLiteral("Atenção"));
+        QVERIFY(messages.messages[0].text.startsWith(QStringLiteral("Os dados do estabelecimento não puderam ser gravados")));
+        QCOMPARE(p.dm.DadosGer.asString(u"FIRMA"), QStringLiteral("Mudado por outro"));
+    }
+
+    void observations_data() {
+        QTest::addColumn<QString>("anualTrimestral");
+        QTest::addColumn<QString>("trimestre");
+        QTest::addColumn<QList<int>>("expected");
+        QTest::newRow("quarter, in NUMOBS order") << "Trimestral" << "Primeiro" << QList<int>{1, 2};
+        QTest::newRow("another quarter") << "Trimestral" << "Segundo" << QList<int>{3};
+        QTest::newRow("annual: the quarter does not count") << "Anual" << "Segundo" << QList<int>{4, 5};
+        QTest::newRow("only \"Anual\" exactly is annual") << "anual" << "Primeiro" << QList<int>{8};
+        QTest::newRow("no record: nothing") << "" << "" << QList<int>{};
+    }
+
+    // The observations of the store for the form its record describes, read
+    // without disturbing DadosGer.
+    void observations() {
+        QFETCH(QString, anualTrimestral);
+        QFETCH(QString, trimestre);
+        QFETCH(QList<int>, expected);
+        Pharmacy p(TestDatabase::suite(pharmacy()));
+        data::Connection c(p.db.params());
+        if (anualTrimestral.isEmpty()) c.execute(QStringLiteral("delete from DADOSGER"));
+        else c.execute(QStringLiteral("update DADOSGER set ANUALTRIMESTRAL = ?, TRIMESTRE = ? where CGC = ?"),
+                       {anualTrimestral, trimestre, kLoja});
+        p.dm.DadosGer.open();
+        p.dm.DadosGer.next();
+        test::RecordingReports reports;
+        auto context = p.context(reports);
+        abrirObservacoes(context);
+        QCOMPARE(numobs(p.dm.ObsBSPO), expected);
+        QCOMPARE(p.dm.DadosGer.recNo(), anualTrimestral.isEmpty() ? 0 : 2);
+        QVERIFY(reports.runs.isEmpty());
+    }
+
+    // A store code with a quote does not break the statements.
+    void quotesInTheStoreCode() {
+        Pharmacy p(TestDatabase::suite({{"OBSBSPO", {"LOJA", "EXERCICIO", "ANUALTRIMESTRAL", "TRIMESTRE", "NUMOBS"},
+                                         {{"12'45", "2024", "Anual", "", 1}}},
+                                        {"DADOSGER", {"CGC", "EXERCICIO", "ANUALTRIMESTRAL"}, {{"12'45", "2024", "Anual"}}}}));
+        p.run.LojaAtual = QStringLiteral("12'45");
+        test::RecordingReports reports;
+        auto context = p.context(reports);
+        abrirObservacoes(context);
+        QCOMPARE(numobs(p.dm.ObsBSPO), QList<int>{1});
+        imprimirCapa(context);
+        QCOMPARE(p.dm.DadosGer.recordCount(), 1);
+    }
+};
+
+QTEST_MAIN(TstReportEngine)
+#include "tst_reportengine.moc"

@@ -1,0 +1,649 @@
+// The demo pharmacy generator, run into fresh suite databases at small scales.
+
+#include "demo/catalog.h"
+#include "demo/generator.h"
+#include "demo/options.h"
+#include "demo/pharmacy.h"
+#include "platform/error.h"
+#include "platform/text.h"
+#include "startup/credential.h"
+#include "startup/login.h"
+#include "support/testdb.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTest>
+
+#include <optional>
+
+using namespace quenzo;
+using namespace quenzo::demo;
+using data::Value;
+using test::TestDatabase;
+
+namespace {
+
+const QString kOther = QStringLiteral("98765432000110");
+
+DemoOptions optionsFor(const TestDatabase& suite, const QString& scale = QStringLiteral("40")) {
+    DemoOptions o;
+    o.database = suite.database();
+    o.scale = *Scale::fromText(scale);
+    o.seed = 7;
+    o.exercicio = 2024;
+    o.trimestre = 4;
+    o.accountName = QStringLiteral("maria.silva");
+    o.cutOver = cutOverInsideQuarter(2024, 4);
+    return o;
+}
+
+data::ResultRows query(const TestDatabase& db, const QString& sql, const QList<Value>& params = {}) {
+    data::Connection c(db.params());
+    return c.query(sql, params);
+}
+
+qint64 count(const TestDatabase& db, const QString& sql, const QList<Value>& params = {}) {
+    return query(db, sql, params).rows.front()[0].toInt();
+}
+
+// Every row of the tables, as text, in a fixed order: what two runs are compared by.
+QStringList dump(const TestDatabase& db, const QStringList& tables, const QString& where = {}) {
+    QStringList out;
+    for (const QString& table : tables) {
+        QStringList rows;
+        for (const data::Row& r : query(db, QStringLiteral("SELECT * FROM %1 %2").arg(table, where)).rows) {
+            QStringList values;
+            for (const Value& v : r) values << (v.isNull() ? QStringLiteral("<null>") : v.toString());
+            rows << table + u':' + values.join(u'|');
+        }
+        rows.sort();
+        out << rows;
+    }
+    return out;
+}
+
+const QStringList kStoreTables = {"ESTACOES", "USUARIOS", "DADOSGER", "OBSBSPO", "TABLAB", "COMPONEN", "FORNECED", "CONVUNID",
+                                  "PEDIDOS", "PEDIFORM", "COMPEDID", "ITENS", "ENTREGAR", "NFISCAL", "COMPRAS", "PERDAS",
+                                  "BALANCOS", "DATASBAL"};
+
+// The suite's tables in a database whose default character set is NONE, as
+// older installations have.
+TestDatabase suiteWithoutCharset() {
+    TestDatabase db = TestDatabase::empty(QStringLiteral("NONE"));
+    QFile script(QStringLiteral(QUENZO_SQL_DIR "/suite.sql"));
+    if (!script.open(QIODevice::ReadOnly)) qFatal("cannot read suite.sql");
+    QString text = QString::fromUtf8(script.readAll());
+    text.remove(QRegularExpression(QStringLiteral("^\\s*--[^\n]*$"), QRegularExpression::MultilineOption));
+    data::Connection c(db.params());
+    for (const QString& statement : text.split(u';'))
+        if (!statement.trimmed().isEmpty()) c.execute(statement.trimmed());
+    return db;
+}
+
+// Rows of another store: its station, establishment, orders, purchases,
+// losses, counts and ledger.
+test::Fill otherStore() {
+    return {
+        {"ESTACOES", {"ESTACAO", "DATBASNAM", "TIPO", "USUARIO", "CNPJ"}, {{"07", "C:\\velmora\\interfac07\\velmora.bd", "CAIXA", "joao", kOther}}},
+        {"DADOSGER", {"CGC", "FIRMA", "EXERCICIO"}, {{kOther, "Farmácia Outra Ltda", "2024"}}},
+        {"OBSBSPO", {"LOJA", "EXERCICIO", "NUMOBS", "OBSERVACAO"}, {{kOther, "2024", 1, "Observação da outra loja"}}},
+        {"TABLAB", {"LABORATORIO", "LOJA"}, {{"OUTRO", kOther}}},
+        {"PEDIDOS", {"ESTACAO", "NPEDIDO", "DATAPEDIDO", "TIPOPEDIDO", "LABORATORIO"}, {{"07", 1, QDate(2024, 11, 5), "PEDIDO", "OUTRO"}}},
+        {"PEDIFORM", {"ESTACAO", "NPEDIDO", "NFORMULA", "QDECAPSULAS"}, {{"07", 1, 1, 30}}},
+        {"COMPEDID", {"ESTACAO", "NPEDIDO", "NFORMULA", "COMPONENTE", "QDE", "UNID"}, {{"07", 1, 1, "CLONAZEPAM", Value(data::Decimal{50, 2}), "MG"}}},
+        {"ITENS", {"ESTACAO", "NPEDIDO", "CODPROD", "DESCRICAO"}, {{"07", 1, "X1", "Item da outra loja"}}},
+        {"ENTREGAR", {"ESTACAO", "PEDIDO", "NOME"}, {{"07", 1, "Cliente da outra loja"}}},
+        {"NFISCAL", {"ESTACAO", "CODIGO", "DATA", "NOTAFISCAL", "CODIGOFORNECEDOR", "DATARECEBIM"},
+         {{"07", 1, QDate(2024, 11, 4), "555", "9001", QDate(2024, 11, 5)}}},
+        {"COMPRAS", {"ESTACAO", "CODCOMPRA", "DATA", "NOTAFISCAL", "COMPONENTE", "CODIGO", "CODIGOFORNECEDOR"},
+         {{"07", 1, QDate(2024, 11, 4), "555", "CLONAZEPAM", "100011", "9001"}}},
+        {"PERDAS", {"ESTACAO", "CODIGO", "COMPONENTE", "LABORATORIO"}, {{"07", 1, "CLONAZEPAM", "OUTRO"}}},
+        {"BALANCOS", {"DATABALANCO", "CODIGO", "QDE", "UNID", "LOJA"}, {{QDate(2024, 10, 1), "100011", Value(data::Decimal{2, 0}), "G", kOther}}},
+        {"DATASBAL", {"DATABALANCO", "LOJA"}, {{QDate(2024, 10, 1), kOther}}},
+        {"ESTDET", {"LOJA", "COMPONENTE"}, {{kOther, "CLONAZEPAM"}}},
+        {"BSPOES", {"LOJA", "COMPONENTE"}, {{kOther, "CLONAZEPAM"}}},
+    };
+}
+
+// Sizes of the units in grams, millilitres or units, independent of the generator's.
+double sizeOf(const QString& unit) {
+    if (unit == u"MG") return 0.001;
+    if (unit == u"KG" || unit == u"L") return 1000;
+    return 1;
+}
+
+}  // namespace
+
+class TstDemogen : public QObject {
+    Q_OBJECT
+
+    std::optional<TestDatabase> demo_;  // one "demo" pharmacy the read-only cases look at
+
+private slots:
+    void initTestCase() {
+        demo_.emplace(TestDatabase::suite());
+        generateDemo(optionsFor(*demo_, QStringLiteral("demo")));
+    }
+    void cleanupTestCase() { demo_.reset(); }
+
+    // ---- options ------------------------------------------------------
+
+    void lastCompleteQuarter_data() {
+        QTest::addColumn<QDate>("today");
+        QTest::addColumn<int>("exercicio");
+        QTest::addColumn<int>("trimestre");
+        QTest::newRow("inside the second quarter") << QDate(2025, 5, 10) << 2025 << 1;
+        QTest::newRow("January: last year's fourth") << QDate(2025, 1, 5) << 2024 << 4;
+        QTest::newRow("first day of a quarter") << QDate(2025, 4, 1) << 2025 << 1;
+        QTest::newRow("last day of a quarter is not complete yet") << QDate(2025, 12, 31) << 2025 << 3;
+    }
+    void lastCompleteQuarter() {
+        QFETCH(QDate, today);
+        const auto [exercicio, trimestre] = demo::lastCompleteQuarter(today);
+        QTEST(exercicio, "exercicio");
+        QTEST(trimestre, "trimestre");
+    }
+
+    void parsesCutOver_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QDateTime>("expected");
+        const QDateTime march(QDate(2009, 3, 15), QTime(14, 30), Qt::UTC);
+        QTest::newRow("two-digit year") << "15/03/09 14:30:00" << march;
+        QTest::newRow("four-digit year") << "15/03/2009 14:30:00" << march;
+        QTest::newRow("two blanks, as the settings message asks") << "15/03/09  14:30:00" << march;
+        QTest::newRow("the demo's default") << "01/01/10 00:00:00" << QDateTime(QDate(2010, 1, 1), QTime(0, 0), Qt::UTC);
+        QTest::newRow("no such day") << "31/02/09 14:30:00" << QDateTime();
+        QTest::newRow("no time") << "15/03/09" << QDateTime();
+        QTest::newRow("month first") << "03/15/09 14:30:00" << QDateTime();
+    }
+    void parsesCutOver() {
+        QFETCH(QString, text);
+        QTEST(parseCutOver(text).value_or(QDateTime()), "expected");
+    }
+
+    void cutOverInsideQuarterSplitsItsOrders() {
+        for (int trimestre = 1; trimestre <= 4; ++trimestre) {
+            const QDateTime c = cutOverInsideQuarter(2024, trimestre);
+            QVERIFY(c.date() > QDate(2024, 3 * trimestre - 2, 1).addDays(14));
+            QVERIFY(c.date() < QDate(2024, 3 * trimestre - 2, 1).addMonths(3).addDays(-30));
+            QVERIFY(c.date().dayOfWeek() <= Qt::Saturday);
+            QCOMPARE(parseCutOver(cutOverText(c)), c);  // what VELMORA.INI gets reads back the same
+        }
+    }
+
+    void cnpj_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("digits");
+        QTest::newRow("punctuated") << "12.345.678/0001-95" << "12345678000195";
+        QTest::newRow("digits") << "12345678000195" << "12345678000195";
+        QTest::newRow("blanks around") << " 12345678000195 " << "12345678000195";
+        QTest::newRow("13 digits") << "1234567800019" << "";
+        QTest::newRow("letters") << "12.345.678/0001-9A" << "";
+    }
+    void cnpj() {
+        QFETCH(QString, text);
+        QTEST(cnpjDigits(text).value_or(QString()), "digits");
+    }
+
+    void cnpjCheckDigitsOfKnownNumbers() {
+        QCOMPARE(cnpjCheckDigits(QStringLiteral("123456780001")), QStringLiteral("95"));
+        QCOMPARE(cnpjCheckDigits(QStringLiteral("114447770001")), QStringLiteral("61"));
+        for (const Supplier& s : suppliers()) {
+            const QString d = cnpjDigits(s.cnpj).value_or(QString());
+            QCOMPARE(d.right(2), cnpjCheckDigits(d.left(12)));
+        }
+    }
+
+    void scales_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("orders");
+        QTest::addColumn<int>("invoices");
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<int>("losses");
+        QTest::addColumn<int>("counted");
+        QTest::addColumn<int>("registerItems");
+        QTest::newRow("quarter") << "quarter" << 15000 << 2000 << 8000 << 500 << 600 << 5000;
+        QTest::newRow("small keeps a few hundred register items") << "small" << 1000 << 133 << 533 << 33 << 60 << 333;
+        QTest::newRow("a number of orders") << "3000" << 3000 << 400 << 1600 << 100 << 120 << 1000;
+        QTest::newRow("tiny keeps its floors") << "10" << 10 << 4 << 12 << 4 << 60 << 300;
+    }
+    void scales() {
+        QFETCH(QString, text);
+        const Scale s = *Scale::fromText(text);
+        QTEST(s.orders, "orders");
+        QCOMPARE(s.formulas, 2 * s.orders);
+        QTEST(s.invoices, "invoices");
+        QTEST(s.invoiceLines, "lines");
+        QTEST(s.losses, "losses");
+        QTEST(s.countedProducts, "counted");
+        QTEST(s.registerItems, "registerItems");
+        QCOMPARE(s.countDates, 3);
+        QVERIFY(!Scale::fromText(QStringLiteral("huge")));
+        QVERIFY(!Scale::fromText(QStringLiteral("0")));
+    }
+
+    void largestRegisterIsAvailable() {
+        // The quarter's register must not run out of distinct names.
+        QVERIFY(catalogue().size() >= 5000);
+        QSet<QString> names, codes;
+        for (const RegisterItem& r : catalogue()) {
+            if (!r.componente.isEmpty()) names << r.componente.toUpper();
+            codes << r.codigo;
+        }
+        QCOMPARE(codes.size(), catalogue().size());
+        QCOMPARE(names.size(), catalogue().size() - 1);  // one row is left without a description
+        QVERIFY(!codes.contains(unregisteredCode()));
+    }
+
+    void refusesOptionsTheTablesCannotHold_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("password longer than SENHA holds") << "senha" << "1234567";
+        QTest::newRow("name longer than USUARIO holds") << "usuario" << "ABCDEFGHIJKLMNOP";
+        QTest::newRow("empty name") << "usuario" << "";
+        QTest::newRow("laboratory longer than PEDIDOS keeps") << "laboratorio" << "LABORATORIO";
+        QTest::newRow("station of three characters") << "estacao" << "101";
+        QTest::newRow("CNPJ of 13 digits") << "cnpj" << "1234567800019";
+        QTest::newRow("no account") << "conta" << "";
+        QTest::newRow("account outside Windows-1252") << "conta" << QStringLiteral("用户");
+    }
+    void refusesOptionsTheTablesCannotHold() {
+        QFETCH(QString, field);
+        QFETCH(QString, value);
+        const TestDatabase db = TestDatabase::suite();
+        DemoOptions o = optionsFor(db);
+        QVERIFY(validationError(o).isEmpty());
+        if (field == u"senha") o.senha = value;
+        else if (field == u"usuario") o.usuario = value;
+        else if (field == u"laboratorio") o.laboratorio = value;
+        else if (field == u"estacao") o.estacao = value;
+        else if (field == u"cnpj") o.cnpj = value;
+        else o.accountName = value;
+        QVERIFY(!validationError(o).isEmpty());
+        QVERIFY_THROWS_EXCEPTION(Error, generateDemo(o));
+        QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM COMPONEN")), 0);
+    }
+
+    // ---- what a run writes ----------------------------------------------
+
+    void sameSeedSameRowsAnotherSeedDiffers() {
+        const TestDatabase first = TestDatabase::suite(), second = TestDatabase::suite();
+        generateDemo(optionsFor(first));
+        const QStringList rows = dump(first, kStoreTables);
+        QVERIFY(rows.size() > 1000);
+
+        generateDemo(optionsFor(second));
+        QCOMPARE(dump(second, kStoreTables), rows);
+
+        // Run again over itself: the store's rows are replaced, not doubled.
+        generateDemo(optionsFor(first));
+        QCOMPARE(dump(first, kStoreTables), rows);
+
+        DemoOptions other = optionsFor(first);
+        other.seed = 8;
+        generateDemo(other);
+        const QStringList otherRows = dump(first, kStoreTables);
+        QVERIFY(otherRows != rows);
+        // The register does not depend on the seed.
+        QCOMPARE(dump(first, {"COMPONEN"}), dump(second, {"COMPONEN"}));
+    }
+
+    void leavesOtherStoresAlone() {
+        const TestDatabase db = TestDatabase::suite(otherStore());
+        // Results of an earlier balance run of the demo store, worked out from data about to be replaced.
+        db.fill({{"ESTDET", {"LOJA", "COMPONENTE"}, {{DemoOptions().cnpj, "CLONAZEPAM"}}},
+                 {"BSPOES", {"LOJA", "COMPONENTE"}, {{DemoOptions().cnpj, "CLONAZEPAM"}}}});
+        const QStringList tables = {"ESTACOES", "DADOSGER", "OBSBSPO", "TABLAB", "BALANCOS", "DATASBAL", "ESTDET", "BSPOES"};
+        const QStringList stationTables = {"PEDIDOS", "PEDIFORM", "COMPEDID", "ITENS", "NFISCAL", "COMPRAS", "PERDAS"};
+        auto snapshot = [&] {
+            QStringList rows;
+            for (const QString& t : tables) {
+                const QString column = t == u"DADOSGER" ? QStringLiteral("CGC") : t == u"ESTACOES" ? QStringLiteral("CNPJ") : QStringLiteral("LOJA");
+                rows << dump(db, {t}, QStringLiteral("WHERE %1 = '%2'").arg(column, kOther));
+            }
+            rows << dump(db, stationTables, QStringLiteral("WHERE ESTACAO = '07'"));
+            rows << dump(db, {"ENTREGAR"}, QStringLiteral("WHERE ESTACAO = '07'"));
+            return rows;
+        };
+        const QStringList before = snapshot();
+        QCOMPARE(before.size(), 16);
+
+        generateDemo(optionsFor(db));
+        generateDemo(optionsFor(db));
+        QCOMPARE(snapshot(), before);
+        // The demo store's stale results are gone with the data they came from.
+        QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM ESTDET WHERE LOJA = ?"), {DemoOptions().cnpj}), 0);
+        QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM BSPOES WHERE LOJA = ?"), {DemoOptions().cnpj}), 0);
+    }
+
+    // What another store holds that the demo store must not repeat: an
+    // invoice number of the same supplier (purchase lines are found by number
+    // and supplier alone) and a count date (DATASBAL admits each date once).
+    void avoidsWhatOtherStoresHold() {
+        const TestDatabase db = TestDatabase::suite();
+        const DemoOptions o = optionsFor(db);
+        const Pharmacy free = buildPharmacy(o);
+        QCOMPARE(free.datasBal.first(), o.periodStart());
+
+        Occupied invoices;
+        invoices.invoices << suppliers()[free.invoices.first().supplier].codigo + u'|' + free.invoices.first().numero;
+        const Pharmacy renumbered = buildPharmacy(o, invoices);
+        QCOMPARE(renumbered.invoices.size(), free.invoices.size());
+        for (const Invoice& inv : renumbered.invoices)
+            QVERIFY(!invoices.invoices.contains(suppliers()[inv.supplier].codigo + u'|' + inv.numero));
+
+        Occupied dates;
+        dates.countDates << o.periodStart() << free.countDates.first();
+        const Pharmacy moved = buildPharmacy(o, dates);
+        QCOMPARE(moved.countDates.size(), free.countDates.size());
+        for (const QDate& d : moved.datasBal) QVERIFY(!dates.countDates.contains(d));
+        // The opening count is still taken, only not listed in DATASBAL.
+        QVERIFY(std::any_of(moved.counts.begin(), moved.counts.end(), [&](const Count& c) { return c.date == o.periodStart(); }));
+    }
+
+    void refusesRowsItDidNotWrite_data() {
+        QTest::addColumn<test::Fill>("fill");
+        QTest::addColumn<bool>("replace");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<qint64>("ordersAfter");
+        const test::Fill order = {{"PEDIDOS", {"ESTACAO", "NPEDIDO", "NOME"}, {{"01", 1, "Pedido de verdade"}}}};
+        const test::Fill station = {{"ESTACOES", {"ESTACAO", "TIPO", "USUARIO", "CNPJ"}, {{"01", "CAIXA", "pedro", DemoOptions().cnpj}}}};
+        const test::Fill foreignStation = {{"ESTACOES", {"ESTACAO", "TIPO", "USUARIO", "CNPJ"}, {{"01", "CAIXA", "pedro", kOther}}}};
+        const test::Fill account = {{"ESTACOES", {"ESTACAO", "TIPO", "USUARIO", "CNPJ"}, {{"05", "CAIXA", "Maria.Silva", kOther}}}};
+        QTest::newRow("orders on the station") << order << false << "--substituir" << qint64(1);
+        QTest::newRow("orders on the station, replaced when asked") << order << true << "" << qint64(40);
+        QTest::newRow("a real station of the store") << station << false << "--substituir" << qint64(0);
+        QTest::newRow("the station belongs to another store") << foreignStation << true << "--estacao" << qint64(0);
+        QTest::newRow("the account has a station elsewhere") << account << true << "--conta" << qint64(0);
+    }
+    void refusesRowsItDidNotWrite() {
+        QFETCH(test::Fill, fill);
+        QFETCH(bool, replace);
+        QFETCH(QString, message);
+        const TestDatabase db = TestDatabase::suite(fill);
+        DemoOptions o = optionsFor(db);
+        o.replaceOtherData = replace;
+        QString error;
+        try {
+            generateDemo(o);
+        } catch (const Error& e) {
+            error = e.message();
+        }
+        if (message.isEmpty()) QVERIFY2(error.isEmpty(), qPrintable(error));
+        else QVERIFY2(error.contains(message), qPrintable(error));
+        QTEST(count(db, QStringLiteral("SELECT COUNT(*) FROM PEDIDOS")), "ordersAfter");
+        if (!message.isEmpty()) QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM COMPONEN")), 0);  // nothing written
+    }
+
+    void stationAndUserLetTheAccountIn_data() {
+        QTest::addColumn<QString>("conta");
+        QTest::addColumn<QString>("usuario");
+        QTest::addColumn<QString>("senha");
+        QTest::addColumn<QString>("acessoBefore");
+        QTest::addColumn<QString>("acessoAfter");
+        QTest::newRow("new user") << "maria.silva" << "DEMO" << "DEMO" << "" << "       M";
+        QTest::newRow("typed in lower case") << "maria.silva" << "demo" << "segr3d" << "" << "       M";
+        QTest::newRow("accented initial") << "maria.silva" << QStringLiteral("Érica") << QStringLiteral("ação") << "" << QStringLiteral("       Ò");
+        QTest::newRow("marks of other modules stay") << "maria.silva" << "DEMO" << "DEMO" << "ABCDEFGHIJ" << "ABCDEFGMIJ";
+        QTest::newRow("short ACESSO is filled up") << "maria.silva" << "DEMO" << "" << "SSS" << "SSS    M";
+        QTest::newRow("account with an apostrophe and an accent") << QStringLiteral("joana.d'Ávila") << "DEMO" << "DEMO" << "" << "       M";
+    }
+    void stationAndUserLetTheAccountIn() {
+        QFETCH(QString, conta);
+        QFETCH(QString, usuario);
+        QFETCH(QString, senha);
+        QFETCH(QString, acessoBefore);
+        const TestDatabase db = TestDatabase::suite();
+        const QString scrambled = startup::Codificar_Credencial(upperAZ(usuario));
+        if (!acessoBefore.isEmpty())
+            db.fill({{"USUARIOS", {"USUARIO", "CODIGO", "SENHA", "ACESSO"}, {{scrambled, "12", "AAAA", acessoBefore}}}});
+        DemoOptions o = optionsFor(db);
+        o.accountName = conta;
+        o.usuario = usuario;
+        o.senha = senha;
+        generateDemo(o);
+
+        // The station query of the module, with the account name upper-cased.
+        const auto stations = query(db, QStringLiteral("SELECT ESTACAO, DATBASNAM, CNPJ FROM ESTACOES WHERE UPPER(USUARIO) = ?"),
+                                    {upperAZ(o.accountName)});
+        QCOMPARE(stations.rows.size(), size_t(1));
+        QCOMPARE(stations.rows[0][0].toString(), o.estacao);
+        QVERIFY(!stations.rows[0][1].toString().isEmpty());
+        QCOMPARE(stations.rows[0][2].toString(), o.cnpj);
+        QCOMPARE(query(db, QStringLiteral("SELECT USUARIO FROM ESTACOES")).rows[0][0].toString(), conta);
+
+        // The login of the module: scrambled name, scrambled password, access mark.
+        const auto users = query(db, QStringLiteral("SELECT SENHA, ACESSO FROM USUARIOS WHERE USUARIO = ?"), {scrambled});
+        QCOMPARE(users.rows.size(), size_t(1));
+        QCOMPARE(users.rows[0][0].toString(), startup::Codificar_Credencial(upperAZ(senha)));
+        const QString acesso = users.rows[0][1].toString();
+        QTEST(acesso, "acessoAfter");
+        QVERIFY(startup::temAcessoAoModulo(acesso.left(20), upperAZ(usuario).at(0)));
+    }
+
+    void periodGoesToTheWorkArea_data() {
+        QTest::addColumn<bool>("existingRow");
+        QTest::newRow("empty PERIODO") << false;
+        QTest::newRow("PERIODO with a row") << true;
+    }
+    void periodGoesToTheWorkArea() {
+        QFETCH(bool, existingRow);
+        const TestDatabase db = TestDatabase::suite();
+        const TestDatabase area = TestDatabase::workArea();
+        if (existingRow)
+            area.fill({{"PERIODO", {"DATAINICIAL", "DATAFINAL", "CHAVE"}, {{QDate(2020, 1, 1), QDate(2020, 12, 31), "K"}}}});
+        DemoOptions o = optionsFor(db);
+        o.workArea = area.database();
+        generateDemo(o);
+        const auto rows = query(area, QStringLiteral("SELECT DATAINICIAL, DATAFINAL, CHAVE FROM PERIODO")).rows;
+        QCOMPARE(rows.size(), size_t(1));
+        QCOMPARE(rows[0][0].toDate(), QDate(2024, 10, 1));
+        QCOMPARE(rows[0][1].toDate(), QDate(2024, 12, 31));
+        QCOMPARE(rows[0][2].toString(), existingRow ? QStringLiteral("K") : QString());
+    }
+
+    void unreachableWorkAreaLeavesTheSuiteAlone() {
+        const TestDatabase db = TestDatabase::suite();
+        DemoOptions o = optionsFor(db);
+        o.workArea = test::TestServer::host() + QStringLiteral(":/nonexistent/interfac01/velmora.bd");
+        QVERIFY_THROWS_EXCEPTION(Error, generateDemo(o));
+        QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM PEDIDOS")), 0);
+        QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM COMPONEN")), 0);
+    }
+
+    void keepsASharedConversionItFindsDifferent() {
+        // CONVUNID belongs to every store: a divisor already there is kept and reported.
+        const TestDatabase db = TestDatabase::suite({{"CONVUNID", {"UNIDORIG", "UNIDDEST", "DIVISOR"}, {{"MG", "G", 0.001}}}});
+        const DemoReport report = generateDemo(optionsFor(db));
+        QCOMPARE(report.warnings.size(), 1);
+        QVERIFY2(report.warnings[0].contains(QStringLiteral("MG → G")), qPrintable(report.warnings[0]));
+        const auto rows = query(db, QStringLiteral("SELECT DIVISOR FROM CONVUNID WHERE UNIDORIG = 'MG' AND UNIDDEST = 'G'")).rows;
+        QCOMPARE(rows.size(), size_t(1));
+        QCOMPARE(rows[0][0].toDouble(), 0.001);
+    }
+
+    void commandLine_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("output");
+        const QStringList run = {"--sem-area", "--escala", "30", "--semente", "3", "--exercicio", "2024", "--trimestre", "4",
+                                 "--conta", "ana", "--cnpj", "11.444.777/0001-61", "--estacao", "02", "--corte", "15/11/24 10:00:00",
+                                 "--usuario", "teste", "--senha", "123"};
+        QTest::newRow("a run") << run << 0 << "Usuário: TESTE   Senha: 123";
+        QTest::newRow("the cut-over line for VELMORA.INI") << run << 0 << "ATE.: 15/11/24 10:00:00";
+        QTest::newRow("unknown scale") << QStringList{"--escala", "enorme"} << 2 << "Escala desconhecida";
+        QTest::newRow("unreadable cut-over") << QStringList{"--sem-area", "--corte", "amanhã"} << 1 << "corte de versão";
+        QTest::newRow("help in Portuguese") << QStringList{"--help"} << 0 << "farmácia de manipulação de demonstração";
+    }
+    void commandLine() {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, exitCode);
+        QFETCH(QString, output);
+        const TestDatabase db = TestDatabase::suite();
+        QProcess program;
+        program.start(QStringLiteral(QUENZO_DEMOGEN), QStringList{"--banco", db.database()} + arguments);
+        QVERIFY(program.waitForFinished(60000));
+        const QString text = QString::fromLocal8Bit(program.readAllStandardOutput() + program.readAllStandardError());
+        QVERIFY2(text.contains(output), qPrintable(text));
+        QCOMPARE(program.exitCode(), exitCode);
+        if (exitCode == 0 && arguments.contains(QStringLiteral("--conta"))) {
+            const auto station = query(db, QStringLiteral("SELECT ESTACAO, CNPJ, USUARIO FROM ESTACOES")).rows;
+            QCOMPARE(station.size(), size_t(1));
+            QCOMPARE(station[0][0].toString(), QStringLiteral("02"));
+            QCOMPARE(station[0][1].toString(), QStringLiteral("11444777000161"));
+            QCOMPARE(station[0][2].toString(), QStringLiteral("ana"));
+            QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM PEDIDOS WHERE ESTACAO = '02'")), 30);
+            QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM DADOSGER WHERE EXERCICIO = '2024' AND TRIMESTRE = 'Quarto'")), 1);
+        }
+    }
+
+    // ---- what the balance will meet ---------------------------------------
+
+    void plantedProblemsArePresent_data() {
+        QTest::addColumn<bool>("withoutCharset");
+        QTest::newRow("WIN1252 database") << false;
+        QTest::newRow("database of character set NONE") << true;
+    }
+    void plantedProblemsArePresent() {
+        QFETCH(bool, withoutCharset);
+        const TestDatabase db = withoutCharset ? suiteWithoutCharset() : TestDatabase::suite();
+        generateDemo(optionsFor(db));
+
+        // An order line whose description the register does not know (compared upper-cased, as the balance does).
+        const auto misses = query(db, QStringLiteral("SELECT DISTINCT l.COMPONENTE FROM COMPEDID l WHERE NOT EXISTS "
+                                                     "(SELECT 1 FROM COMPONEN c WHERE UPPER(c.COMPONENTE) = UPPER(l.COMPONENTE))")).rows;
+        QCOMPARE(misses.size(), size_t(1));
+        QCOMPARE(misses[0][0].toString(), kMisspeltDescription);
+        // A purchase of a code the register lacks.
+        QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM COMPRAS p WHERE NOT EXISTS (SELECT 1 FROM COMPONEN c WHERE c.CODIGO = p.CODIGO)")), 1);
+        // A register row without a description, bought all the same.
+        QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM COMPONEN c WHERE c.COMPONENTE IS NULL AND EXISTS "
+                                          "(SELECT 1 FROM COMPRAS p WHERE p.CODIGO = c.CODIGO)")), 1);
+        // The apostrophe and the accented letters come back as written, in the register and on order lines.
+        const QString alibour = QStringLiteral("ÁGUA D'ALIBOUR");
+        QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM COMPONEN WHERE COMPONENTE = ?"), {alibour}), 1);
+        QVERIFY(count(db, QStringLiteral("SELECT COUNT(*) FROM COMPEDID WHERE COMPONENTE = ?"), {alibour}) > 0);
+        const auto names = query(db, QStringLiteral("SELECT COMPONENTE FROM COMPONEN WHERE CODIGO = ?"),
+                                 {catalogue()[int(std::find_if(catalogue().begin(), catalogue().end(),
+                                                               [&](const RegisterItem& r) { return r.componente == alibour; }) -
+                                                  catalogue().begin())]
+                                      .codigo})
+                               .rows;
+        QCOMPARE(names[0][0].toString(), alibour);
+        QCOMPARE(query(db, QStringLiteral("SELECT FIRMA FROM DADOSGER")).rows[0][0].toString(),
+                 QStringLiteral("Farmácia de Manipulação Vale Verde Ltda"));
+    }
+
+    void controlledRegisterRowsCarryDcbAndList() {
+        const auto rows = query(*demo_, QStringLiteral("SELECT COMPONENTE, DCB, LISTA, CONTROLADA, GRUPO FROM COMPONEN")).rows;
+        const QStringList lists = {"A1", "A2", "A3", "B1", "B2", "C1", "C2", "C3", "C4", "C5", "Ad"};
+        static const QRegularExpression dcbFormat(QStringLiteral("^\\d{5}$"));
+        QSet<QString> dcbs, seenLists;
+        int controlled = 0;
+        for (const data::Row& r : rows) {
+            const QString name = r[0].toString(), dcb = r[1].toString(), lista = r[2].toString(), controlada = r[3].toString();
+            if (r[4].toString() == u"EMB") QCOMPARE(controlada, QStringLiteral("N"));
+            if (controlada != u"S") {
+                QVERIFY2(lista.isEmpty(), qPrintable(name));
+                continue;
+            }
+            ++controlled;
+            QVERIFY2(dcbFormat.match(dcb).hasMatch(), qPrintable(name + u' ' + dcb));
+            QVERIFY2(lists.contains(lista), qPrintable(name + u' ' + lista));
+            QVERIFY2(!dcbs.contains(dcb), qPrintable(dcb));
+            dcbs << dcb;
+            seenLists << lista;
+        }
+        QVERIFY(controlled >= 40);
+        // Psychotropic lists and the non-psychotropic ones, "Ad" among them.
+        for (const char* l : {"A1", "A2", "A3", "B1", "B2", "C1", "C2", "C5", "Ad"}) QVERIFY2(seenLists.contains(QLatin1String(l)), l);
+    }
+
+    // The pair order differs between the balance's callers: formula lines
+    // look up (line unit, register unit), items, purchases, losses and counts
+    // (register unit, line unit). Either way the quantity divided by the
+    // divisor must be the quantity in the register's unit.
+    void conversionsServeEveryCaller_data() {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<bool>("lineFirst");
+        QTest::addColumn<bool>("someConverted");  // the demo holds lines of this kind in another unit
+        QTest::newRow("formula lines") << "SELECT l.UNID, c.UNID FROM COMPEDID l JOIN COMPONEN c ON c.CODIGO = l.CODIGO" << true << true;
+        QTest::newRow("order items") << "SELECT i.UNIDADE, c.UNID FROM ITENS i JOIN COMPONEN c ON c.CODIGO = i.CODPROD" << false << false;
+        QTest::newRow("purchases") << "SELECT p.UNIDADE, c.UNID FROM COMPRAS p JOIN COMPONEN c ON c.CODIGO = p.CODIGO" << false << true;
+        QTest::newRow("losses") << "SELECT p.UNIDADE, c.UNID FROM PERDAS p JOIN COMPONEN c ON UPPER(c.COMPONENTE) = UPPER(p.COMPONENTE)" << false << true;
+        QTest::newRow("counts") << "SELECT b.UNID, c.UNID FROM BALANCOS b JOIN COMPONEN c ON c.CODIGO = b.CODIGO" << false << true;
+    }
+    void conversionsServeEveryCaller() {
+        QFETCH(QString, sql);
+        QFETCH(bool, lineFirst);
+        QFETCH(bool, someConverted);
+        QMultiMap<QString, double> divisors;
+        for (const data::Row& r : query(*demo_, QStringLiteral("SELECT UNIDORIG, UNIDDEST, DIVISOR FROM CONVUNID")).rows)
+            divisors.insert(r[0].toString() + u'>' + r[1].toString(), r[2].toDouble());
+        int converted = 0;
+        for (const data::Row& r : query(*demo_, sql).rows) {
+            const QString line = r[0].toString(), reg = r[1].toString();
+            if (line == reg) continue;
+            ++converted;
+            const QString pair = lineFirst ? line + u'>' + reg : reg + u'>' + line;
+            QVERIFY2(divisors.count(pair) == 1, qPrintable(pair));
+            QCOMPARE(1.0 / divisors.value(pair), sizeOf(line) / sizeOf(reg));
+        }
+        if (someConverted) QVERIFY(converted > 0);
+    }
+
+    // Each query finds what the balance and its forms should meet in a
+    // quarter; none may come back empty.
+    void quarterHoldsWhatTheBalanceMeets_data() {
+        QTest::addColumn<QString>("sql");
+        const QString store = QStringLiteral("'") + DemoOptions().cnpj + u'\'';
+        const QString cut = QStringLiteral("'%1'").arg(cutOverInsideQuarter(2024, 4).date().toString(Qt::ISODate));
+        QTest::newRow("orders before the cut-over") << "SELECT COUNT(*) FROM PEDIDOS WHERE TIPOPEDIDO = 'PEDIDO' AND DATAPEDIDO < " + cut;
+        QTest::newRow("orders after the cut-over") << "SELECT COUNT(*) FROM PEDIDOS WHERE TIPOPEDIDO = 'PEDIDO' AND DATAPEDIDO > " + cut;
+        QTest::newRow("orders of other types") << "SELECT COUNT(*) FROM PEDIDOS WHERE UPPER(TIPOPEDIDO) <> 'PEDIDO'";
+        QTest::newRow("type written in mixed case") << "SELECT COUNT(*) FROM PEDIDOS WHERE TIPOPEDIDO = 'Pedido'";
+        QTest::newRow("orders of another laboratory") << "SELECT COUNT(*) FROM PEDIDOS p WHERE NOT EXISTS (SELECT 1 FROM TABLAB t WHERE t.LABORATORIO = p.LABORATORIO AND t.LOJA = " + store + ")";
+        QTest::newRow("orders of items only") << "SELECT COUNT(*) FROM PEDIDOS p WHERE NOT EXISTS (SELECT 1 FROM PEDIFORM f WHERE f.ESTACAO = p.ESTACAO AND f.NPEDIDO = p.NPEDIDO)";
+        QTest::newRow("controlled items") << "SELECT COUNT(*) FROM ITENS WHERE CONTROLADA = 'S'";
+        QTest::newRow("packaging lines") << "SELECT COUNT(*) FROM COMPEDID WHERE GRUPO = 'EMB'";
+        QTest::newRow("controlled lines in mg of a register in g") << "SELECT COUNT(*) FROM COMPEDID l JOIN COMPONEN c ON c.CODIGO = l.CODIGO WHERE c.CONTROLADA = 'S' AND l.UNID = 'MG' AND c.UNID = 'G'";
+        QTest::newRow("lines with their own correction factor") << "SELECT COUNT(*) FROM COMPEDID WHERE FATORCORRECAO > 0";
+        QTest::newRow("formulas of several capsules and labels") << "SELECT COUNT(*) FROM PEDIFORM WHERE QDECAPSULAS > 1 AND QDEROTULOS > 1";
+        QTest::newRow("formulas entered without their book number") << "SELECT COUNT(*) FROM PEDIFORM WHERE LIVRO IS NOT NULL AND CODLIVRO = 0";
+        QTest::newRow("psychotropic substances moved") << "SELECT COUNT(DISTINCT c.CODIGO) FROM COMPEDID l JOIN COMPONEN c ON c.CODIGO = l.CODIGO WHERE c.LISTA STARTING WITH 'B'";
+        QTest::newRow("non-psychotropic substances moved") << "SELECT COUNT(DISTINCT c.CODIGO) FROM COMPEDID l JOIN COMPONEN c ON c.CODIGO = l.CODIGO WHERE c.LISTA = 'Ad' OR c.LISTA STARTING WITH 'C'";
+        for (const char* unit : {"G", "KG", "MG"})
+            QTest::newRow(qPrintable(QStringLiteral("purchases in %1").arg(QLatin1String(unit))))
+                << QStringLiteral("SELECT COUNT(*) FROM COMPRAS WHERE UNIDADE = '%1'").arg(QLatin1String(unit));
+        QTest::newRow("controlled purchases in mg") << "SELECT COUNT(*) FROM COMPRAS p JOIN COMPONEN c ON c.CODIGO = p.CODIGO WHERE c.CONTROLADA = 'S' AND p.UNIDADE = 'MG'";
+        QTest::newRow("controlled losses of the store's laboratory") << "SELECT COUNT(*) FROM PERDAS p JOIN TABLAB t ON t.LABORATORIO = p.LABORATORIO JOIN COMPONEN c ON UPPER(c.COMPONENTE) = UPPER(p.COMPONENTE) WHERE c.CONTROLADA = 'S' AND t.LOJA = " + store;
+        QTest::newRow("counts at the period start") << "SELECT COUNT(*) FROM BALANCOS WHERE DATABALANCO = '2024-10-01' AND LOJA = " + store;
+        QTest::newRow("controlled substance first bought in the quarter") << "SELECT COUNT(*) FROM COMPONEN c WHERE c.CONTROLADA = 'S' AND EXISTS (SELECT 1 FROM COMPRAS p WHERE p.CODIGO = c.CODIGO) AND NOT EXISTS (SELECT 1 FROM BALANCOS b WHERE b.CODIGO = c.CODIGO AND b.DATABALANCO = '2024-10-01')";
+        QTest::newRow("controlled substance in stock but not moved") << "SELECT COUNT(*) FROM BALANCOS b JOIN COMPONEN c ON c.CODIGO = b.CODIGO WHERE c.CONTROLADA = 'S' AND NOT EXISTS (SELECT 1 FROM COMPEDID l WHERE l.CODIGO = c.CODIGO)";
+        QTest::newRow("observations of the quarter") << "SELECT COUNT(*) FROM OBSBSPO WHERE EXERCICIO = '2024' AND TRIMESTRE = 'Quarto' AND LOJA = " + store;
+        QTest::newRow("a quarterly establishment record") << "SELECT COUNT(*) FROM DADOSGER WHERE EXERCICIO = '2024' AND ANUALTRIMESTRAL = 'Trimestral' AND TRIMESTRE = 'Quarto' AND CGC = " + store;
+        QTest::newRow("suppliers with their CNPJ") << "SELECT COUNT(*) FROM NFISCAL n JOIN FORNECED f ON f.CODIGO = n.CODIGOFORNECEDOR WHERE f.CNPJ IS NOT NULL";
+    }
+    void quarterHoldsWhatTheBalanceMeets() {
+        QFETCH(QString, sql);
+        QVERIFY2(count(*demo_, sql) > 0, qPrintable(sql));
+    }
+
+    void countsInsideThePeriodFollowASettledStock() {
+        // Counts are taken on Mondays: the balance dates their adjustment the
+        // day before, a Sunday on which nothing moves.
+        const auto dates = query(*demo_, QStringLiteral("SELECT DATABALANCO FROM DATASBAL WHERE DATABALANCO > '2024-10-01'")).rows;
+        QCOMPARE(dates.size(), size_t(3));
+        for (const data::Row& d : dates) {
+            const QDate sunday = d[0].toDate().addDays(-1);
+            QCOMPARE(sunday.dayOfWeek(), int(Qt::Sunday));
+            QCOMPARE(count(*demo_, QStringLiteral("SELECT COUNT(*) FROM PEDIDOS WHERE DATAPEDIDO = ?"), {sunday}), 0);
+            QCOMPARE(count(*demo_, QStringLiteral("SELECT COUNT(*) FROM NFISCAL WHERE DATARECEBIM = ?"), {sunday}), 0);
+            QCOMPARE(count(*demo_, QStringLiteral("SELECT COUNT(*) FROM PERDAS WHERE CAST(DATA AS DATE) = ?"), {sunday}), 0);
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TstDemogen)
+#include "tst_demogen.moc"

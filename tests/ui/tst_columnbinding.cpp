@@ -1,0 +1,176 @@
+#include "data/datamodules.h"
+#include "support/testdb.h"
+#include "ui/columnbinding.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace quenzo;
+using quenzo::data::ResultSet;
+using quenzo::data::Value;
+using quenzo::test::TestDatabase;
+using ui::ColumnBinder;
+
+namespace {
+
+// The period of a work area, with a field bound to each kind of column.
+struct Bound {
+    explicit Bound(const test::Fill& fill = {}) : work(TestDatabase::workArea(fill)) {
+        dm2.SQLConnection1.setParams(work.params());
+        binder.bind(&inicio, QStringLiteral("DATAINICIAL"));
+        binder.bind(&estacao, QStringLiteral("ESTACAO"));
+        binder.bind(&pedido, QStringLiteral("NPEDIDO"));
+    }
+    ResultSet& periodo() { return dm2.Periodo; }
+    TestDatabase work;
+    data::TDM2 dm2;
+    ColumnBinder binder{dm2.Periodo, nullptr};
+    QLineEdit inicio, estacao, pedido;
+};
+
+const test::Fill kOneRow = {{"PERIODO", {"DATAINICIAL", "ESTACAO", "NPEDIDO"}, {{QDate(2024, 10, 1), "07", 42}}}};
+
+bool red(const QLineEdit& edit) { return edit.palette().color(QPalette::Text) == QColor(Qt::red); }
+
+}  // namespace
+
+class TstColumnBinding : public QObject {
+    Q_OBJECT
+
+private slots:
+    void datesAsTyped_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("date");  // ISO, "" for a null date, "x" for unreadable
+        QTest::newRow("a date of this century") << "01/10/24" << "2024-10-01";
+        QTest::newRow("first year of the window") << "01/01/75" << "1975-01-01";
+        QTest::newRow("last year of the window") << "31/12/74" << "2074-12-31";
+        QTest::newRow("leap day") << "29/02/24" << "2024-02-29";
+        QTest::newRow("empty") << "" << "";
+        QTest::newRow("empty mask") << "__/__/__" << "";
+        QTest::newRow("unfinished year") << "01/10/2_" << "x";
+        QTest::newRow("no day") << "__/10/24" << "x";
+        QTest::newRow("impossible day") << "31/02/24" << "x";
+        QTest::newRow("month thirteen") << "01/13/24" << "x";
+        QTest::newRow("four-digit year") << "01/10/2024" << "x";
+    }
+    void datesAsTyped() {
+        QFETCH(QString, text);
+        const std::optional<QDate> d = ui::dateFromText(text, 2025);
+        QTEST(!d ? QStringLiteral("x") : d->toString(Qt::ISODate), "date");
+    }
+
+    void datesShown() {
+        QCOMPARE(ui::textFromDate(QDate(2024, 10, 1)), QStringLiteral("01/10/24"));
+        QCOMPARE(ui::textFromDate(QDate(1999, 12, 31)), QStringLiteral("31/12/99"));
+        QCOMPARE(ui::textFromDate(QDate()), QString());
+    }
+
+    void digitsThroughMask_data() {
+        QTest::addColumn<QString>("digits");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("whole CNPJ") << "12345678000199" << "12.345.678/0001-99";
+        QTest::newRow("without the optional digits") << "123456780001" << "12.345.678/0001";
+        QTest::newRow("too many digits") << "1234567800019955" << "12.345.678/0001-9955";
+        QTest::newRow("none") << "" << "";
+    }
+    void digitsThroughMask() {
+        QFETCH(QString, digits);
+        QTEST(ui::digitsThroughMask(digits, u"99.999.999/9999-00"), "shown");
+    }
+
+    // The fields follow the result set: empty and read-only while it is
+    // closed, the current row's values once it opens, the values as they were
+    // after a cancel.
+    void fieldsFollowTheResultSet() {
+        Bound b(kOneRow);
+        QCOMPARE(b.inicio.displayText(), QStringLiteral("__/__/__"));
+        QVERIFY(b.inicio.isReadOnly() && b.estacao.isReadOnly());
+        b.periodo().open();
+        QCOMPARE(b.inicio.displayText(), QStringLiteral("01/10/24"));
+        QCOMPARE(b.estacao.text(), QStringLiteral("07"));
+        QCOMPARE(b.pedido.text(), QStringLiteral("42"));
+        QVERIFY(!b.inicio.isReadOnly());
+        QCOMPARE(b.estacao.maxLength(), 2);
+
+        b.estacao.selectAll();
+        QTest::keyClicks(&b.estacao, QStringLiteral("9"));
+        QCOMPARE(b.periodo().state(), ResultSet::State::Edit);
+        QCOMPARE(b.periodo().asString(u"ESTACAO"), QStringLiteral("9"));
+        b.periodo().cancel();
+        QCOMPARE(b.estacao.text(), QStringLiteral("07"));
+
+        b.periodo().close();
+        QCOMPARE(b.estacao.text(), QString());
+        QVERIFY(b.estacao.isReadOnly());
+    }
+
+    // Typing into a result set without rows starts one and keeps what was typed.
+    void typingStartsARow() {
+        Bound b;
+        b.periodo().open();
+        QVERIFY(b.periodo().isEmpty());
+        QTest::keyClicks(&b.estacao, QStringLiteral("AB"));
+        QCOMPARE(b.periodo().state(), ResultSet::State::Insert);
+        QCOMPARE(b.estacao.text(), QStringLiteral("AB"));
+        QCOMPARE(b.periodo().asString(u"ESTACAO"), QStringLiteral("AB"));
+        b.periodo().post();
+        QCOMPARE(b.periodo().recordCount(), 1);
+        QCOMPARE(b.estacao.text(), QStringLiteral("AB"));
+    }
+
+    // A date is stored only once whole and possible; meanwhile the column is
+    // NULL and the field says so in red.
+    void datesStoredWhenWhole() {
+        Bound b(kOneRow);
+        b.periodo().open();
+        b.inicio.setFocus();
+        b.inicio.home(false);
+        QTest::keyClicks(&b.inicio, QStringLiteral("3102"));
+        QVERIFY(b.periodo().value(u"DATAINICIAL").isNull());
+        QTest::keyClicks(&b.inicio, QStringLiteral("2"));
+        QVERIFY(b.periodo().value(u"DATAINICIAL").isNull());
+        QVERIFY(red(b.inicio));
+        QTest::keyClicks(&b.inicio, QStringLiteral("4"));
+        QVERIFY(b.periodo().value(u"DATAINICIAL").isNull());  // 31/02/24 is no date
+        b.inicio.home(false);
+        QTest::keyClicks(&b.inicio, QStringLiteral("29"));
+        QCOMPARE(b.periodo().asDate(u"DATAINICIAL"), QDate(2024, 2, 29));
+        QVERIFY(!red(b.inicio));
+
+        b.inicio.selectAll();
+        QTest::keyClick(&b.inicio, Qt::Key_Backspace);
+        QVERIFY(b.periodo().value(u"DATAINICIAL").isNull());
+        QVERIFY(!red(b.inicio));  // empty is a value: no date
+    }
+
+    void integersTakeDigitsOnly() {
+        Bound b(kOneRow);
+        b.periodo().open();
+        b.pedido.setFocus();
+        b.pedido.selectAll();
+        QTest::keyClicks(&b.pedido, QStringLiteral("1x2"));
+        QCOMPARE(b.pedido.text(), QStringLiteral("12"));
+        QCOMPARE(b.periodo().asInteger(u"NPEDIDO"), 12);
+        b.pedido.selectAll();
+        QTest::keyClick(&b.pedido, Qt::Key_Backspace);
+        QVERIFY(b.periodo().value(u"NPEDIDO").isNull());
+    }
+
+    // A column set from elsewhere shows in its field; the field being typed
+    // in is not refilled under the user's hands.
+    void setColumnShowsInItsField() {
+        Bound b(kOneRow);
+        b.periodo().open();
+        QSignalSpy written(&b.binder, &ColumnBinder::columnWritten);
+        b.binder.setColumn(QStringLiteral("ESTACAO"), QStringLiteral("12"));
+        QCOMPARE(b.estacao.text(), QStringLiteral("12"));
+        QCOMPARE(written.size(), 1);
+        QCOMPARE(b.binder.control(QStringLiteral("estacao")), &b.estacao);
+        QCOMPARE(b.binder.control(QStringLiteral("CHAVE")), nullptr);
+    }
+};
+
+QTEST_MAIN(TstColumnBinding)
+#include "tst_columnbinding.moc"

@@ -1,0 +1,350 @@
+#include "ui/establishmenteditor.h"
+#include "ui/windowfixture.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+
+using namespace quenzo;
+using namespace quenzo::test;
+using quenzo::data::Value;
+using ui::EstablishmentEditor;
+
+namespace {
+
+const QString kOutraLoja = QStringLiteral("99888777000166");
+const QString kPeriodoSql = QStringLiteral("select DATAINICIAL, DATAFINAL, CHAVE from PERIODO");
+const QString kDadosGerSql = QStringLiteral("select CGC, FIRMA, ESTADO, EXERCICIO, ANUALTRIMESTRAL, TRIMESTRE from DADOSGER");
+
+const TableRows kDadosGer = {"DADOSGER",
+                             {"CGC", "FIRMA", "EXERCICIO", "ANUALTRIMESTRAL", "TRIMESTRE"},
+                             {{kLoja, "Botica Central", "2024", "Trimestral", "Quarto"},
+                              {kOutraLoja, "Filial Norte", "2023", "Anual", "Primeiro"}}};
+// A period stored before, which a close that derives nothing must keep.
+const Fill kPeriodoAnterior = {{"PERIODO", {"DATAINICIAL", "DATAFINAL", "CHAVE"}, {{QDate(2020, 1, 1), QDate(2020, 3, 31), "K"}}}};
+const QString kAnterior = QStringLiteral("2020-01-01|2020-03-31|K");
+
+// The window logged in, the editor opened by "Configurar".
+struct Editor : Window {
+    explicit Editor(const Fill& suite = {kUsers, kDadosGer}, const Fill& work = kPeriodoAnterior)
+        : Window(kCutOver, suite, work) {
+        ready();
+        window->actConfigurar->trigger();
+    }
+    EstablishmentEditor& e() { return *window->PainelConfigLivro; }
+
+    // Replaces a field's text by typing, as a user would.
+    static void type(QWidget* field, const QString& text) {
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(field, Qt::Key_Backspace);
+        for (QChar c : text) QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+    void setRecord(const QString& exercicio, const QString& anualTrimestral, const QString& trimestre) {
+        type(e().dbcbb1, exercicio);
+        type(e().dbcbb2, anualTrimestral);
+        type(e().dbcbb3, trimestre);
+    }
+    void fechar() { QTest::mouseClick(e().BotFecharJanela, Qt::LeftButton); }
+    QStringList periodo() const { return rows(work, kPeriodoSql); }
+    QStringList dadosGer() const { return rows(db, kDadosGerSql); }
+    void selectGridRow(int row) {
+        QTableView* grid = e().DBGrid1;
+        const QRect cell = grid->visualRect(grid->model()->index(row, 0));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+    }
+};
+
+}  // namespace
+
+class TstEstablishmentEditor : public QObject {
+    Q_OBJECT
+
+private slots:
+    void periodFromTheRecord_data() {
+        QTest::addColumn<QString>("anual");
+        QTest::addColumn<QString>("trimestre");
+        QTest::addColumn<QString>("exercicio");
+        QTest::addColumn<QString>("periodo");  // "start end", "-" unchanged, "ano" a year is wanted
+        QTest::newRow("first quarter") << "Trimestral" << "Primeiro" << "2024" << "2024-01-01 2024-03-31";
+        QTest::newRow("second quarter") << "Trimestral" << "Segundo" << "2024" << "2024-04-01 2024-06-30";
+        QTest::newRow("third quarter") << "Trimestral" << "Terceiro" << "2024" << "2024-07-01 2024-09-30";
+        QTest::newRow("fourth quarter") << "Trimestral" << "Quarto" << "2024" << "2024-10-01 2024-12-31";
+        QTest::newRow("annual, whatever the quarter") << "Anual" << "Segundo" << "2024" << "2024-01-01 2024-12-31";
+        QTest::newRow("annual without a quarter") << "Anual" << "" << "2023" << "2023-01-01 2023-12-31";
+        QTest::newRow("lower-case anual is quarterly") << "anual" << "Segundo" << "2024" << "2024-04-01 2024-06-30";
+        QTest::newRow("any form kind with a quarter") << "" << "Terceiro" << "2024" << "2024-07-01 2024-09-30";
+        QTest::newRow("quarter names are exact") << "Trimestral" << "quarto" << "2024" << "-";
+        QTest::newRow("no blanks trimmed") << "Anual " << "Quarto " << "2024" << "-";
+        QTest::newRow("empty quarter") << "Trimestral" << "" << "2024" << "-";
+        QTest::newRow("no year needed") << "Trimestral" << "" << "20x4" << "-";
+        QTest::newRow("letters in the year") << "Trimestral" << "Quarto" << "20x4" << "ano";
+        QTest::newRow("empty year") << "Anual" << "" << "" << "ano";
+        QTest::newRow("two-digit year") << "Anual" << "" << "24" << "ano";
+        QTest::newRow("year zero") << "Anual" << "" << "0000" << "ano";
+    }
+    void periodFromTheRecord() {
+        QFETCH(QString, anual);
+        QFETCH(QString, trimestre);
+        QFETCH(QString, exercicio);
+        const ui::PeriodoDoExercicio p = ui::periodoDoExercicio(anual, trimestre, exercicio);
+        const QString got = p.anoInvalido ? QStringLiteral("ano")
+                            : p.definido  ? p.inicio.toString(Qt::ISODate) + u' ' + p.fim.toString(Qt::ISODate)
+                                          : QStringLiteral("-");
+        QTEST(got, "periodo");
+    }
+
+    void configurarLoadsTheStoresRow() {
+        Editor w;
+        EstablishmentEditor& e = w.e();
+        QVERIFY(e.isVisible());
+        QCOMPARE(e.geometry(), w.window->centralWidget()->rect());
+        QCOMPARE(w.dm.DadosGer.state(), data::ResultSet::State::Edit);
+        QCOMPARE(QApplication::focusWidget(), e.DBEditFirma);
+        QCOMPARE(e.DBEditFirma->text(), QStringLiteral("Botica Central"));
+        QCOMPARE(e.DBEditCNPJ->displayText(), QStringLiteral("12.345.678/0001-99"));
+        QCOMPARE(e.dbcbb1->currentText(), QStringLiteral("2024"));
+        QCOMPARE(e.dbcbb3->currentText(), QStringLiteral("Quarto"));
+        QCOMPARE(e.DBGrid1->model()->rowCount(), 1);
+        QCOMPARE(e.DBGrid1->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral(" CNPJ"));
+        QCOMPARE(e.BotTodasLojas->text(), QStringLiteral("Mostrar todas as lojas"));
+        QCOMPARE(e.dbcbb1->count(), 41);
+        QCOMPARE(e.dbcbb1->itemText(40), QStringLiteral("2050"));
+        // The window follows its size while the editor fills it.
+        w.window->resize(900, 650);
+        QTRY_COMPARE(e.geometry(), w.window->centralWidget()->rect());
+    }
+
+    // A store without a record starts one under its own CNPJ, which closing
+    // stores, accents and all, and from which it derives the period.
+    void newRecordForAStoreWithoutOne() {
+        Editor w({kUsers}, {});
+        EstablishmentEditor& e = w.e();
+        QCOMPARE(w.dm.DadosGer.state(), data::ResultSet::State::Insert);
+        QCOMPARE(e.DBEditCNPJ->displayText(), QStringLiteral("12.345.678/0001-99"));
+        Editor::type(e.DBEditFirma, QStringLiteral("Farmácia São João D'Ávila"));
+        Editor::type(e.DBEditUF, QStringLiteral("sp"));
+        QCOMPARE(e.DBEditUF->text(), QStringLiteral("SP"));
+        w.setRecord(QStringLiteral("2024"), QStringLiteral("Trimestral"), QStringLiteral("Quarto"));
+        QTest::keyClick(e.DBEditFirma, Qt::Key_Escape);  // Esc is "Fechar Janela"
+        QVERIFY(!e.isVisible());
+        QVERIFY(w.sink.messages.isEmpty());
+        QCOMPARE(w.dadosGer(), QStringList{kLoja + QStringLiteral("|Farmácia São João D'Ávila|SP|2024|Trimestral|Quarto")});
+        QCOMPARE(w.periodo(), QStringList{"2024-10-01|2024-12-31|<null>"});
+        QVERIFY(!w.dm2.Periodo.isOpen());
+        QVERIFY(w.dm.DadosGer.isOpen());  // the home grid shows it
+    }
+
+    void closingDerivesThePeriod_data() {
+        QTest::addColumn<QString>("exercicio");
+        QTest::addColumn<QString>("anual");
+        QTest::addColumn<QString>("trimestre");
+        QTest::addColumn<bool>("withPeriodo");
+        QTest::addColumn<QString>("periodo");
+        QTest::newRow("fourth quarter") << "2024" << "Trimestral" << "Quarto" << true << "2024-10-01|2024-12-31|K";
+        QTest::newRow("annual with a quarter") << "2024" << "Anual" << "Segundo" << true << "2024-01-01|2024-12-31|K";
+        QTest::newRow("lower-case anual") << "2024" << "anual" << "Segundo" << true << "2024-04-01|2024-06-30|K";
+        QTest::newRow("empty quarter keeps the dates") << "2024" << "Trimestral" << "" << true << kAnterior;
+        QTest::newRow("empty quarter, no PERIODO row") << "2024" << "Trimestral" << "" << false << "<null>|<null>|<null>";
+    }
+    void closingDerivesThePeriod() {
+        QFETCH(QString, exercicio);
+        QFETCH(QString, anual);
+        QFETCH(QString, trimestre);
+        QFETCH(bool, withPeriodo);
+        Editor w({kUsers, kDadosGer}, withPeriodo ? kPeriodoAnterior : Fill{});
+        w.setRecord(exercicio, anual, trimestre);
+        QCOMPARE(w.e().dbcbb2->currentText(), anual);  // typed exactly, not completed from the list
+        w.fechar();
+        QVERIFY(w.sink.messages.isEmpty());
+        QVERIFY(!w.e().isVisible());
+        QTEST(w.periodo().join(u';'), "periodo");
+        QCOMPARE(w.dadosGer().first(), QStringList({kLoja, "Botica Central", "<null>", exercicio, anual,
+                                                    trimestre.isEmpty() ? QStringLiteral("<null>") : trimestre})
+                                           .join(u'|'));
+    }
+
+    // All stores shown, on another store's row: that row is stored, the
+    // period left alone.
+    void anotherStoresRowKeepsThePeriod() {
+        Editor w;
+        EstablishmentEditor& e = w.e();
+        QTest::mouseClick(e.BotTodasLojas, Qt::LeftButton);
+        QCOMPARE(e.BotTodasLojas->text(), QStringLiteral("Mostrar apenas a loja local"));
+        QCOMPARE(QApplication::focusWidget(), e.dbcbb1);
+        QCOMPARE(e.DBGrid1->model()->rowCount(), 2);
+        QCOMPARE(e.DBGrid1->model()->index(1, 0).data().toString(), QStringLiteral("99.888.777/0001-66"));
+        w.selectGridRow(1);
+        QCOMPARE(w.dm.DadosGer.recNo(), 2);
+        QCOMPARE(e.DBEditFirma->text(), QStringLiteral("Filial Norte"));
+        QCOMPARE(e.dbcbb2->currentText(), QStringLiteral("Anual"));
+        Editor::type(e.DBEditFirma, QStringLiteral("Filial Norte II"));
+        w.fechar();
+        QVERIFY(w.sink.messages.isEmpty());
+        QCOMPARE(w.periodo(), QStringList{kAnterior});
+        QCOMPARE(w.dadosGer()[1], kOutraLoja + QStringLiteral("|Filial Norte II|<null>|2023|Anual|Primeiro"));
+    }
+
+    // The grid edits the CNPJ in place; moving to another row stores the change.
+    void gridEditsInPlace() {
+        Editor w;
+        EstablishmentEditor& e = w.e();
+        QTest::mouseClick(e.BotTodasLojas, Qt::LeftButton);
+        w.selectGridRow(1);
+        QTableView* grid = e.DBGrid1;
+        grid->setFocus();
+        // Opens the cell of the second row and types over it.
+        const auto typeInCell = [grid](const QString& digits) -> QLineEdit* {
+            grid->edit(grid->model()->index(1, 0));
+            auto* cell = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+            if (cell) {
+                cell->home(false);
+                QTest::keyClicks(cell, digits);
+            }
+            return cell;
+        };
+        QLineEdit* cell = typeInCell(QStringLiteral("55444333000122"));
+        QVERIFY(cell);
+        // Esc in the cell drops the cell's edit, not the editor.
+        QTest::keyClick(cell, Qt::Key_Escape);
+        QVERIFY(e.isVisible());
+        QCOMPARE(w.dm.DadosGer.asString(u"CGC"), kOutraLoja);
+        cell = typeInCell(QStringLiteral("55444333000122"));
+        QVERIFY(cell);
+        QTest::keyClick(cell, Qt::Key_Return);  // the grid commits once the key is handled
+        QTRY_COMPARE(e.DBEditCNPJ->displayText(), QStringLiteral("55.444.333/0001-22"));
+        QCOMPARE(w.dm.DadosGer.asString(u"CGC"), QStringLiteral("55444333000122"));
+        w.selectGridRow(0);
+        QCOMPARE(e.DBEditFirma->text(), QStringLiteral("Botica Central"));
+        QCOMPARE(w.dadosGer()[1], QStringLiteral("55444333000122|Filial Norte|<null>|2023|Anual|Primeiro"));
+    }
+
+    // A new CNPJ moves the record away from the store: the period stays, and
+    // the next "Configurar" starts a new record.
+    void changedCnpj() {
+        Editor w;
+        EstablishmentEditor& e = w.e();
+        e.DBEditCNPJ->setFocus();
+        e.DBEditCNPJ->home(false);
+        QTest::keyClicks(e.DBEditCNPJ, QStringLiteral("11222333000144"));
+        QCOMPARE(e.DBEditCNPJ->displayText(), QStringLiteral("11.222.333/0001-44"));
+        w.fechar();
+        QCOMPARE(w.periodo(), QStringList{kAnterior});
+        QCOMPARE(w.dadosGer()[0], QStringLiteral("11222333000144|Botica Central|<null>|2024|Trimestral|Quarto"));
+        w.window->actConfigurar->trigger();
+        QCOMPARE(w.dm.DadosGer.state(), data::ResultSet::State::Insert);
+        QCOMPARE(e.DBEditCNPJ->displayText(), QStringLiteral("12.345.678/0001-99"));
+        QCOMPARE(e.DBEditFirma->text(), QString());
+    }
+
+    // Closing the result set for the toggle drops what was typed; the caption
+    // says the next step and survives "Configurar".
+    void toggleLosesATypedChange() {
+        Editor w;
+        EstablishmentEditor& e = w.e();
+        Editor::type(e.DBEditFirma, QStringLiteral("Nome digitado"));
+        QTest::mouseClick(e.BotTodasLojas, Qt::LeftButton);
+        QCOMPARE(e.DBEditFirma->text(), QStringLiteral("Botica Central"));
+        QCOMPARE(w.dm.DadosGer.state(), data::ResultSet::State::Edit);
+        QCOMPARE(w.dadosGer()[0].section(u'|', 1, 1), QStringLiteral("Botica Central"));
+
+        w.fechar();
+        w.window->actConfigurar->trigger();
+        QCOMPARE(e.BotTodasLojas->text(), QStringLiteral("Mostrar apenas a loja local"));
+        QCOMPARE(e.DBGrid1->model()->rowCount(), 1);
+        QTest::mouseClick(e.BotTodasLojas, Qt::LeftButton);
+        QCOMPARE(e.BotTodasLojas->text(), QStringLiteral("Mostrar todas as lojas"));
+        QCOMPARE(e.DBGrid1->model()->rowCount(), 1);
+        QCOMPARE(QApplication::focusWidget(), e.dbcbb1);
+    }
+
+    void enterMovesTheFocus_data() {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::newRow("next field") << "DBEditFirma" << "DBEditEndereco";
+        QTest::newRow("next line") << "DBEditUF" << "DBEditCNPJ";
+        QTest::newRow("Fax to Exercício") << "DBEditFax" << "dbcbb1";
+        QTest::newRow("combo to combo") << "dbcbb1" << "dbcbb2";
+        QTest::newRow("Total Folhas to Responsável") << "DBEditFolhas" << "DBEditResponsavel";
+        QTest::newRow("Data back to Razão Social") << "DBEditData" << "DBEditFirma";
+    }
+    void enterMovesTheFocus() {
+        QFETCH(QString, from);
+        Editor w;
+        auto* field = w.e().findChild<QWidget*>(from);
+        QVERIFY(field);
+        field->setFocus();
+        const QString before = field->property("currentText").isValid() ? field->property("currentText").toString()
+                                                                         : field->property("text").toString();
+        QTest::keyClick(field, Qt::Key_Return);
+        QTEST(QApplication::focusWidget()->objectName(), "to");
+        const QString after = field->property("currentText").isValid() ? field->property("currentText").toString()
+                                                                        : field->property("text").toString();
+        QCOMPARE(after, before);
+    }
+
+    // An exercise that is not a year, where the period needs one, keeps the
+    // editor open with its record as typed; nothing is stored until it is a year.
+    void exerciseThatIsNotAYear_data() {
+        QTest::addColumn<QString>("exercicio");
+        QTest::newRow("letters") << "20x4";
+        QTest::newRow("empty") << "";
+        QTest::newRow("two digits") << "24";
+    }
+    void exerciseThatIsNotAYear() {
+        QFETCH(QString, exercicio);
+        Editor w;
+        EstablishmentEditor& e = w.e();
+        const QStringList stored = w.dadosGer();
+        w.setRecord(exercicio, QStringLiteral("Trimestral"), QStringLiteral("Terceiro"));
+        QTest::keyClick(e.dbcbb3, Qt::Key_Escape);
+        QCOMPARE(w.sink.texts(), QStringList{"Exercício inválido: informe o ano com quatro dígitos, por exemplo 2024."});
+        QCOMPARE(w.sink.messages[0].caption, QStringLiteral("Atenção"));
+        QVERIFY(e.isVisible());
+        QCOMPARE(QApplication::focusWidget(), e.dbcbb1);
+        QCOMPARE(w.dm.DadosGer.state(), data::ResultSet::State::Edit);
+        QCOMPARE(e.dbcbb1->currentText(), exercicio);
+        QCOMPARE(e.dbcbb3->currentText(), QStringLiteral("Terceiro"));
+        QCOMPARE(w.dadosGer(), stored);
+        QVERIFY(!w.dm2.Periodo.isOpen());
+        QCOMPARE(w.periodo(), QStringList{kAnterior});
+
+        Editor::type(e.dbcbb1, QStringLiteral("2025"));
+        w.fechar();
+        QVERIFY(!e.isVisible());
+        QCOMPARE(w.sink.messages.size(), 1);
+        QCOMPARE(w.periodo(), QStringList{"2025-07-01|2025-09-30|K"});
+        QCOMPARE(w.dadosGer()[0], kLoja + QStringLiteral("|Botica Central|<null>|2025|Trimestral|Terceiro"));
+    }
+
+    // A record the database does not take is said so; the editor still
+    // closes and derives the period from what was typed.
+    void recordNotStoredIsReported() {
+        Editor w;
+        w.setRecord(QStringLiteral("2025"), QStringLiteral("Anual"), QString());
+        // Another station changes the row meanwhile: the write no longer finds it as read.
+        data::Connection(w.db.params()).execute(QStringLiteral("update DADOSGER set FIRMA = 'Outra estação' where CGC = '%1'").arg(kLoja));
+        w.fechar();
+        QCOMPARE(w.sink.messages.size(), 1);
+        QCOMPARE(w.sink.messages[0].icon, platform::Icon::Error);
+        QVERIFY2(w.sink.messages[0].text.contains(QStringLiteral("não foi encontrado como foi lido")), qPrintable(w.sink.texts()[0]));
+        QVERIFY(!w.e().isVisible());
+        QCOMPARE(w.dadosGer()[0], kLoja + QStringLiteral("|Outra estação|<null>|2024|Trimestral|Quarto"));
+        QCOMPARE(w.periodo(), QStringList{"2025-01-01|2025-12-31|K"});
+    }
+
+    // "Configurar" while the editor shows reloads the store's row.
+    void configurarAgainDropsATypedChange() {
+        Editor w;
+        Editor::type(w.e().DBEditFirma, QStringLiteral("Nome digitado"));
+        w.window->actConfigurar->trigger();
+        QCOMPARE(w.e().DBEditFirma->text(), QStringLiteral("Botica Central"));
+        QCOMPARE(QApplication::focusWidget(), w.e().DBEditFirma);
+    }
+};
+
+QTEST_MAIN(TstEstablishmentEditor)
+#include "tst_establishmenteditor.moc"

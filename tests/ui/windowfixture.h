@@ -1,0 +1,120 @@
+#pragma once
+
+// The main window on fresh databases, for the widget tests of the window and
+// its panels.
+
+#include "data/datamodules.h"
+#include "platform/messages.h"
+#include "startup/credential.h"
+#include "support/recordingview.h"
+#include "support/testdb.h"
+#include "support/testplatform.h"
+#include "ui/establishmenteditor.h"
+#include "ui/formrelatadministrativo.h"
+#include "ui/periodpanel.h"
+
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <memory>
+
+namespace quenzo::test {
+
+inline const QString kLoja = QStringLiteral("12345678000199");
+
+inline QByteArray settingsLine(const QByteArray& key, const QByteArray& value) {
+    return key.leftJustified(47, '.') + ": " + value + "\r\n";
+}
+inline const QByteArray kCutOver = settingsLine("FOI USADA UMA VERSAO ANTERIOR A 12.10 (fc) ATE.", "15/03/09  14:30:00");
+
+inline QList<data::Value> user(const QString& name, const QString& password, const QString& acesso) {
+    return {startup::Codificar_Credencial(name), startup::Codificar_Credencial(password), acesso};
+}
+
+inline const TableRows kUsers = {
+    "USUARIOS",
+    {"USUARIO", "SENHA", "ACESSO"},
+    {user("DEMO", "DEMO", "SSSSSSSM"), user("ANA", "ANA", "SSSSSSS"), user("VAZIO", "", "SSSSSSS_"), user("BETO", "B", "SSSSSSSM"),
+     // A password of 7 characters scrambles to 14 letters; SENHA keeps 12.
+     {startup::Codificar_Credencial("LONGO"), startup::Codificar_Credencial("SEGREDO").left(12), "SSSSSSSU"}}};
+
+inline const Fill kUsersAndStore = {
+    kUsers,
+    {"DADOSGER", {"CGC", "EXERCICIO", "ANUALTRIMESTRAL", "TRIMESTRE"}, {{kLoja, "2024", "Trimestral", "Quarto"}}},
+};
+
+inline QStringList fileLines(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return {QStringLiteral("(sem arquivo)")};
+    QString text = QString::fromLatin1(f.readAll());
+    if (!text.endsWith(QStringLiteral("\r\n"))) return {QStringLiteral("(sem CR LF final)")};
+    text.chop(2);
+    return text.split(QStringLiteral("\r\n"));
+}
+
+// A window with its data modules on a fresh suite database and work area,
+// its messages and reports recorded, and the settings file beside the program.
+struct Window {
+    explicit Window(const QByteArray& settings = kCutOver, const Fill& fill = kUsersAndStore, const Fill& workFill = {})
+        : db(TestDatabase::suite(fill)), work(TestDatabase::workArea(workFill)), scope(sink) {
+        platform.writeProgramFile(QStringLiteral("VELMORA.INI"), settings);
+        window = std::make_unique<ui::TFormRelatAdministrativo>(run);
+        run.LojaAtual = kLoja;
+        dm.sqlcon1.setParams(db.params());
+        dm2.SQLConnection1.setParams(work.params());
+        window->setDataModules(dm, dm2);
+        window->setReportRunner(reports);
+    }
+    ~Window() { window.reset(); }
+
+    void activate() {
+        window->show();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        QTRY_VERIFY(run.PrimeiraAtivacaoFeita);
+    }
+    void login(const QString& name, const QString& password) {
+        window->EditNome->setText(name);
+        window->EditSenhaU->setText(password);
+        QTest::mouseClick(window->BotOkSenha, Qt::LeftButton);
+    }
+    // Shown, activated and logged in as DEMO: the home panel up.
+    void ready() {
+        activate();
+        login(QStringLiteral("DEMO"), QStringLiteral("DEMO"));
+    }
+    QList<bool> panelsShown() const {
+        QList<bool> shown;
+        for (QWidget* p : {window->PainelRelatorios, static_cast<QWidget*>(window->PainelLogin),
+                           static_cast<QWidget*>(window->PainelConfigLivro), static_cast<QWidget*>(window->PainelPeriodo2),
+                           static_cast<QWidget*>(window->PainelTermometro), static_cast<QWidget*>(window->PainelMemo1),
+                           static_cast<QWidget*>(window->pnlProgresso)})
+            shown << p->isVisible();
+        return shown;
+    }
+    // The rows of a query on the suite database or the work area, each as its
+    // values' texts joined by '|'.
+    static QStringList rows(const TestDatabase& on, const QString& sql) {
+        data::Connection c(on.params());
+        QStringList out;
+        for (const data::Row& r : c.query(sql).rows) {
+            QStringList values;
+            for (const data::Value& v : r) values << (v.isNull() ? QStringLiteral("<null>") : v.toString());
+            out << values.join(u'|');
+        }
+        return out;
+    }
+
+    TestPlatform platform;
+    TestDatabase db, work;
+    platform::RecordingMessageSink sink;
+    platform::ScopedMessageSink scope;
+    RecordingReports reports;
+    RunValues run;
+    data::TDM dm{run.LojaAtual};
+    data::TDM2 dm2;
+    std::unique_ptr<ui::TFormRelatAdministrativo> window;
+};
+
+}  // namespace quenzo::test

@@ -1,0 +1,557 @@
+#include "generator.h"
+
+#include "data/clientlibrary.h"
+#include "data/tables.h"
+#include "platform/error.h"
+#include "platform/text.h"
+#include "platform/win1252.h"
+#include "startup/credential.h"
+#include "startup/estacao.h"
+
+#include <QElapsedTimer>
+
+#include <cmath>
+#include <map>
+#include <optional>
+
+namespace quenzo::demo {
+
+namespace {
+
+using data::Connection;
+using data::Decimal;
+using data::Statement;
+using data::Transaction;
+using data::Value;
+
+// Marks the station rows this program writes, and so the stores whose rows
+// it may replace.
+const QString kDemoStation = QStringLiteral("DEMONSTRACAO");
+
+Value dec(double v, int scale) { return Decimal::fromDouble(v, scale); }
+Value textOrNull(const QString& s) { return s.isEmpty() ? Value() : Value(s); }
+Value stamp(const QDate& d, const QTime& t) { return QDateTime(d, t, Qt::UTC); }
+Value yesNo(bool b) { return b ? "S" : "N"; }
+
+// INSERTs of the named columns of a table the module describes, or UPDATE OR
+// INSERTs matching a key. The columns are checked against the description,
+// so a misspelt one fails before anything is written. Rows go to the server
+// in blocks of many, each block one prepared statement: a round trip per row
+// would cost more than the rows.
+class Inserter {
+public:
+    Inserter(Connection& c, const QString& table, const QStringList& columns, const QString& matching = {})
+        : table_(data::table(table).name), columns_(columns), matching_(matching),
+          rowsPerBlock_(std::max<int>(1, kParametersPerBlock / int(columns.size()))), single_(c, insert({})), block_(c, blockSql()) {}
+    ~Inserter() { Q_ASSERT(pending_.isEmpty() || std::uncaught_exceptions() > 0); }
+
+    void operator()(Transaction& t, const QList<Value>& values) {
+        Q_ASSERT(values.size() == columns_.size());
+        pending_ << values;
+        if (pending_.size() == rowsPerBlock_ * columns_.size()) {
+            block_.run(t, pending_);
+            pending_.clear();
+        }
+    }
+    // Writes the rows still waiting for a full block.
+    void flush(Transaction& t) {
+        for (qsizetype i = 0; i < pending_.size(); i += columns_.size()) single_.run(t, pending_.mid(i, columns_.size()));
+        pending_.clear();
+    }
+
+private:
+    // Keeps the block's text well inside the 64 KB a statement may have.
+    static constexpr int kParametersPerBlock = 600;
+
+    QString insert(const QStringList& values) const {
+        const data::TableDef& def = data::table(table_);
+        for (const QString& c : columns_)
+            if (def.indexOf(c) < 0) throw Error(QStringLiteral("A tabela %1 não tem a coluna %2.").arg(table_, c));
+        const QString marks = values.isEmpty() ? QStringList(columns_.size(), QStringLiteral("?")).join(QStringLiteral(", "))
+                                               : values.join(QStringLiteral(", "));
+        return matching_.isEmpty()
+                   ? QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table_, columns_.join(QStringLiteral(", ")), marks)
+                   : QStringLiteral("UPDATE OR INSERT INTO %1 (%2) VALUES (%3) MATCHING (%4)")
+                         .arg(table_, columns_.join(QStringLiteral(", ")), marks, matching_);
+    }
+    QString blockSql() const {
+        QStringList parameters, statements;
+        for (int r = 0; r < rowsPerBlock_; ++r) {
+            QStringList names;
+            for (const QString& c : columns_) {
+                parameters << QStringLiteral("P%1_%2 TYPE OF COLUMN %3.%4 = ?").arg(r).arg(names.size()).arg(table_, c);
+                names << QStringLiteral(":P%1_%2").arg(r).arg(names.size());
+            }
+            statements << insert(names) + u';';
+        }
+        return QStringLiteral("EXECUTE BLOCK (%1) AS BEGIN %2 END").arg(parameters.join(QStringLiteral(", ")), statements.join(u' '));
+    }
+
+    QString table_;
+    QStringList columns_;
+    QString matching_;
+    int rowsPerBlock_;
+    Statement single_;
+    Statement block_;
+    QList<Value> pending_;
+};
+
+QString phone(int index) { return QStringLiteral("(11) 9%1-%2").arg(4000 + index * 37 % 6000).arg(1000 + index * 7919 % 9000); }
+QString address(int index) {
+    static const QStringList streets = {
+        QStringLiteral("Rua das Palmeiras"), QStringLiteral("Avenida Brasil"), QStringLiteral("Rua São Bento"),
+        QStringLiteral("Rua Dona Antônia de Queirós"), QStringLiteral("Alameda Santos"), QStringLiteral("Rua Tabapuã"),
+        QStringLiteral("Rua Vergueiro"), QStringLiteral("Avenida Jabaquara"), QStringLiteral("Rua Cardeal Arcoverde"),
+        QStringLiteral("Rua Domingos de Morais"),
+    };
+    return QStringLiteral("%1, %2").arg(streets.at(index % streets.size())).arg(10 + index * 13 % 2900);
+}
+
+class Writer {
+public:
+    Writer(const DemoOptions& o, Connection& c, Transaction& t) : o_(o), c_(c), t_(t) {}
+
+    // The store's stations this program wrote, or an Error when the store,
+    // its station or the account hold rows it did not write.
+    QStringList checkOwnership() {
+        QStringList demoStations;
+        bool marked = false;
+        Statement stations(c_, QStringLiteral("SELECT ESTACAO, CNPJ, TIPO, USUARIO FROM ESTACOES WHERE CNPJ = ? OR ESTACAO = ? OR UPPER(USUARIO) = UPPER(?)"));
+        for (const data::Row& r : stations.query(t_, {o_.cnpj, o_.estacao, o_.accountName}).rows) {
+            const QString estacao = r[0].toString(), cnpj = r[1].toString(), tipo = r[2].toString(), usuario = r[3].toString();
+            const bool ours = cnpj == o_.cnpj && tipo == kDemoStation;
+            if (ours) {
+                marked = true;
+                demoStations << estacao;
+                continue;
+            }
+            if (estacao == o_.estacao && cnpj != o_.cnpj)
+                throw Error(QStringLiteral("A estação %1 pertence à loja %2. Escolha outra estação com --estacao.")
+                                .arg(estacao, startup::punctuatedStore(cnpj)));
+            if (upperAZ(usuario) == upperAZ(o_.accountName) && !(estacao == o_.estacao && o_.replaceOtherData))
+                throw Error(QStringLiteral("A conta \"%1\" já está ligada à estação %2 da loja %3; o QUENZO não saberia qual "
+                                           "estação escolher. Informe outra conta com --conta.")
+                                .arg(usuario, estacao, startup::punctuatedStore(cnpj)));
+            if (estacao == o_.estacao && !o_.replaceOtherData)
+                throw Error(QStringLiteral("A estação %1 da loja %2 não foi criada por este programa. Para substituí-la, use --substituir.")
+                                .arg(estacao, startup::punctuatedStore(cnpj)));
+        }
+        if (!marked && !o_.replaceOtherData) {
+            // A store whose rows this program never wrote keeps them unless told otherwise.
+            const QList<std::pair<QString, QString>> probes = {
+                {QStringLiteral("PEDIDOS"), QStringLiteral("ESTACAO")}, {QStringLiteral("NFISCAL"), QStringLiteral("ESTACAO")},
+                {QStringLiteral("PERDAS"), QStringLiteral("ESTACAO")},  {QStringLiteral("DADOSGER"), QStringLiteral("CGC")},
+                {QStringLiteral("BALANCOS"), QStringLiteral("LOJA")},   {QStringLiteral("OBSBSPO"), QStringLiteral("LOJA")},
+            };
+            for (const auto& [table, column] : probes) {
+                const Value key = column == u"ESTACAO" ? Value(o_.estacao) : Value(o_.cnpj);
+                Statement count(c_, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?").arg(table, column));
+                if (count.query(t_, {key}).rows.front()[0].toInt() > 0)
+                    throw Error(QStringLiteral("A loja %1 (estação %2) já tem dados em %3 que não foram gravados por este programa. "
+                                               "Para substituí-los, use --substituir.")
+                                    .arg(startup::punctuatedStore(o_.cnpj), o_.estacao, table));
+            }
+        }
+        if (!demoStations.contains(o_.estacao)) demoStations << o_.estacao;
+        return demoStations;
+    }
+
+    Occupied heldByOthers(const QStringList& ours) {
+        Occupied held;
+        Statement invoices(c_, QStringLiteral("SELECT ESTACAO, CODIGOFORNECEDOR, NOTAFISCAL FROM NFISCAL"));
+        for (const data::Row& r : invoices.query(t_).rows)
+            if (!ours.contains(r[0].toString())) held.invoices << r[1].toString() + u'|' + r[2].toString();
+        Statement dates(c_, QStringLiteral("SELECT DATABALANCO FROM DATASBAL WHERE LOJA <> ? OR LOJA IS NULL"));
+        for (const data::Row& r : dates.query(t_, {o_.cnpj}).rows) held.countDates << r[0].toDate();
+        return held;
+    }
+
+    void removeStore(const QStringList& stations) {
+        for (const QString& s : stations) {
+            for (const char* table : {"COMPEDID", "PEDIFORM", "ITENS", "ENTREGAR", "PEDIDOS", "COMPRAS", "NFISCAL", "PERDAS"})
+                Statement(c_, QStringLiteral("DELETE FROM %1 WHERE ESTACAO = ?").arg(QLatin1String(table))).execute(t_, {s});
+            Statement(c_, QStringLiteral("DELETE FROM ESTACOES WHERE ESTACAO = ? AND CNPJ = ? AND TIPO = ?")).execute(t_, {s, o_.cnpj, kDemoStation});
+        }
+        if (o_.replaceOtherData) Statement(c_, QStringLiteral("DELETE FROM ESTACOES WHERE ESTACAO = ? AND CNPJ = ?")).execute(t_, {o_.estacao, o_.cnpj});
+        // The module's own tables too: what they hold was worked out from the data being replaced.
+        for (const char* table : {"BALANCOS", "DATASBAL", "OBSBSPO", "TABLAB", "ESTDET", "BSPOES", "BSPOAQUI", "SALDODET"})
+            Statement(c_, QStringLiteral("DELETE FROM %1 WHERE LOJA = ?").arg(QLatin1String(table))).execute(t_, {o_.cnpj});
+        Statement(c_, QStringLiteral("DELETE FROM DADOSGER WHERE CGC = ?")).execute(t_, {o_.cnpj});
+    }
+
+    // The register, suppliers and unit conversions are shared by every store:
+    // the demo's rows are written under their own codes and other rows stay.
+    void writeShared(const Pharmacy& p) {
+        // UPDATE OR INSERT keeps a rerun from doubling the register.
+        Inserter upsert(c_, QStringLiteral("COMPONEN"),
+                        {"CODIGO", "COMPONENTE", "GRUPO", "FAMILIA", "UNID", "CONTROLADA", "CUSTOUNITR", "PRECOR", "FATORCORRECAO",
+                         "DCB", "LISTA", "USAEXCIPIENTE", "DOSAGEMMIN", "DOSAGEMMAX", "VALIDADEPRODMANIP", "UNID_VENDA", "TIPORECEITA",
+                         "FORNECEDOR"},
+                        QStringLiteral("CODIGO"));
+        for (int i = 0; i < p.registerSize; ++i) {
+            const RegisterItem& r = catalogue()[i];
+            const bool active = r.kind == Kind::Controlled || r.kind == Kind::Active;
+            double low = 0, high = 0;
+            for (double mg : r.capsuleMg) {
+                low = low == 0 ? mg : std::min(low, mg);
+                high = std::max(high, mg);
+            }
+            upsert(t_, {r.codigo, textOrNull(r.componente), r.grupo, textOrNull(r.familia), r.unid, yesNo(r.controlled()),
+                                dec(r.price, 8), dec(r.price * 2.5, 8), r.fatorCorrecao > 0 ? dec(r.fatorCorrecao, 8) : Value(),
+                                textOrNull(r.dcb), textOrNull(r.lista), active ? yesNo(!r.capsuleMg.isEmpty()) : Value(),
+                                low > 0 ? dec(low, 8) : Value(), high > 0 ? dec(high, 8) : Value(), active ? Value(90) : Value(180), r.unid,
+                        textOrNull(prescriptionOf(r.lista)), r.componente.isEmpty() ? Value() : Value(suppliers()[supplierOf(i)].nome)});
+        }
+        upsert.flush(t_);
+        Statement supplier(c_, QStringLiteral("UPDATE OR INSERT INTO FORNECED (CODIGO, NOME, CNPJ) VALUES (?, ?, ?) MATCHING (CODIGO)"));
+        for (const Supplier& s : suppliers()) supplier.execute(t_, {s.codigo, s.nome, s.cnpj});
+
+        Statement find(c_, QStringLiteral("SELECT DIVISOR FROM CONVUNID WHERE UNIDORIG = ? AND UNIDDEST = ?"));
+        Statement insert(c_, QStringLiteral("INSERT INTO CONVUNID (UNIDORIG, UNIDDEST, DIVISOR) VALUES (?, ?, ?)"));
+        for (const auto& [pair, divisor] : conversions(p)) {
+            const data::ResultRows existing = find.query(t_, {unitText(pair.first), unitText(pair.second)});
+            if (existing.rows.empty()) {
+                insert.execute(t_, {unitText(pair.first), unitText(pair.second), divisor});
+                ++conversions_;
+            } else if (std::abs(existing.rows.front()[0].toDouble() - divisor) > 1e-9) {
+                warnings_ << QStringLiteral("CONVUNID já tem %1 → %2 com divisor %3; a demonstração precisa de %4 e manteve a linha existente.")
+                                 .arg(unitText(pair.first), unitText(pair.second), formatNumber(existing.rows.front()[0].toDouble(), 4),
+                                      formatNumber(divisor, 4));
+            }
+        }
+    }
+
+    void writeStore(const Pharmacy& p) {
+        writeStation();
+        writeUser();
+        writeEstablishment(p);
+        Statement lab(c_, QStringLiteral("INSERT INTO TABLAB (LABORATORIO, LOJA) VALUES (?, ?)"));
+        lab.execute(t_, {o_.laboratorio, o_.cnpj});
+        writeOrders(p);
+        writeInvoices(p);
+        writeLosses(p);
+        writeCounts(p);
+    }
+
+    QStringList warnings() const { return warnings_; }
+    int conversionsAdded() const { return conversions_; }
+
+private:
+    // The prescription form of a list: the notifications of the A and B
+    // lists and of retinoids and immunosuppressants, or the two-copy special
+    // prescription of the other C lists and of the A2 addendum ("Ad").
+    static QString prescriptionOf(const QString& lista) {
+        if (lista.isEmpty()) return {};
+        if (!needsNotification(lista)) return QStringLiteral("C");
+        return lista == u"B1" ? QStringLiteral("B") : lista.startsWith(u'A') ? QStringLiteral("A") : lista;
+    }
+
+    // The CONVUNID rows the balance will look for: formula lines convert from
+    // the line's unit to the register's, while items, purchases, losses and
+    // counts look the pair up from the register's unit. The divisor is what
+    // the line's quantity is divided by to give the register's.
+    std::map<std::pair<Unit, Unit>, double> conversions(const Pharmacy& p) {
+        std::map<std::pair<Unit, Unit>, double> pairs;
+        auto need = [&](Unit orig, Unit dest, double divisor) {
+            const auto [it, added] = pairs.emplace(std::pair{orig, dest}, divisor);
+            if (!added && std::abs(it->second - divisor) > 1e-9)
+                throw Error(QStringLiteral("Conversão %1 → %2 pedida com dois divisores.").arg(unitText(orig), unitText(dest)));
+        };
+        auto fromLine = [&](int item, Unit line) {
+            const Unit reg = registerUnit(catalogue()[item]);
+            if (line != reg) need(line, reg, unitSize(reg) / unitSize(line));
+        };
+        auto fromRegister = [&](int item, Unit line) {
+            const Unit reg = registerUnit(catalogue()[item]);
+            if (line != reg) need(reg, line, unitSize(reg) / unitSize(line));
+        };
+        for (const Order& o : p.orders) {
+            for (const Formula& f : o.formulas)
+                for (const FormulaLine& l : f.lines)
+                    if (l.item >= 0) fromLine(l.item, l.unit);
+            for (const OrderItem& i : o.items) fromRegister(i.item, i.unit);
+        }
+        for (const Invoice& inv : p.invoices)
+            for (const PurchaseLine& l : inv.lines)
+                if (l.item >= 0) fromRegister(l.item, l.unit);
+        for (const Loss& l : p.losses) fromRegister(l.item, l.unit);
+        for (const Count& c : p.counts) fromRegister(c.item, c.unit);
+        return pairs;
+    }
+
+    void writeStation() {
+        Inserter station(c_, QStringLiteral("ESTACOES"), {"ESTACAO", "DATBASNAM", "TIPO", "ATCAIXA", "ESVAZIAR", "EMUSO", "USUARIO", "CNPJ"});
+        station(t_, {o_.estacao, QStringLiteral("C:\\velmora\\interfac%1\\velmora.bd").arg(o_.estacao), kDemoStation, Value(), "N", "N",
+                     o_.accountName, o_.cnpj});
+        station.flush(t_);
+    }
+
+    void writeUser() {
+        const QString name = scrambled(o_.usuario);
+        // The access mark of the module is the 8th character of ACESSO: the
+        // name's initial moved 9 codes up. The marks of other modules stay.
+        const auto initial = static_cast<unsigned char>(platform::toWin1252(upperAZ(o_.usuario)).at(0));
+        const char markByte = char((initial + 9) % 256);
+        const QString mark = platform::fromWin1252(&markByte, 1);
+        Statement find(c_, QStringLiteral("SELECT ACESSO FROM USUARIOS WHERE USUARIO = ?"));
+        const data::ResultRows existing = find.query(t_, {name});
+        QString acesso = existing.rows.empty() ? QString() : existing.rows.front()[0].toString();
+        if (acesso.size() < 8) acesso = acesso.leftJustified(7, u' ') + mark;
+        else acesso[7] = mark.at(0);
+        if (existing.rows.empty()) {
+            Inserter user(c_, QStringLiteral("USUARIOS"), {"USUARIO", "CODIGO", "SENHA", "ACESSO", "LOGADO", "ESTACAO", "CONSIST_INICIAL"});
+            user(t_, {name, "900", scrambled(o_.senha), acesso, "N", o_.estacao, "N"});
+            user.flush(t_);
+        } else {
+            Statement(c_, QStringLiteral("UPDATE USUARIOS SET SENHA = ?, ACESSO = ? WHERE USUARIO = ?")).execute(t_, {scrambled(o_.senha), acesso, name});
+        }
+    }
+
+    static QString scrambled(const QString& text) { return startup::Codificar_Credencial(upperAZ(text)); }
+
+    void writeEstablishment(const Pharmacy& p) {
+        Inserter dados(c_, QStringLiteral("DADOSGER"),
+                       {"CODIGOLIVRO", "CODIGOLIVROSC", "NUMEROINICIAL", "NUMEROINICIALSC", "QDEFOLHAS", "QDEFOLHASSC", "REGISTRO",
+                        "REGISTROSC", "FIRMA", "FARMACIA", "FARMACEUTICO", "ENDERECO", "NUMERO", "CIDADE", "ESTADO", "NUMEROJUNTA",
+                        "INSCRICAOEST", "CGC", "DIADESPACHO", "MESDESPACHO", "ANODESPACHO", "CID", "DIA", "MES", "ANO",
+                        "NAUTORIZACAO", "TELEFONE", "FAX", "EXERCICIO", "ANUALTRIMESTRAL", "TRIMESTRE", "PORTARIABSPO",
+                        "QDEFOLHASBSPO", "PREENCHIDOPORBSPO", "CRF_Q", "REGIAO", "DATABSPO", "CNPJ", "NLICENCA_FUNC",
+                        "SECRETARIA_SAUDE", "AUTORIDADE_SANITARIA", "CEP", "BAIRRO", "COMPLEMENTO"});
+        // The form is filled in within the days the authority allows after the quarter.
+        const QDate filled = o_.periodEnd().addDays(10);
+        // About twenty substances fit on a sheet of the balance, after the cover.
+        const int sheets = 1 + (p.controlledInBalance + 19) / 20;
+        dados(t_, {"001", "002", 1, 1, 200, 200, "Livro de Receituário Geral nº 4", "Livro de Substâncias Controladas nº 2",
+                   "Farmácia de Manipulação Vale Verde Ltda", "Farmácia Vale Verde", "Ana Beatriz Conceição Moura",
+                   "Rua das Acácias", "1248", "São Paulo", "SP", "35.2.1234567-8", "115.472.836.110", o_.cnpj, 12, "março", 2019,
+                   "São Paulo", 18, "março", 2019, "7.04123-9", "(11) 3456-7890", "(11) 3456-7891", QString::number(o_.exercicio),
+                   "Trimestral", quarterName(o_.trimestre), "344/98", sheets, "Ana Beatriz Conceição Moura", "CRF-SP 45.871", "SP",
+                   filled, startup::punctuatedStore(o_.cnpj), "LF 3550308-01/2019", "Secretaria Municipal da Saúde de São Paulo",
+                   "Vigilância Sanitária Municipal", "04567-010", "Vila Mariana", "Loja 2"});
+        dados.flush(t_);
+
+        Inserter obs(c_, QStringLiteral("OBSBSPO"), {"LOJA", "EXERCICIO", "ANUALTRIMESTRAL", "TRIMESTRE", "NUMOBS", "OBSERVACAO"});
+        for (int n = 0; n < p.observations.size(); ++n)
+            obs(t_, {o_.cnpj, QString::number(o_.exercicio), "Trimestral", quarterName(o_.trimestre), n + 1, p.observations[n]});
+        obs.flush(t_);
+    }
+
+    void writeOrders(const Pharmacy& p) {
+        Inserter pedidos(c_, QStringLiteral("PEDIDOS"),
+                         {"ESTACAO", "NPEDIDO", "NOME", "ENDER1", "FONE", "MEDICO", "CRM", "DATAPEDIDO", "HORAPEDIDO", "RECEBIDOPOR",
+                          "DATAENTREGA", "HORAENTREGA", "TIPOPEDIDO", "QDEFORMULAS", "PRECOFINAL", "PRECOTOTAL", "USASUBSTCONTR",
+                          "PAGO", "PRONTO", "ENTREGUE", "VENDEDOR", "LABORATORIO", "PACIENTE", "FONEPACIENTE", "TIPODOCUMENTO",
+                          "NUMDOCUMENTO", "ORGAOEXPEDIDOR", "UFEMISSAODOCUMENTO", "CONSELHOPROFISSIONAL", "UFCONSELHO"});
+        Inserter formulas(c_, QStringLiteral("PEDIFORM"),
+                          {"ESTACAO", "NPEDIDO", "NFORMULA", "FORMAFARMA", "POSOLOGIA", "PRECOFORMULA", "QDECAPSULAS", "QDEROTULOS",
+                           "VALIDADE", "VOLUMETOTAL", "UNIDADE", "USO", "USASUBSTCONTR", "LIVRO", "CODLIVRO", "PRONTO", "ENTREGUE",
+                           "IMPORTADO", "ROTPRONTO", "CONFERIDO", "NUMERONOTIFICACAO", "DATAPRESCRICAO", "LABORATORIO"});
+        Inserter lines(c_, QStringLiteral("COMPEDID"),
+                       {"ESTACAO", "NPEDIDO", "NFORMULA", "COMPONENTE", "QDE", "UNID", "VALOR", "GRUPO", "USADO", "ORDEM",
+                        "TIPOPEDIDO", "CONTROLADA", "CODIGO", "DCB", "FATORCORRECAO", "CUSTO"});
+        Inserter items(c_, QStringLiteral("ITENS"),
+                       {"ESTACAO", "NPEDIDO", "CODPROD", "GRUPO", "DESCRICAO", "UNIDADE", "VALUNIT", "QDE", "VALTOT", "VALFINAL", "LOJA",
+                        "USADO", "ORDEM", "CONTROLADA", "LABORATORIO"});
+        Inserter deliveries(c_, QStringLiteral("ENTREGAR"),
+                            {"ESTACAO", "PEDIDO", "SEDEX_DOMICILIO", "NOME", "ENDERECO", "CIDADE", "ESTADO", "CEP", "TAXA", "DATA",
+                             "HORA", "FONE"});
+        static const QStringList attendants = {"MARIANA", "JOÃO PEDRO", "CAMILA", "RODRIGO", "LETÍCIA"};
+        const QString loja5 = o_.cnpj.left(5);
+        for (const Order& o : p.orders) {
+            bool controlled = false;
+            double total = 0;
+            for (const Formula& f : o.formulas) {
+                total += f.price;
+                for (const FormulaLine& l : f.lines) {
+                    if (l.item < 0) continue;
+                    const RegisterItem& r = catalogue()[l.item];
+                    controlled = controlled || r.controlled();
+                }
+            }
+            for (const OrderItem& i : o.items) total += i.price * i.qde;
+            const QString attendant = attendants.at(o.npedido % attendants.size());
+            const QString name = personName(o.customer);
+            const QDate ready = o.date.addDays(1 + o.npedido % 3);
+            // Whoever takes controlled medicines away shows a document.
+            pedidos(t_, {o_.estacao, o.npedido, name, address(o.customer), phone(o.customer), prescriberName(o.prescriber),
+                         prescriberCrm(o.prescriber), o.date, o.time, attendant, ready, QTime(10 + o.npedido % 8, 0), o.tipo,
+                         int(o.formulas.size()), dec(total, 2), dec(total, 2), yesNo(controlled), "S", "S", "S", attendant,
+                         o.laboratorio, name, phone(o.customer), controlled ? Value("RG") : Value(),
+                         controlled ? Value(QString::number(10000000 + o.customer * 7919 % 89999999)) : Value(),
+                         controlled ? Value("SSP") : Value(), controlled ? Value("SP") : Value(), controlled ? Value("CRM") : Value(),
+                         controlled ? Value("SP") : Value()});
+            for (const Formula& f : o.formulas) {
+                bool usesControlled = false, notified = false;
+                for (const FormulaLine& l : f.lines)
+                    if (l.item >= 0) {
+                        usesControlled = usesControlled || catalogue()[l.item].controlled();
+                        notified = notified || needsNotification(catalogue()[l.item].lista);
+                    }
+                formulas(t_, {o_.estacao, o.npedido, f.nformula, f.formaFarma, f.posologia, dec(f.price, 2), f.capsulas, f.rotulos,
+                              o.date.addDays(f.uso == u"ORAL" ? 90 : 60), dec(f.volume, 2), f.volumeUnit, f.uso, yesNo(usesControlled),
+                              textOrNull(f.livro), f.codLivro, "S", "S", "N", "S", "S",
+                              notified ? Value(QStringLiteral("SP%1").arg(1000000 + (o.npedido * 31 + f.nformula) % 9000000)) : Value(),
+                              o.date.addDays(-(o.npedido % 9)), o.laboratorio});
+                int ordem = 0;
+                for (const FormulaLine& l : f.lines) {
+                    const RegisterItem* r = l.item >= 0 ? &catalogue()[l.item] : nullptr;
+                    const double cost = r ? l.qde * unitSize(l.unit) / unitSize(registerUnit(*r)) * r->price : 0;
+                    lines(t_, {o_.estacao, o.npedido, f.nformula, l.description, dec(l.qde, 2), unitText(l.unit),
+                               dec(cost * std::max(1, f.capsulas) * 2.8, 2), r ? Value(r->grupo) : Value("ATI"), "S", ++ordem, o.tipo,
+                               r ? yesNo(r->controlled()) : Value("S"), r ? Value(r->codigo) : Value(), r ? textOrNull(r->dcb) : Value(),
+                               l.fatorCorrecao > 0 ? dec(l.fatorCorrecao, 2) : Value(), dec(cost, 2)});
+                }
+            }
+            int ordem = 0;
+            for (const OrderItem& i : o.items) {
+                const RegisterItem& r = catalogue()[i.item];
+                items(t_, {o_.estacao, o.npedido, r.codigo, r.grupo, r.componente, unitText(i.unit), dec(i.price, 2), dec(i.qde, 2),
+                           dec(i.price * i.qde, 2), dec(i.price * i.qde, 2), loja5, "S", ++ordem, yesNo(r.controlled()), o.laboratorio});
+            }
+            if (o.delivery)
+                deliveries(t_, {o_.estacao, o.npedido, "D", name, address(o.customer), "São Paulo", "SP",
+                                QStringLiteral("0%1-%2").arg(1000 + o.customer % 8999).arg(o.customer % 1000, 3, 10, QLatin1Char('0')),
+                                dec(12, 2), ready, QTime(14, 0), phone(o.customer)});
+        }
+        for (Inserter* i : {&pedidos, &formulas, &lines, &items, &deliveries}) i->flush(t_);
+    }
+
+    void writeInvoices(const Pharmacy& p) {
+        Inserter nfiscal(c_, QStringLiteral("NFISCAL"),
+                         {"ESTACAO", "CODIGO", "LOJA", "DATA", "NOTAFISCAL", "FORNECEDOR", "VALBRUTO", "DESCONTOTOTAL", "VALLIQUIDO",
+                          "FORMAPAGTO", "TIPOOPERACAO", "DATARECEBIM", "SERIE", "CFOP", "ENTRADASAIDA", "CANCELAMENTO", "BAIXARESTOQUE",
+                          "NFE", "CODIGOFORNECEDOR"});
+        Inserter compras(c_, QStringLiteral("COMPRAS"),
+                         {"ESTACAO", "CODCOMPRA", "DATA", "NOTAFISCAL", "FORNECEDOR", "COMPONENTE", "LOTE", "QUANTIDADE", "UNIDADE",
+                          "PRECOUNITR", "FABRICACAO", "VALIDADE", "USADO", "SALDO", "RESPONSAVEL", "CODIGO", "SITUACAO", "FABRICANTE",
+                          "LABORATORIO", "CODIGOFORNECEDOR", "CFOP"});
+        int codCompra = 0;
+        for (const Invoice& inv : p.invoices) {
+            const Supplier& s = suppliers()[inv.supplier];
+            const QString cfop = s.uf == u"SP" ? QStringLiteral("1102") : QStringLiteral("2102");
+            double total = 0;
+            for (const PurchaseLine& l : inv.lines) total += std::round(l.quantidade * l.unitPrice * 100) / 100;
+            nfiscal(t_, {o_.estacao, inv.codigo, o_.cnpj.left(5), inv.emissao, inv.numero, s.nome, dec(total, 2), dec(0, 2), dec(total, 2),
+                         "BOLETO 28 DIAS", "COMPRA", inv.recebimento, "1", cfop, "E", "N", "S", inv.chaveNfe, s.codigo});
+            for (const PurchaseLine& l : inv.lines)
+                compras(t_, {o_.estacao, ++codCompra, inv.emissao, inv.numero, s.nome, l.description, l.lote, dec(l.quantidade, 5),
+                             unitText(l.unit), dec(l.unitPrice, 8), l.fabricacao, l.validade, "N", dec(l.quantidade, 5), "ANA B. C. MOURA",
+                             l.codigo, "APROVADO", makers().at(l.maker), o_.laboratorio, s.codigo, cfop});
+        }
+        nfiscal.flush(t_);
+        compras.flush(t_);
+    }
+
+    void writeLosses(const Pharmacy& p) {
+        Inserter perdas(c_, QStringLiteral("PERDAS"),
+                        {"ESTACAO", "CODIGO", "LOJA", "DATA", "LOTE", "FORNECEDOR", "COMPONENTE", "QUANTIDADE", "UNIDADE", "JUSTIFICATIVA",
+                         "RESPONSAVEL", "MOTIVO", "DCB", "LABORATORIO"});
+        for (const Loss& l : p.losses) {
+            const RegisterItem& r = catalogue()[l.item];
+            perdas(t_, {o_.estacao, l.codigo, o_.cnpj.left(5), stamp(l.date, l.time), l.lote, suppliers()[l.supplier].nome, r.componente,
+                        dec(l.quantidade, 8), unitText(l.unit), l.justificativa, l.codigo % 3 ? "ANA B. C. MOURA" : "RAFAEL T. LIMA",
+                        l.motivo, textOrNull(r.dcb), l.laboratorio});
+        }
+        perdas.flush(t_);
+    }
+
+    void writeCounts(const Pharmacy& p) {
+        Inserter dates(c_, QStringLiteral("DATASBAL"), {"DATABALANCO", "LOJA"});
+        for (const QDate& d : p.datasBal) dates(t_, {d, o_.cnpj});
+        Inserter counts(c_, QStringLiteral("BALANCOS"), {"DATABALANCO", "CODIGO", "QDE", "UNID", "LOJA"});
+        for (const Count& c : p.counts) counts(t_, {c.date, catalogue()[c.item].codigo, dec(c.qde, 6), unitText(c.unit), o_.cnpj});
+        dates.flush(t_);
+        counts.flush(t_);
+    }
+
+    const DemoOptions& o_;
+    Connection& c_;
+    Transaction& t_;
+    QStringList warnings_;
+    int conversions_ = 0;
+};
+
+// PERIODO of the work area gets the quarter; its other columns stay.
+void writePeriod(const DemoOptions& o, Connection& area, Transaction& t) {
+    Statement count(area, QStringLiteral("SELECT COUNT(*) FROM PERIODO"));
+    if (count.query(t).rows.front()[0].toInt() == 0)
+        Statement(area, QStringLiteral("INSERT INTO PERIODO (DATAINICIAL, DATAFINAL) VALUES (?, ?)")).execute(t, {o.periodStart(), o.periodEnd()});
+    else
+        Statement(area, QStringLiteral("UPDATE PERIODO SET DATAINICIAL = ?, DATAFINAL = ?")).execute(t, {o.periodStart(), o.periodEnd()});
+}
+
+QString percent(int part, int whole) { return formatNumber(whole ? 100.0 * part / whole : 0, 1) + u'%'; }
+
+}  // namespace
+
+data::ConnectionParams connectionParams(const QString& database, const QString& charset) {
+    data::ConnectionParams params;
+    params.database = database;
+    params.charset = charset;
+    params.clientLibrary = data::clientLibraryFromPathFile();
+    return params;
+}
+
+DemoReport generateDemo(const DemoOptions& o) {
+    if (const QString error = validationError(o); !error.isEmpty()) throw Error(error);
+    QElapsedTimer timer;
+    timer.start();
+
+    DemoReport report;
+    Connection suite(connectionParams(o.database));
+    Connection area(connectionParams(o.workArea, QStringLiteral("win1252")));
+    Transaction t(suite);
+    Writer w(o, suite, t);
+    const QStringList stations = w.checkOwnership();
+    report.pharmacy = buildPharmacy(o, w.heldByOthers(stations));
+    w.removeStore(stations);
+    w.writeShared(report.pharmacy);
+    w.writeStore(report.pharmacy);
+    // The work area is written before either database commits, so that one
+    // that cannot be reached leaves the suite database as it was.
+    std::optional<Transaction> areaTransaction;
+    if (!o.workArea.isEmpty()) {
+        try {
+            areaTransaction.emplace(area);
+            writePeriod(o, area, *areaTransaction);
+        } catch (const Error& e) {
+            throw Error(QStringLiteral("Não foi possível gravar PERIODO na área de trabalho %1: %2\nInforme a área com --area "
+                                       "ou use --sem-area. Nada foi gravado.")
+                            .arg(o.workArea, e.message()));
+        }
+    }
+    t.commit();
+    if (areaTransaction) areaTransaction->commit();
+    report.seconds = double(timer.elapsed()) / 1000;
+    report.warnings = w.warnings();
+
+    const Pharmacy& p = report.pharmacy;
+    const QString period = o.periodStart().toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" a ") +
+                           o.periodEnd().toString(QStringLiteral("dd/MM/yyyy"));
+    int controlledRegister = 0;
+    for (int i = 0; i < p.registerSize; ++i) controlledRegister += catalogue()[i].controlled() ? 1 : 0;
+    int purchaseLines = 0;
+    for (const Invoice& inv : p.invoices) purchaseLines += int(inv.lines.size());
+    int startCounts = 0;
+    for (const Count& c : p.counts) startCounts += c.date == o.periodStart() ? 1 : 0;
+    report.summary = {
+        QStringLiteral("Farmácia de demonstração gravada (escala %1, semente %2) em %3 s.").arg(o.scale.name).arg(o.seed).arg(formatNumber(report.seconds, 1)),
+        QStringLiteral("  Usuário: %1   Senha: %2").arg(upperAZ(o.usuario), upperAZ(o.senha)),
+        QStringLiteral("  Loja %1, estação %2 da conta \"%3\", laboratório %4").arg(startup::punctuatedStore(o.cnpj), o.estacao, o.accountName, o.laboratorio),
+        QStringLiteral("  Período: %1 (%2 trimestre de %3)%4").arg(period, quarterName(o.trimestre)).arg(o.exercicio)
+            .arg(o.workArea.isEmpty() ? QStringLiteral("; PERIODO não foi gravado") : QStringLiteral("; gravado em PERIODO")),
+        QStringLiteral("  Corte de versão: %1 (%2 pedidos da loja antes do corte)").arg(cutOverText(o.cutOver)).arg(p.ordersBeforeCutOver),
+        QStringLiteral("  Cadastro de componentes: %1 itens, %2 controlados; %3 com movimento ou estoque no período")
+            .arg(p.registerSize).arg(controlledRegister).arg(p.controlledInBalance),
+        QStringLiteral("  Pedidos: %1 (%2 do tipo PEDIDO do laboratório da loja), %3 fórmulas, %4 componentes (%5 controlados), %6 itens")
+            .arg(p.orders.size()).arg(p.ordersCounted).arg(p.formulas).arg(p.formulaLines).arg(percent(p.controlledLines, p.formulaLines)).arg(p.itemLines),
+        QStringLiteral("  Notas fiscais: %1 com %2 linhas; perdas: %3").arg(p.invoices.size()).arg(purchaseLines).arg(p.losses.size()),
+        QStringLiteral("  Contagens: %1 produtos em %2 e %3 datas no período (%4 linhas); %5 observações; %6 conversões novas em CONVUNID")
+            .arg(startCounts).arg(o.periodStart().toString(QStringLiteral("dd/MM/yyyy"))).arg(p.countDates.size()).arg(p.counts.size())
+            .arg(p.observations.size()).arg(w.conversionsAdded()),
+        QStringLiteral("Linha do VELMORA.INI: FOI USADA UMA VERSAO ANTERIOR A 12.10 (fc) ATE.: %1").arg(cutOverText(o.cutOver)),
+    };
+    return report;
+}
+
+}  // namespace quenzo::demo

@@ -1,0 +1,924 @@
+#include "pharmacy.h"
+
+#include "options.h"
+#include "platform/text.h"
+#include "random.h"
+#include "startup/estacao.h"
+
+#include <QHash>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <vector>
+
+namespace quenzo::demo {
+
+namespace {
+
+double round(double value, int decimals) {
+    const double scale = std::pow(10.0, decimals);
+    return std::round(value * scale) / scale;
+}
+
+// Quantity in the register's unit of a quantity written in `unit`.
+double inRegisterUnit(double quantity, Unit unit, const RegisterItem& item) {
+    return quantity * unitSize(unit) / unitSize(registerUnit(item));
+}
+
+// Days of the period and how busy each is: no orders on Sundays, half a day on Saturdays.
+struct Calendar {
+    QDate start;
+    int days = 0;
+    QDate date(int day) const { return start.addDays(day); }
+    int dayOf(const QDate& date) const { return int(start.daysTo(date)); }
+    bool open(int day) const { return date(day).dayOfWeek() != Qt::Sunday; }
+    bool weekday(int day) const { return date(day).dayOfWeek() <= Qt::Friday; }
+};
+
+const QList<const char*> kFirstNames = {
+    "Ana", "Beatriz", "Carla", "Daniela", "Eduarda", "Fernanda", "Gabriela", "Helena", "Isabela", "Juliana",
+    "Larissa", "Mariana", "Natália", "Patrícia", "Renata", "Sofia", "Tatiane", "Vanessa", "Amanda", "Bruna",
+    "André", "Bruno", "Carlos", "Diego", "Eduardo", "Fábio", "Gustavo", "Henrique", "Igor", "João",
+    "Lucas", "Marcelo", "Nicolas", "Otávio", "Paulo", "Rafael", "Sérgio", "Thiago", "Vinícius", "Wagner",
+};
+const QList<const char*> kSurnames = {
+    "Silva", "Santos", "Oliveira", "Souza", "Rodrigues", "Ferreira", "Alves", "Pereira", "Lima", "Gomes",
+    "Costa", "Ribeiro", "Martins", "Carvalho", "Almeida", "Lopes", "Soares", "Fernandes", "Vieira", "Barbosa",
+    "Rocha", "Dias", "Nascimento", "Andrade", "Moreira", "Nunes", "Marques", "Machado", "Mendes", "Freitas",
+    "Cardoso", "Ramos", "Gonçalves", "Santana", "Teixeira", "Araújo", "Conceição", "Moura", "Azevedo", "Brandão",
+};
+
+// Packs the suppliers sell, in the register unit.
+const QList<double> kGramPacks = {0.1, 0.25, 0.5, 1, 2, 5, 10, 25, 50, 100, 250, 500, 1000, 2000, 5000, 10000, 25000};
+const QList<double> kMillilitrePacks = {10, 20, 30, 50, 100, 250, 500, 1000, 5000};
+const QList<double> kUnitPacks = {100, 500, 1000, 5000, 10000};
+
+const QList<double>& packsOf(Unit unit) {
+    return unit == Unit::ML ? kMillilitrePacks : unit == Unit::UN ? kUnitPacks : kGramPacks;
+}
+
+double packFor(Unit unit, double target) {
+    const QList<double>& packs = packsOf(unit);
+    for (double p : packs)
+        if (p >= target) return p;
+    return std::ceil(target / packs.last()) * packs.last();
+}
+
+// The unit an invoice or a count writes a quantity of the register unit in.
+std::pair<double, Unit> writtenAs(double quantity, Unit unit, Random& rng, bool count) {
+    if (unit == Unit::G) {
+        if (quantity < 1 || (count && quantity < 5 && rng.chance(0.25))) return {round(quantity * 1000, 3), Unit::MG};
+        if (quantity >= 1000 || (quantity >= 100 && rng.chance(count ? 0.1 : 0.25))) return {quantity / 1000, Unit::KG};
+    }
+    if (unit == Unit::ML && quantity >= 1000) return {quantity / 1000, Unit::L};
+    return {quantity, unit};
+}
+
+class Builder {
+public:
+    Builder(const DemoOptions& o, const Occupied& occupied)
+        : o_(o), occupied_(occupied), rng_(o.seed), register_(catalogue().mid(0, registerSize(o))) {
+        cal_.start = o.periodStart();
+        cal_.days = int(o.periodStart().daysTo(o.periodEnd())) + 1;
+        p_.registerSize = int(register_.size());
+        p_.otherLaboratorio = o.laboratorio == u"FILIAL" ? QStringLiteral("PARCEIRA") : QStringLiteral("FILIAL");
+        for (int i = 0; i < register_.size(); ++i) {
+            byKind_[register_[i].kind] << i;
+            byName_.insert(register_[i].componente, i);
+        }
+        consumption_.assign(register_.size(), {});
+        for (int i = 0; i < register_.size(); ++i)
+            if (register_[i].usage == Usage::NewInQuarter) availableFrom_[i] = cal_.days / 3;
+    }
+
+    Pharmacy build() {
+        makeOrders();
+        makeLosses();
+        chooseCountDates();
+        simulateStock();
+        makeInvoices();
+        makeObservations();
+        return std::move(p_);
+    }
+
+private:
+    static int registerSize(const DemoOptions& o) {
+        return std::clamp(o.scale.registerItems, namedItemCount(), int(catalogue().size()));
+    }
+
+    const RegisterItem& item(int i) const { return register_[i]; }
+    int named(const QString& name) const { return byName_.value(name, -1); }
+
+    bool counted(const Order& order) const {
+        return upperAZ(order.tipo) == u"PEDIDO" && order.laboratorio == o_.laboratorio;
+    }
+    bool beforeCutOver(const QDate& date, const QTime& time) const {
+        return date < o_.cutOver.date() || (date == o_.cutOver.date() && time < o_.cutOver.time());
+    }
+
+    // ---- orders -------------------------------------------------------
+
+    int pickWeighted(Random& rng, const QList<int>& candidates, auto weightOf) {
+        QList<double> w;
+        for (int c : candidates) w << weightOf(item(c));
+        return candidates.at(rng.weighted(w));
+    }
+
+    // A controlled substance prescribed in this form on this day.
+    int pickControlled(Random& rng, int day, auto usable) {
+        QList<int> candidates;
+        for (int i : byKind_.value(Kind::Controlled))
+            if (item(i).weight > 0 && usable(item(i)) && day >= availableFrom_.value(i, 0)) candidates << i;
+        if (candidates.isEmpty()) return -1;
+        return pickWeighted(rng, candidates, [](const RegisterItem& r) { return r.weight; });
+    }
+
+    FormulaLine activeLine(Random& rng, int i, double milligrams) {
+        FormulaLine line{i, item(i).componente, 0, Unit::MG, 0};
+        const double grams = milligrams / 1000;
+        // Counters write most doses in the register's grams; COMPEDID keeps two
+        // decimals, so the small ones go in milligrams.
+        if (grams >= 0.01 && std::abs(grams * 100 - std::round(grams * 100)) < 1e-9 && rng.chance(0.75)) {
+            line.qde = grams;
+            line.unit = Unit::G;
+        } else {
+            line.qde = round(milligrams, 2);
+        }
+        if (item(i).controlled() && rng.chance(0.08)) line.fatorCorrecao = item(i).fatorCorrecao > 0 ? item(i).fatorCorrecao : 1.05;
+        return line;
+    }
+
+    FormulaLine plainLine(int i, double qde) { return {i, item(i).componente, round(qde, 2), registerUnit(item(i)), 0}; }
+
+    void capsules(Random& rng, Formula& f, int day) {
+        static const QList<int> counts = {30, 60, 90, 120};
+        f.capsulas = counts.at(rng.weighted({0.35, 0.4, 0.15, 0.1}));
+        f.formaFarma = QStringLiteral("CÁPSULAS");
+        f.uso = QStringLiteral("ORAL");
+        f.posologia = rng.chance(0.7) ? QStringLiteral("TOMAR 1 CÁPSULA AO DIA") : QStringLiteral("TOMAR 1 CÁPSULA 2 VEZES AO DIA");
+        f.volume = f.capsulas;
+        f.volumeUnit = QStringLiteral("CAPS");
+
+        double activeGrams = 0;
+        QSet<int> used;
+        const int controlled = rng.chance(0.75) ? pickControlled(rng, day, [](const RegisterItem& r) { return !r.capsuleMg.isEmpty(); }) : -1;
+        if (controlled >= 0) {
+            const double mg = rng.pick(item(controlled).capsuleMg);
+            f.lines << activeLine(rng, controlled, mg);
+            activeGrams += mg / 1000;
+            used << controlled;
+        }
+        int others = rng.weighted({controlled >= 0 ? 0.1 : 0.0, 0.4, 0.5});
+        QList<int> candidates;
+        for (int i : byKind_.value(Kind::Active))
+            if (!item(i).capsuleMg.isEmpty()) candidates << i;
+        for (int i : byKind_.value(Kind::Plant))
+            if (item(i).unid == u"G") candidates << i;
+        while (others-- > 0) {
+            const int i = pickWeighted(rng, candidates, [](const RegisterItem& r) { return r.kind == Kind::Plant ? 0.15 : r.weight; });
+            if (used.contains(i)) continue;
+            used << i;
+            const double mg = item(i).kind == Kind::Plant ? rng.pick(QList<double>{100, 200, 300, 500}) : rng.pick(item(i).capsuleMg);
+            f.lines << activeLine(rng, i, mg);
+            activeGrams += mg / 1000;
+        }
+        // The smallest shell the actives fill to at most 85%; the excipient fills the rest.
+        static const QList<std::pair<const char*, double>> shells = {
+            {"Nº 4", 0.12}, {"Nº 3", 0.2}, {"Nº 2", 0.27}, {"Nº 1", 0.35}, {"Nº 0", 0.5}, {"Nº 00", 0.7}};
+        int shell = int(shells.size()) - 1;
+        for (int s = 0; s < shells.size(); ++s)
+            if (activeGrams <= 0.85 * shells[s].second) { shell = s; break; }
+        const double filler = round(shells[shell].second - activeGrams, 2);
+        if (filler >= 0.01) f.lines << plainLine(rng.pick(byKind_.value(Kind::Excipient).mid(0, 4)), filler);
+        if (filler >= 0.1 && rng.chance(0.4)) f.lines << plainLine(named(QStringLiteral("DIÓXIDO DE SILÍCIO COLOIDAL")), 0.01);
+        f.lines << plainLine(named(QStringLiteral("CÁPSULA GELATINOSA INCOLOR ") + QString::fromUtf8(shells[shell].first)), 1);
+        const QString pot = f.capsulas <= 30 ? QStringLiteral("60 ML") : f.capsulas <= 60 ? QStringLiteral("100 ML")
+                                                                                            : QStringLiteral("150 ML");
+        f.lines << plainLine(named(QStringLiteral("POTE PLÁSTICO BRANCO ") + pot), 1);
+    }
+
+    void cream(Random& rng, Formula& f, int day) {
+        static const QList<int> masses = {30, 50, 60, 100};
+        const int mass = masses.at(rng.weighted({0.4, 0.25, 0.2, 0.15}));
+        const bool gel = rng.chance(0.3);
+        f.formaFarma = gel ? QStringLiteral("GEL") : QStringLiteral("CREME");
+        f.uso = QStringLiteral("TÓPICO");
+        f.posologia = QStringLiteral("APLICAR NA REGIÃO AFETADA À NOITE");
+        f.volume = mass;
+        f.volumeUnit = QStringLiteral("G");
+        QSet<int> used;
+        auto add = [&](int i) {
+            used << i;
+            const double mg = rng.pick(item(i).creamPercent) / 100 * mass * 1000;
+            f.lines << activeLine(rng, i, mg);
+        };
+        if (rng.chance(0.12)) {
+            const int c = pickControlled(rng, day, [](const RegisterItem& r) { return !r.creamPercent.isEmpty(); });
+            if (c >= 0) add(c);
+        }
+        QList<int> candidates;
+        for (int i : byKind_.value(Kind::Active))
+            if (!item(i).creamPercent.isEmpty()) candidates << i;
+        for (int n = f.lines.isEmpty() ? rng.integer(1, 2) : rng.integer(0, 1); n > 0; --n) {
+            const int i = pickWeighted(rng, candidates, [](const RegisterItem& r) { return r.weight; });
+            if (!used.contains(i)) add(i);
+        }
+        f.lines << plainLine(named(gel ? QStringLiteral("GEL DE HIDROXIETILCELULOSE") : rng.chance(0.7) ? QStringLiteral("CREME NÃO IÔNICO")
+                                                                                                      : QStringLiteral("CREME LANETTE")),
+                             mass);
+        if (rng.chance(0.7)) {
+            f.lines << plainLine(named(QStringLiteral("METILPARABENO")), std::max(0.01, mass * 0.0015));
+            f.lines << plainLine(named(QStringLiteral("PROPILPARABENO")), std::max(0.01, mass * 0.0005));
+        }
+        const QString pack = mass <= 30 ? QStringLiteral("BISNAGA DE ALUMÍNIO 30 G") : mass <= 60 ? QStringLiteral("BISNAGA DE ALUMÍNIO 60 G")
+                                                                                                 : QStringLiteral("BISNAGA DE ALUMÍNIO 100 G");
+        f.lines << plainLine(named(pack), 1);
+    }
+
+    void oralLiquid(Random& rng, Formula& f, int day) {
+        f.uso = QStringLiteral("ORAL");
+        const int c = rng.chance(0.35) ? pickControlled(rng, day, [](const RegisterItem& r) { return r.solutionMgPerMl > 0; }) : -1;
+        const bool drops = c >= 0 && item(c).drops;
+        const int volume = drops ? (rng.chance(0.5) ? 20 : 30) : QList<int>{60, 100, 120}.at(rng.integer(0, 2));
+        f.volume = volume;
+        f.volumeUnit = QStringLiteral("ML");
+        f.formaFarma = drops ? QStringLiteral("GOTAS") : rng.chance(0.5) ? QStringLiteral("SOLUÇÃO ORAL") : QStringLiteral("SUSPENSÃO ORAL");
+        f.posologia = drops ? QStringLiteral("TOMAR 10 GOTAS À NOITE") : QStringLiteral("TOMAR 5 ML 2 VEZES AO DIA");
+        if (c >= 0) {
+            f.lines << activeLine(rng, c, item(c).solutionMgPerMl * volume);
+        } else {
+            QList<int> candidates;
+            for (int i : byKind_.value(Kind::Active))
+                if (!item(i).capsuleMg.isEmpty()) candidates << i;
+            const int i = pickWeighted(rng, candidates, [](const RegisterItem& r) { return r.weight; });
+            f.lines << activeLine(rng, i, rng.pick(item(i).capsuleMg) * volume / 5);
+        }
+        f.lines << plainLine(named(drops ? QStringLiteral("PROPILENOGLICOL")
+                                         : f.formaFarma == u"SOLUÇÃO ORAL" ? QStringLiteral("XAROPE SIMPLES")
+                                                                           : QStringLiteral("VEÍCULO PARA SUSPENSÃO ORAL")),
+                             volume);
+        if (!drops) {
+            static const QStringList flavours = {QStringLiteral("ESSÊNCIA DE MORANGO"), QStringLiteral("ESSÊNCIA DE TUTTI-FRUTTI"),
+                                                 QStringLiteral("ESSÊNCIA DE HORTELÃ")};
+            f.lines << plainLine(named(rng.pick(flavours)), 0.5);
+            f.lines << plainLine(named(QStringLiteral("METILPARABENO")), volume * 0.001);
+        }
+        const QString bottle = drops ? QStringLiteral("FRASCO CONTA-GOTAS %1 ML").arg(volume)
+                                     : volume <= 60 ? QStringLiteral("FRASCO ÂMBAR 60 ML")
+                                                    : volume <= 100 ? QStringLiteral("FRASCO ÂMBAR 100 ML") : QStringLiteral("FRASCO ÂMBAR 200 ML");
+        f.lines << plainLine(named(bottle), 1);
+    }
+
+    void homeopathy(Random& rng, Formula& f) {
+        f.formaFarma = QStringLiteral("GLÓBULOS");
+        f.uso = QStringLiteral("ORAL");
+        f.posologia = QStringLiteral("TOMAR 5 GLÓBULOS 3 VEZES AO DIA");
+        f.volume = 15;
+        f.volumeUnit = QStringLiteral("G");
+        const QList<int>& stocks = byKind_.value(Kind::Homeopathic);
+        QSet<int> used;
+        for (int n = rng.integer(1, 3); n > 0; --n) {
+            // The common potencies come first in the register and are prescribed most.
+            const int i = stocks.at(std::min<int>(int(stocks.size()) - 1, int(std::pow(rng.real(), 2.5) * stocks.size())));
+            if (used.contains(i)) continue;
+            used << i;
+            f.lines << plainLine(i, 0.5);
+        }
+        f.lines << plainLine(named(QStringLiteral("ÁLCOOL ETÍLICO 70%")), 1);
+        f.lines << plainLine(named(QStringLiteral("GLÓBULOS INERTES")), 15);
+        f.lines << plainLine(named(QStringLiteral("FRASCO DE VIDRO 15 G")), 1);
+    }
+
+    void floral(Random& rng, Formula& f) {
+        f.formaFarma = QStringLiteral("FLORAL");
+        f.uso = QStringLiteral("ORAL");
+        f.posologia = QStringLiteral("TOMAR 4 GOTAS 4 VEZES AO DIA");
+        f.volume = 30;
+        f.volumeUnit = QStringLiteral("ML");
+        QSet<int> used;
+        for (int n = rng.integer(2, 4); n > 0; --n) {
+            const int i = rng.pick(byKind_.value(Kind::Floral));
+            if (used.contains(i)) continue;
+            used << i;
+            f.lines << plainLine(i, 0.1);
+        }
+        f.lines << plainLine(named(QStringLiteral("ÁGUA PURIFICADA")), 30);
+        f.lines << plainLine(named(QStringLiteral("FRASCO CONTA-GOTAS 30 ML")), 1);
+    }
+
+    void alibour(Random& rng, Formula& f) {
+        const int volume = rng.chance(0.6) ? 100 : 200;
+        f.formaFarma = QStringLiteral("SOLUÇÃO TÓPICA");
+        f.uso = QStringLiteral("TÓPICO");
+        f.posologia = QStringLiteral("USAR EM COMPRESSAS DILUÍDO EM ÁGUA");
+        f.volume = volume;
+        f.volumeUnit = QStringLiteral("ML");
+        f.lines << plainLine(named(QStringLiteral("ÁGUA D'ALIBOUR")), volume);
+        if (rng.chance(0.3)) f.lines << plainLine(named(QStringLiteral("CÂNFORA")), volume * 0.01);
+        f.lines << plainLine(named(QStringLiteral("FRASCO ÂMBAR %1 ML").arg(volume)), 1);
+    }
+
+    Formula formula(Random& rng, int day, int number) {
+        Formula f;
+        f.nformula = number;
+        f.rotulos = rng.chance(0.9) ? 1 : rng.chance(0.85) ? 2 : 0;
+        const QList<double> kinds = {0.6, 0.18, 0.09, byKind_.value(Kind::Homeopathic).isEmpty() ? 0.0 : 0.08,
+                                     byKind_.value(Kind::Floral).isEmpty() ? 0.0 : 0.03, 0.02};
+        switch (rng.weighted(kinds)) {
+        case 0: capsules(rng, f, day); break;
+        case 1: cream(rng, f, day); break;
+        case 2: oralLiquid(rng, f, day); break;
+        case 3: homeopathy(rng, f); break;
+        case 4: floral(rng, f); break;
+        default: alibour(rng, f); break;
+        }
+        return f;
+    }
+
+    void bookAndPrice(Random& rng, Formula& f) {
+        double cost = 0;
+        bool controlled = false;
+        for (const FormulaLine& l : f.lines) {
+            if (l.item < 0) continue;
+            controlled = controlled || item(l.item).controlled();
+            cost += inRegisterUnit(l.qde, l.unit, item(l.item)) * item(l.item).price * std::max(1, f.capsulas);
+        }
+        f.price = round(std::max(18.0, cost * 2.8 + 12), 2);
+        // Formulas with controlled substances are entered in the book of
+        // controlled prescriptions; a few were entered without their number.
+        if (controlled) {
+            f.livro = QStringLiteral("002");
+            f.codLivro = rng.chance(0.92) ? ++bookNumber_ : 0;
+        }
+    }
+
+    void makeOrders() {
+        Random rng = rng_.stream(1);
+        QList<double> dayWeights;
+        for (int d = 0; d < cal_.days; ++d) dayWeights << (!cal_.open(d) ? 0 : cal_.weekday(d) ? 1 : 0.5);
+        std::vector<std::pair<int, QTime>> when;
+        for (int i = 0; i < o_.scale.orders; ++i) {
+            const int d = rng.weighted(dayWeights);
+            const int hours = cal_.weekday(d) ? 11 : 5;
+            when.emplace_back(d, QTime(8, 0).addSecs(rng.integer(0, hours * 3600 - 1)));
+        }
+        std::sort(when.begin(), when.end(), [](const auto& a, const auto& b) { return a.first != b.first ? a.first < b.first : a.second < b.second; });
+
+        QList<int> sold;  // what the counter sells by itself
+        for (int i : byKind_.value(Kind::Active)) sold << i;
+        sold << named(QStringLiteral("ÁGUA D'ALIBOUR")) << named(QStringLiteral("GLICERINA")) << named(QStringLiteral("ÓLEO MINERAL"));
+
+        for (int n = 0; n < int(when.size()); ++n) {
+            const int day = when[n].first;
+            Order order;
+            order.npedido = n + 1;
+            order.date = cal_.date(day);
+            order.time = when[n].second;
+            const double r = rng.real();
+            order.tipo = r < 0.025 ? QStringLiteral("ORCAM") : r < 0.04 ? QStringLiteral("Pedido") : QStringLiteral("PEDIDO");
+            order.laboratorio = rng.chance(0.03) ? p_.otherLaboratorio : o_.laboratorio;
+            order.customer = rng.integer(0, 4999);
+            order.prescriber = rng.integer(0, 149);
+            order.delivery = rng.chance(0.25);
+            const double kind = rng.real();
+            if (kind >= 0.04) {
+                const int formulas = 1 + rng.weighted({0.33, 0.39, 0.16, 0.12});
+                for (int f = 1; f <= formulas; ++f) {
+                    Formula formula = this->formula(rng, day, f);
+                    bookAndPrice(rng, formula);
+                    order.formulas << formula;
+                }
+            }
+            if (kind < 0.06) {
+                QSet<int> used;
+                for (int k = rng.integer(1, 3); k > 0; --k) {
+                    if (rng.chance(0.12)) {
+                        const int c = pickControlled(rng, day, [](const RegisterItem& r) { return !r.capsuleMg.isEmpty(); });
+                        if (c < 0 || used.contains(c)) continue;
+                        used << c;
+                        const bool mg = rng.chance(0.4);
+                        order.items << OrderItem{c, mg ? rng.pick(QList<double>{500, 1000}) : rng.pick(QList<double>{1, 2, 5}),
+                                                 mg ? Unit::MG : Unit::G, item(c).price * 3};
+                    } else {
+                        const int i = rng.pick(sold);
+                        if (used.contains(i)) continue;
+                        used << i;
+                        const bool liquid = registerUnit(item(i)) == Unit::ML;
+                        order.items << OrderItem{i, liquid ? rng.pick(QList<double>{100, 200}) : rng.pick(QList<double>{5, 10, 25}),
+                                                 registerUnit(item(i)), item(i).price * 3};
+                    }
+                }
+            }
+            p_.orders << order;
+        }
+        plantProblems();
+        tally();
+    }
+
+    // The problems a real database has, placed where the balance meets them
+    // whatever the scale.
+    void plantProblems() {
+        Order* target = nullptr;
+        for (Order& o : p_.orders)
+            if (counted(o) && !o.formulas.isEmpty() && o.formulas.first().formaFarma == u"CÁPSULAS") { target = &o; break; }
+        if (!target) return;
+        // A description typed wrong at the counter: the register does not know it.
+        Formula& f = target->formulas.first();
+        f.lines.insert(0, FormulaLine{-1, kMisspeltDescription, 15, Unit::MG, 0});
+        // A prescription of the solution whose name carries an apostrophe.
+        bool prescribed = false;
+        for (const Order& o : p_.orders)
+            for (const Formula& fo : o.formulas) prescribed = prescribed || fo.formaFarma == u"SOLUÇÃO TÓPICA";
+        if (!prescribed) {
+            Random rng = rng_.stream(11);
+            Formula extra;
+            extra.nformula = int(target->formulas.size()) + 1;
+            alibour(rng, extra);
+            bookAndPrice(rng, extra);
+            target->formulas << extra;
+        }
+    }
+
+    void tally() {
+        for (const Order& o : p_.orders) {
+            if (counted(o)) {
+                ++p_.ordersCounted;
+                if (beforeCutOver(o.date, o.time)) ++p_.ordersBeforeCutOver;
+            }
+            p_.formulas += int(o.formulas.size());
+            p_.itemLines += int(o.items.size());
+            for (const Formula& f : o.formulas) {
+                p_.formulaLines += int(f.lines.size());
+                for (const FormulaLine& l : f.lines)
+                    if (l.item >= 0 && item(l.item).controlled()) ++p_.controlledLines;
+            }
+            if (!counted(o)) continue;
+            const int day = cal_.dayOf(o.date);
+            // What the balance takes from the order: formula lines scaled by
+            // capsules and labels (and by the correction factor before the
+            // cut-over), or its items when it has no formula.
+            for (const Formula& f : o.formulas) {
+                for (const FormulaLine& l : f.lines) {
+                    if (l.item < 0) continue;
+                    const RegisterItem& r = item(l.item);
+                    double fc = l.fatorCorrecao != 0 ? l.fatorCorrecao : r.fatorCorrecao;
+                    if (fc == 0 || !beforeCutOver(o.date, o.time)) fc = 1;
+                    const int labels = f.rotulos == 0 ? 1 : f.rotulos;
+                    const int caps = r.grupo == u"EMB" ? 1 : std::max(1, f.capsulas);
+                    consume(l.item, day, round(inRegisterUnit(l.qde, l.unit, r) * fc * caps * labels, 4));
+                }
+            }
+            if (o.formulas.isEmpty())
+                for (const OrderItem& it : o.items) consume(it.item, day, round(inRegisterUnit(it.qde, it.unit, item(it.item)), 3));
+        }
+    }
+
+    void consume(int i, int day, double quantity) {
+        std::vector<double>& c = consumption_[i];
+        if (c.empty()) c.assign(cal_.days, 0);
+        c[day] += quantity;
+    }
+
+    double total(int i) const {
+        double sum = 0;
+        for (double q : consumption_[i]) sum += q;
+        return sum;
+    }
+
+    // ---- losses -------------------------------------------------------
+
+    void makeLosses() {
+        Random rng = rng_.stream(2);
+        QList<int> controlled, others;
+        QList<double> controlledWeights, otherWeights;
+        for (int i = 0; i < register_.size(); ++i) {
+            const double t = total(i);
+            if (t <= 0 || item(i).kind == Kind::Packaging || item(i).kind == Kind::Capsule) continue;
+            (item(i).controlled() ? controlled : others) << i;
+            (item(i).controlled() ? controlledWeights : otherWeights) << std::sqrt(t);
+        }
+        static const QList<std::pair<const char*, const char*>> reasons = {
+            {"Derramamento durante a pesagem", "DERRAMAMENTO"},
+            {"Frasco quebrado no manuseio", "QUEBRA"},
+            {"Prazo de validade vencido", "VENCIMENTO"},
+            {"Contaminação detectada no controle de qualidade", "CONTAMINAÇÃO"},
+            {"Perda no processo de encapsulação", "PERDA NO PROCESSO"},
+            {"Produto empedrado pela umidade", "AVARIA"},
+        };
+        QList<double> dayWeights;
+        for (int d = 0; d < cal_.days; ++d) dayWeights << (cal_.open(d) ? 1 : 0);
+        if (controlled.isEmpty() && others.isEmpty()) return;
+        for (int n = 0; n < o_.scale.losses; ++n) {
+            const bool ctrl = !controlled.isEmpty() && (others.isEmpty() || rng.chance(0.45));
+            const int i = ctrl ? controlled.at(rng.weighted(controlledWeights)) : others.at(rng.weighted(otherWeights));
+            const RegisterItem& r = item(i);
+            int day = rng.weighted(dayWeights);
+            day = std::max(day, availableFrom_.value(i, 0) + 1);
+            while (!cal_.open(day)) ++day;
+            if (day >= cal_.days) continue;
+            double q = std::max(registerUnit(r) == Unit::G ? 0.01 : 1.0, total(i) * rng.real(0.002, 0.015));
+            q = round(q, registerUnit(r) == Unit::G ? 3 : 1);
+            Loss loss;
+            loss.item = i;
+            loss.date = cal_.date(day);
+            loss.time = QTime(8, 30).addSecs(rng.integer(0, 9 * 3600));
+            loss.unit = registerUnit(r);
+            loss.quantidade = q;
+            if (loss.unit == Unit::G && q < 1 && rng.chance(0.5)) {
+                loss.unit = Unit::MG;
+                loss.quantidade = round(q * 1000, 1);
+            }
+            const auto& reason = rng.pick(reasons);
+            loss.justificativa = QString::fromUtf8(reason.first);
+            loss.motivo = QString::fromUtf8(reason.second);
+            loss.laboratorio = rng.chance(0.95) ? o_.laboratorio : p_.otherLaboratorio;
+            loss.supplier = supplierOf(i);
+            loss.lote = openingLot(i);
+            p_.losses << loss;
+            if (loss.laboratorio == o_.laboratorio) consume(i, day, round(inRegisterUnit(loss.quantidade, loss.unit, r), 4));
+        }
+        // Losses are numbered as they are written down.
+        std::stable_sort(p_.losses.begin(), p_.losses.end(),
+                         [](const Loss& a, const Loss& b) { return a.date != b.date ? a.date < b.date : a.time < b.time; });
+        for (int n = 0; n < p_.losses.size(); ++n) p_.losses[n].codigo = n + 1;
+    }
+
+    // ---- stock counts and purchases -----------------------------------
+
+    void chooseCountDates() {
+        if (!occupied_.countDates.contains(cal_.start)) p_.datasBal << cal_.start;
+        // Counts are taken on Monday mornings: nothing moves on the Sunday the
+        // balance dates their adjustment, so the count meets a settled stock.
+        for (int k = 1; k <= o_.scale.countDates; ++k) {
+            int day = k * cal_.days / (o_.scale.countDates + 1);
+            while (day < cal_.days && (cal_.date(day).dayOfWeek() != Qt::Monday || occupied_.countDates.contains(cal_.date(day)) ||
+                                       p_.countDates.contains(cal_.date(day))))
+                ++day;
+            if (day < cal_.days) p_.countDates << cal_.date(day);
+        }
+        p_.datasBal << p_.countDates;
+    }
+
+    QString openingLot(int i) const {
+        const QDate made = cal_.start.addDays(-60 - (i * 37) % 200);
+        return QStringLiteral("L%1-%2").arg(made.toString(QStringLiteral("yyMM"))).arg(1000 + (i * 7919) % 9000);
+    }
+
+    struct Receipt {
+        int item;
+        int day;
+        double quantity;  // register unit
+    };
+
+    void simulateStock() {
+        Random rng = rng_.stream(3);
+        // Every controlled substance the quarter moves or holds, then the
+        // uncontrolled products used most, up to the number counted.
+        QList<int> tracked;
+        QList<std::pair<double, int>> uncontrolled;
+        for (int i = 0; i < register_.size(); ++i) {
+            if (item(i).controlled() && (total(i) > 0 || item(i).usage == Usage::StockOnly)) tracked << i;
+            else if (!item(i).controlled() && total(i) > 0) uncontrolled << std::pair{-total(i) * std::max(item(i).price, 0.01), i};
+        }
+        std::sort(uncontrolled.begin(), uncontrolled.end());
+        const int room = std::max(0, o_.scale.countedProducts - int(tracked.size()));
+        for (int k = 0; k < std::min<int>(room, int(uncontrolled.size())); ++k) tracked << uncontrolled[k].second;
+
+        QSet<int> countDays;
+        for (const QDate& d : p_.countDates) countDays << cal_.dayOf(d);
+        int workdays = 0;
+        for (int d = 0; d < cal_.days; ++d) workdays += cal_.open(d) ? 1 : 0;
+
+        for (int i : tracked) {
+            const RegisterItem& r = item(i);
+            const Unit unit = registerUnit(r);
+            const int decimals = unit == Unit::UN ? 0 : 3;
+            std::vector<double> c = consumption_[i];
+            if (c.empty()) c.assign(cal_.days, 0);
+            const double quarter = total(i);
+            const double perDay = quarter / std::max(1, workdays);
+            const bool isNew = r.usage == Usage::NewInQuarter;
+            const bool countedInside = r.controlled() || rng.chance(0.3);
+
+            double stock = 0;
+            if (!isNew) {
+                const double smallest = packFor(unit, std::max(perDay * 15, r.usage == Usage::StockOnly ? 5.0 : 0.0));
+                stock = round(std::max(quarter * rng.real(0.35, 0.8), smallest * rng.real(0.5, 1.5)), decimals);
+                addCount(rng, cal_.start, i, stock);
+            }
+            std::map<int, double> arriving;
+            if (isNew) {
+                int d = availableFrom_.value(i) - 1;
+                while (d > 0 && !cal_.weekday(d)) --d;
+                arriving[d] += packFor(unit, std::max(perDay * 40, 1e-3));
+            }
+            double pending = 0;
+            for (const auto& a : arriving) pending += a.second;
+            for (int d = 0; d < cal_.days; ++d) {
+                // The balance dates a count the day before it, ahead of that day's receipts.
+                if (countDays.contains(d) && countedInside && stock > 0) {
+                    stock = countedValue(rng, stock, decimals);
+                    if (stock > 0) addCount(rng, cal_.date(d), i, stock);
+                }
+                if (auto it = arriving.find(d); it != arriving.end()) {
+                    stock += it->second;
+                    pending -= it->second;
+                    receipts_.push_back({i, d, it->second});
+                }
+                if (stock < c[d]) {
+                    // Ran short: an urgent purchase arrives the same day.
+                    const double q = packFor(unit, std::max(c[d] - stock, perDay * 20));
+                    stock += q;
+                    receipts_.push_back({i, d, q});
+                }
+                stock = round(stock - c[d], 4);
+                if (perDay > 0 && cal_.weekday(d) && stock + pending < perDay * 12) {
+                    // Two to four working days later, on one of the supplier's delivery days.
+                    int arrival = d + 1, lead = rng.integer(2, 4);
+                    while (arrival < cal_.days && (lead > 1 || !delivers(supplierOf(i), arrival))) {
+                        if (cal_.weekday(arrival)) --lead;
+                        ++arrival;
+                    }
+                    if (arrival < cal_.days) {
+                        const double q = packFor(unit, perDay * rng.real(30, 50));
+                        arriving[arrival] += q;
+                        pending += q;
+                    }
+                }
+            }
+        }
+        for (int i = 0; i < register_.size(); ++i)
+            if (item(i).controlled() && (total(i) > 0 || item(i).usage == Usage::StockOnly)) ++p_.controlledInBalance;
+    }
+
+    // Each supplier delivers on two fixed weekdays, so a week's purchases
+    // from it come on few invoices.
+    bool delivers(int supplier, int day) const {
+        const int weekday = cal_.date(day).dayOfWeek();
+        return weekday == 1 + supplier % 5 || weekday == 1 + (supplier + 2) % 5;
+    }
+
+    // Most counts find the stock the books say; some find a little less (a
+    // loss nobody wrote down), a few a little more.
+    double countedValue(Random& rng, double stock, int decimals) {
+        const double r = rng.real();
+        const double step = std::pow(10.0, -decimals);
+        if (r < 0.65) return round(stock, decimals);
+        if (r < 0.9) return round(std::min(stock - step, stock * (1 - rng.real(0.002, 0.02))), decimals);
+        return round(std::max(stock + step, stock * (1 + rng.real(0.002, 0.015))), decimals);
+    }
+
+    void addCount(Random& rng, const QDate& date, int i, double quantity) {
+        const auto [q, unit] = writtenAs(quantity, registerUnit(item(i)), rng, true);
+        p_.counts << Count{date, i, q, unit};
+    }
+
+    // ---- invoices -----------------------------------------------------
+
+    PurchaseLine purchaseLine(Random& rng, int i, double quantity, const QDate& received) {
+        const RegisterItem& r = item(i);
+        const auto [q, unit] = writtenAs(quantity, registerUnit(r), rng, false);
+        PurchaseLine line;
+        line.item = i;
+        line.description = r.componente.isEmpty() ? QStringLiteral("AMIDO DE ARROZ") : r.componente;
+        line.codigo = r.codigo;
+        line.quantidade = q;
+        line.unit = unit;
+        line.unitPrice = round(std::max(0.01, r.price * unitSize(unit) / unitSize(registerUnit(r)) * rng.real(0.9, 1.1)), 4);
+        line.fabricacao = received.addDays(-rng.integer(30, 300));
+        line.validade = line.fabricacao.addYears(rng.chance(0.5) ? 2 : 3);
+        line.lote = QStringLiteral("L%1-%2").arg(line.fabricacao.toString(QStringLiteral("yyMM"))).arg(rng.integer(1000, 9999));
+        line.maker = rng.integer(0, int(makers().size()) - 1);
+        return line;
+    }
+
+    void makeInvoices() {
+        Random rng = rng_.stream(4);
+        // One invoice per supplier and day of receipt for what the stock needed.
+        std::map<std::pair<int, int>, QList<PurchaseLine>> grouped;
+        std::stable_sort(receipts_.begin(), receipts_.end(), [](const Receipt& a, const Receipt& b) { return a.day < b.day; });
+        for (const Receipt& rc : receipts_)
+            grouped[{rc.day, supplierOf(rc.item)}] << purchaseLine(rng, rc.item, rc.quantity, cal_.date(rc.day));
+        struct Draft {
+            int day, supplier;
+            QList<PurchaseLine> lines;
+        };
+        std::vector<Draft> drafts;
+        for (auto& [key, lines] : grouped)
+            for (int k = 0; k < lines.size(); k += 10) drafts.push_back({key.first, key.second, lines.mid(k, 10)});
+
+        // The rest of the purchases: consumables and products nobody counts.
+        QSet<int> counted;
+        for (const Count& c : p_.counts) counted << c.item;
+        QList<int> restock;
+        QList<double> restockWeights;
+        for (int i = 0; i < register_.size(); ++i) {
+            if (item(i).controlled() || counted.contains(i) || item(i).kind == Kind::Incomplete) continue;
+            restock << i;
+            restockWeights << (item(i).kind == Kind::Capsule || item(i).kind == Kind::Packaging ? 20
+                               : item(i).kind == Kind::Homeopathic                              ? 0.2
+                                                                                                : 1);
+        }
+        QList<int> weekdays;
+        for (int d = 0; d < cal_.days; ++d)
+            if (cal_.weekday(d)) weekdays << d;
+        auto restockLine = [&](int day) {
+            const int i = restock.at(rng.weighted(restockWeights));
+            const QList<double>& packs = packsOf(registerUnit(item(i)));
+            const double q = packs.at(rng.integer(std::min<int>(3, int(packs.size()) - 1), std::min<int>(10, int(packs.size()) - 1)));
+            return purchaseLine(rng, i, q, cal_.date(day));
+        };
+        while (int(drafts.size()) < o_.scale.invoices) {
+            const int day = rng.pick(weekdays);
+            Draft d{day, rng.integer(0, int(suppliers().size()) - 1), {}};
+            d.lines << restockLine(day);
+            drafts.push_back(d);
+        }
+        int lines = 0;
+        for (const Draft& d : drafts) lines += int(d.lines.size());
+        for (int guard = 0; lines < o_.scale.invoiceLines && guard < 10 * o_.scale.invoiceLines; ++guard) {
+            Draft& d = drafts[size_t(rng.integer(0, int(drafts.size()) - 1))];
+            if (d.lines.size() >= 12) continue;
+            d.lines << restockLine(d.day);
+            ++lines;
+        }
+        // The product the register lacks, and the row without a description.
+        auto licensed = std::find_if(drafts.begin(), drafts.end(), [](const Draft& d) { return suppliers()[d.supplier].controlled; });
+        Draft& withMissing = licensed != drafts.end() ? *licensed : drafts.front();
+        PurchaseLine missing = purchaseLine(rng, named(QStringLiteral("DIAZEPAM")), 25, cal_.date(withMissing.day));
+        missing.item = -1;
+        missing.description = kUnregisteredPurchase;
+        missing.codigo = unregisteredCode();
+        withMissing.lines << missing;
+        for (int i : byKind_.value(Kind::Incomplete)) drafts.front().lines << purchaseLine(rng, i, 1000, cal_.date(drafts.front().day));
+
+        std::stable_sort(drafts.begin(), drafts.end(), [](const Draft& a, const Draft& b) { return a.day < b.day; });
+        std::map<int, qint64> lastNumber;
+        for (const Draft& d : drafts) {
+            Invoice inv;
+            inv.codigo = int(p_.invoices.size()) + 1;
+            inv.supplier = d.supplier;
+            inv.recebimento = cal_.date(d.day);
+            inv.emissao = inv.recebimento.addDays(-rng.integer(0, 3));
+            const Supplier& s = suppliers()[d.supplier];
+            qint64& number = lastNumber[d.supplier];
+            if (number == 0) number = rng.integer(10000, 900000);
+            do number += rng.integer(1, 40);
+            while (occupied_.invoices.contains(s.codigo + u'|' + QString::number(number)));
+            inv.numero = QString::number(number);
+            inv.chaveNfe = nfeKey(rng, s, inv);
+            inv.lines = d.lines;
+            p_.invoices << inv;
+        }
+    }
+
+    // The 44 digits of an electronic invoice's access key, check digit included.
+    static QString nfeKey(Random& rng, const Supplier& s, const Invoice& inv) {
+        static const QMap<QString, QString> states = {{"SP", "35"}, {"PR", "41"}, {"MG", "31"}, {"RS", "43"}, {"RJ", "33"}, {"SC", "42"}};
+        QString key = states.value(s.uf, QStringLiteral("35")) + inv.emissao.toString(QStringLiteral("yyMM"));
+        for (QChar c : s.cnpj)
+            if (c.isDigit()) key += c;
+        key += QStringLiteral("55001") + inv.numero.rightJustified(9, u'0') + u'1' +
+               QString::number(rng.integer(10000000, 99999999));
+        int sum = 0;
+        for (int i = int(key.size()) - 1, w = 2; i >= 0; --i, w = w == 9 ? 2 : w + 1) sum += key[i].digitValue() * w;
+        const int dv = 11 - sum % 11;
+        return key + QString::number(dv >= 10 ? 0 : dv);
+    }
+
+    // ---- observations -------------------------------------------------
+
+    void makeObservations() {
+        int n = 0;
+        for (const Loss& l : p_.losses) {
+            if (!item(l.item).controlled() || l.laboratorio != o_.laboratorio) continue;
+            p_.observations << QStringLiteral("Perda de %1 %2 de %3 em %4: %5.")
+                                   .arg(formatNumber(l.quantidade, l.unit == Unit::MG ? 1 : 3), unitText(l.unit).toLower(),
+                                        item(l.item).componente, l.date.toString(QStringLiteral("dd/MM/yyyy")), l.justificativa.toLower());
+            if (++n == 3) break;
+        }
+        QStringList dates;
+        for (const QDate& d : p_.countDates) dates << d.toString(QStringLiteral("dd/MM/yyyy"));
+        if (!dates.isEmpty())
+            p_.observations << QStringLiteral("Inventários físicos das substâncias controladas realizados em %1; "
+                                              "as diferenças apuradas constam do estoque detalhado.")
+                                   .arg(dates.join(QStringLiteral(", ")));
+        p_.observations << QStringLiteral("Balanço elaborado a partir do livro de receituário de controle especial "
+                                          "e das notas fiscais de aquisição do período.");
+    }
+
+    const DemoOptions& o_;
+    const Occupied& occupied_;
+    Random rng_;
+    QList<RegisterItem> register_;
+    Calendar cal_;
+    Pharmacy p_;
+    QMap<Kind, QList<int>> byKind_;
+    QHash<QString, int> byName_;  // looked up only, never walked: its order varies between runs
+    QMap<int, int> availableFrom_;
+    std::vector<std::vector<double>> consumption_;
+    std::vector<Receipt> receipts_;
+    int bookNumber_ = 0;
+};
+
+}  // namespace
+
+QString unitText(Unit unit) {
+    switch (unit) {
+    case Unit::G: return QStringLiteral("G");
+    case Unit::MG: return QStringLiteral("MG");
+    case Unit::KG: return QStringLiteral("KG");
+    case Unit::ML: return QStringLiteral("ML");
+    case Unit::L: return QStringLiteral("L");
+    case Unit::UN: return QStringLiteral("UN");
+    }
+    return {};
+}
+
+double unitSize(Unit unit) {
+    switch (unit) {
+    case Unit::MG: return 0.001;
+    case Unit::KG:
+    case Unit::L: return 1000;
+    default: return 1;
+    }
+}
+
+Unit registerUnit(const RegisterItem& item) {
+    return item.unid == u"ML" ? Unit::ML : item.unid == u"UN" ? Unit::UN : Unit::G;
+}
+
+const QList<Supplier>& suppliers() {
+    // Invented companies; their CNPJs carry valid check digits.
+    static const QList<Supplier> list = [] {
+        const QList<std::tuple<const char*, const char*, const char*, bool>> raw = {
+            {"Insumos Magistrais do Vale Ltda", "48217390", "SP", true},
+            {"Farmoquímica Planalto S.A.", "53904128", "PR", true},
+            {"Distribuidora Serra Azul Ltda", "61730245", "MG", true},
+            {"Embalagens Três Rios Ltda", "27418563", "SP", false},
+            {"Cápsulas e Gelatinas Sul Ltda", "34092716", "RS", false},
+            {"Química Fina Horizonte Ltda", "72651804", "MG", false},
+            {"Essências Boa Vista Ltda", "19385270", "SP", false},
+            {"Botânica Araucária Extratos Ltda", "80524631", "PR", false},
+            {"Homeopatia Matriz Insumos Ltda", "45160893", "RJ", false},
+            {"Bases Cosméticas Atlântico Ltda", "36972048", "SC", false},
+        };
+        QList<Supplier> out;
+        for (const auto& [name, base, uf, controlled] : raw) {
+            const QString twelve = QString::fromLatin1(base) + QStringLiteral("0001");
+            const QString digits = twelve + cnpjCheckDigits(twelve);
+            out << Supplier{QStringLiteral("%1").arg(9001 + out.size()), QString::fromUtf8(name), startup::punctuatedStore(digits),
+                            QString::fromLatin1(uf), controlled};
+        }
+        return out;
+    }();
+    return list;
+}
+
+int supplierOf(int registerIndex) {
+    const RegisterItem& r = catalogue()[registerIndex];
+    switch (r.kind) {
+    case Kind::Controlled: return registerIndex % 3;
+    case Kind::Packaging: return 3;
+    case Kind::Capsule: return 4;
+    case Kind::Active:
+    case Kind::Excipient:
+    case Kind::Incomplete: return registerIndex % 2 ? 5 : registerIndex % 3;
+    case Kind::Essence:
+    case Kind::Additive: return 6;
+    case Kind::Plant: return 7;
+    case Kind::Homeopathic:
+    case Kind::Floral: return 8;
+    case Kind::Base:
+    case Kind::Vehicle: return 9;
+    }
+    return 5;
+}
+
+const QStringList& makers() {
+    static const QStringList list = {
+        QStringLiteral("Laboratório Químico Aurora"), QStringLiteral("Pharma Insumos Beira-Mar"),
+        QStringLiteral("Indústria Farmoquímica Cerrado"), QStringLiteral("Sintéticos Vale do Paraíba"),
+        QStringLiteral("Extratos Naturais Mantiqueira"),
+    };
+    return list;
+}
+
+QString personName(int index) {
+    const int first = index % kFirstNames.size();
+    const int middle = (index / kFirstNames.size() + 7 * index) % kSurnames.size();
+    const int last = (index / (kFirstNames.size() * kSurnames.size()) * 13 + 11 * index + 3) % kSurnames.size();
+    return QString::fromUtf8(kFirstNames[first]) + u' ' + QString::fromUtf8(kSurnames[middle]) + u' ' +
+           QString::fromUtf8(kSurnames[last == middle ? (last + 1) % kSurnames.size() : last]);
+}
+
+QString prescriberName(int index) { return QStringLiteral("Dr(a). ") + personName(4999 - index * 31); }
+
+QString prescriberCrm(int index) { return QStringLiteral("CRM-SP %1").arg(40000 + index * 613 % 150000); }
+
+Pharmacy buildPharmacy(const DemoOptions& options, const Occupied& occupied) {
+    return Builder(options, occupied).build();
+}
+
+}  // namespace quenzo::demo

@@ -1,0 +1,158 @@
+#pragma once
+
+#include "catalog.h"
+#include "options.h"
+
+#include <QDate>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QTime>
+
+namespace quenzo::demo {
+
+enum class Unit { G, MG, KG, ML, L, UN };
+QString unitText(Unit unit);
+// Size of the unit in grams, millilitres or units.
+double unitSize(Unit unit);
+Unit registerUnit(const RegisterItem& item);
+
+struct Supplier {
+    QString codigo;  // four digits, as FORNECED and the invoices keep it
+    QString nome;
+    QString cnpj;    // punctuated
+    QString uf;
+    bool controlled; // holds the special authorisation to sell controlled substances
+};
+const QList<Supplier>& suppliers();
+// The supplier the pharmacy buys the n-th register item from: controlled
+// substances from the licensed distributors, the rest from the specialist
+// of their kind.
+int supplierOf(int registerIndex);
+const QStringList& makers();
+
+struct FormulaLine {
+    int item;             // in the register; -1 when the description is not registered
+    QString description;  // as typed at the counter
+    double qde;           // in `unit`, two decimals as COMPEDID keeps it
+    Unit unit;
+    double fatorCorrecao; // the line's own factor; 0: the register's
+};
+
+struct Formula {
+    int nformula = 0;
+    QString formaFarma, uso, posologia, volumeUnit;
+    int capsulas = 0;
+    int rotulos = 1;
+    double volume = 0;
+    QString livro;
+    int codLivro = 0;
+    double price = 0;
+    QList<FormulaLine> lines;
+};
+
+struct OrderItem {
+    int item;
+    double qde;
+    Unit unit;
+    double price;  // per unit
+};
+
+struct Order {
+    int npedido = 0;
+    QDate date;
+    QTime time;
+    QString tipo;
+    QString laboratorio;
+    int customer = 0;
+    int prescriber = 0;
+    bool delivery = false;
+    QList<Formula> formulas;
+    QList<OrderItem> items;
+};
+
+struct PurchaseLine {
+    int item;             // in the register; -1 for a product the register lacks
+    QString description;
+    QString codigo;
+    double quantidade;
+    Unit unit;
+    double unitPrice;
+    QString lote;
+    QDate fabricacao, validade;
+    int maker;
+};
+
+struct Invoice {
+    int codigo = 0;
+    QString numero;
+    int supplier = 0;
+    QDate emissao, recebimento;
+    QString chaveNfe;
+    QList<PurchaseLine> lines;
+};
+
+struct Loss {
+    int codigo = 0;
+    int item;
+    QDate date;
+    QTime time;
+    double quantidade;
+    Unit unit;
+    QString laboratorio;
+    QString justificativa, motivo, lote;
+    int supplier;
+};
+
+struct Count {
+    QDate date;
+    int item;
+    double qde;
+    Unit unit;
+};
+
+// A quarter of one store, made up in memory before anything is written.
+struct Pharmacy {
+    int registerSize = 0;
+    QList<Order> orders;
+    QList<Invoice> invoices;
+    QList<Loss> losses;
+    QList<Count> counts;
+    QList<QDate> countDates;  // counts inside the period
+    QList<QDate> datasBal;    // the count dates DATASBAL gets: the period start too, unless another store holds it
+    QStringList observations;
+    QString otherLaboratorio;
+
+    // Figures for the summary.
+    int formulas = 0;
+    int formulaLines = 0;
+    int controlledLines = 0;
+    int itemLines = 0;
+    int ordersCounted = 0;        // type PEDIDO of the store's laboratory
+    int ordersBeforeCutOver = 0;  // among those
+    int controlledInBalance = 0;  // controlled substances the balance will list
+};
+
+// The description of a line the register does not hold, and of a purchase
+// whose code the register does not hold: problems real databases have.
+inline const QString kMisspeltDescription = QStringLiteral("CLORIDRATO DE SIBUTRAMNA");
+inline const QString kUnregisteredPurchase = QStringLiteral("DIAZEPAM MICRONIZADO");
+
+// What other stores already hold that the pharmacy must not repeat.
+struct Occupied {
+    // "supplier|number" of other stations' invoices: purchase lines are found
+    // by invoice number and supplier alone.
+    QSet<QString> invoices;
+    // Count dates of other stores: DATASBAL admits each date once.
+    QSet<QDate> countDates;
+};
+
+Pharmacy buildPharmacy(const DemoOptions& options, const Occupied& occupied = {});
+
+// Names for the people on orders, deliveries and prescriptions.
+QString personName(int index);
+QString prescriberName(int index);
+QString prescriberCrm(int index);
+
+}  // namespace quenzo::demo
