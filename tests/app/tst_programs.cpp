@@ -306,9 +306,9 @@ private slots:
         const Finished f = runCli(at, {"balanco", "--de", "01/01/2024", "--ate", "31/03/2024", "--usuario", "demo", "--senha", "demo"});
         QCOMPARE(at.periodo(), (QList<QList<Value>>{{QDate(2024, 1, 1), QDate(2024, 3, 31)}}));
         QVERIFY(QFile::exists(at.root + QStringLiteral("/LOGON.LLF")));
-        // Until the balance run is merged, its stand-in stops with an error.
-        QCOMPARE(f.err, QStringLiteral("Esta rotina ainda não está disponível nesta versão do QUENZO.\n"));
-        QCOMPARE(f.status, 1);
+        // A period without movements: the run has nothing to say.
+        QCOMPARE(f.err, QString());
+        QCOMPARE(f.status, 0);
     }
 
     // The cover from the command line: the store's record, its CNPJ punctuated.

@@ -1,0 +1,28 @@
+#include "balance/phases.h"
+#include "balance/runstate.h"
+
+#include "platform/text.h"
+
+namespace quenzo::balance {
+
+void showMissingDescriptions(RunState& s) {
+    // Every stored entry is listed as it was stored, 40 characters included.
+    if (s.missCount > 0)
+        for (const QString& entry : s.Descricoes_Nao_Encontradas) s.view.addConsistencyLine(entry);
+
+    // A row the ledger did not take is missing from the balance: it must be
+    // seen before the balance is signed.
+    if (!s.failedWrites.isEmpty()) {
+        s.view.addConsistencyLine({});
+        s.view.addConsistencyLine(QStringLiteral("   MOVIMENTOS NÃO GRAVADOS"));
+        s.view.addConsistencyLine(QStringLiteral("   NO ESTOQUE DETALHADO"));
+        s.view.addConsistencyLine(QStringLiteral("   ") + QString(34, u'-'));
+        for (const FailedWrite& f : s.failedWrites)
+            s.view.addConsistencyLine(QStringLiteral("%1 de %2: %3 - %4 - %5")
+                                          .arg(f.kind, formatDateTime(u"dd/mm/yyyy", f.data), f.componente, f.historico, f.error));
+    }
+
+    if (s.missCount > 0 || !s.failedWrites.isEmpty()) s.view.showConsistency();
+}
+
+}  // namespace quenzo::balance

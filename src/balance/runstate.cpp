@@ -1,0 +1,84 @@
+#include "balance/runstate.h"
+
+#include "data/datamodules.h"
+#include "data/tables.h"
+#include "platform/text.h"
+
+#include <cmath>
+
+namespace quenzo::balance {
+
+namespace {
+
+constexpr int kMaxEntries = 1000;
+constexpr int kEntryWidth = 40;
+
+// A number the column cannot hold must fail the row, not reach the database
+// as another number: DECIMAL(15,6) keeps 9 digits before the point.
+void requireFits(QStringView column, const data::Value& value) {
+    if (value.type() != data::Value::Type::Double) return;
+    const data::TableDef& ledger = data::table(u"ESTDET");
+    const data::ColumnDef& def = ledger.columns[ledger.indexOf(column)];
+    if (def.type != data::ColumnDef::Type::Decimal) return;
+    const double v = value.toDouble();
+    if (std::isfinite(v) && std::abs(std::round(v * std::pow(10.0, def.scale))) < std::pow(10.0, def.width)) return;
+    throw Error(QStringLiteral("o valor %1 não cabe na coluna %2 (%3 dígitos, %4 decimais)")
+                    .arg(QString::number(v, 'g', 17).replace(u'.', u','), column.toString())
+                    .arg(def.width)
+                    .arg(def.scale));
+}
+
+}  // namespace
+
+RunState::RunState(RoutineContext& context)
+    : ctx(context), dm(context.dm), view(context.view), loja(context.run.LojaAtual.left(14)), lookups(context.dm.sqlcon1) {}
+
+void RunState::resetGauge(int maximum) {
+    gaugeMaximum = maximum;
+    progress = 0;
+    view.setProgressMaximum(maximum);
+    view.setProgressPosition(0);
+}
+
+void RunState::stepGauge() {
+    ++progress;
+    view.setProgressPosition(std::min(progress, gaugeMaximum));
+}
+
+void RunState::recordMiss(const QString& description) {
+    ++missCount;
+    const QString entry = description.left(kEntryWidth);
+    if (Descricoes_Nao_Encontradas.size() >= kMaxEntries || missSet_.contains(entry)) return;
+    Descricoes_Nao_Encontradas.append(entry);
+    missSet_.insert(entry);
+}
+
+void RunState::appendLedgerRow(const QString& kind, std::initializer_list<LedgerField> fields) {
+    data::ResultSet& estDet = dm.EstDet;
+    try {
+        estDet.append();
+        for (const LedgerField& f : fields) {
+            requireFits(f.column, f.value);
+            estDet.setValue(f.column, f.value);
+        }
+        estDet.post();
+        return;
+    } catch (const Error& error) {
+        FailedWrite failed{kind, {}, {}, {}, {}};
+        for (const LedgerField& f : fields) {
+            if (f.column == u"COMPONENTE") failed.componente = f.value.toString();
+            else if (f.column == u"DATA") failed.data = f.value.toDate();
+            else if (f.column == u"HISTORICO") failed.historico = f.value.toString();
+        }
+        const QStringList why = estDet.rejections();
+        failed.error = (why.isEmpty() ? error.message() : why.join(QStringLiteral("; "))).simplified();  // one line of the panel
+        failedWrites.append(failed);
+        // Closing drops the refused row with its pending change, so that the
+        // rows that follow are written on their own; the store's ledger is
+        // then read again for them.
+        estDet.close();
+        estDet.open();
+    }
+}
+
+}  // namespace quenzo::balance

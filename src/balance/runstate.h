@@ -1,0 +1,80 @@
+#pragma once
+
+#include "balance/lookups.h"
+#include "data/value.h"
+#include "reports/routinecontext.h"
+
+#include <QDate>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <initializer_list>
+
+namespace quenzo::data {
+class TDM;
+}
+
+namespace quenzo::balance {
+
+// A ledger row the database did not take, kept for the consistency panel.
+struct FailedWrite {
+    QString kind;  // which phase wrote it, in words
+    QString componente;
+    QDate data;
+    QString historico;
+    QString error;
+};
+
+// One column of a ledger row and the value it gets.
+struct LedgerField {
+    QStringView column;
+    data::Value value;
+};
+
+// Everything one balance run carries from phase to phase: what the prologue
+// read, the progress gauge, the missing descriptions, the ledger rows that
+// could not be written and the look-ups read so far. Created at the start of
+// a run and gone at its end.
+class RunState {
+public:
+    explicit RunState(RoutineContext& context);
+
+    RoutineContext& ctx;
+    data::TDM& dm;
+    platform::RoutineView& view;
+
+    QString loja;      // store code, at most 14
+    QString formKind;  // DADOSGER.ANUALTRIMESTRAL, at most 10; empty without the record
+    QString quarter;   // DADOSGER.TRIMESTRE, at most 15; empty without the record
+    QDate periodStart, periodEnd;
+    QString periodStartText, periodEndText;  // "mm/dd/yy"
+
+    // The gauge: `progress` is the counter written to it, held at the
+    // maximum once it passes it.
+    int progress = 0;
+    int gaugeMaximum = 0;
+    void resetGauge(int maximum);
+    void stepGauge();
+
+    // Descriptions not found in the components register: at most 1000
+    // distinct entries of 40 characters, in the order first missed;
+    // `missCount` counts every miss, also those no longer stored.
+    QStringList Descricoes_Nao_Encontradas;
+    int missCount = 0;
+    void recordMiss(const QString& description);
+
+    // Appends one ledger row with the columns set in the order given and
+    // posts it, which writes it at once in its own transaction. A row the
+    // database refuses is kept in `failedWrites` and the run goes on.
+    void appendLedgerRow(const QString& kind, std::initializer_list<LedgerField> fields);
+    QList<FailedWrite> failedWrites;
+
+    Lookups lookups;
+
+private:
+    QSet<QString> missSet_;
+};
+
+}  // namespace quenzo::balance

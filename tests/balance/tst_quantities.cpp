@@ -1,0 +1,159 @@
+#include "balance/lookups.h"
+#include "balance/quantities.h"
+#include "data/datamodules.h"
+#include "suiteof.h"
+
+#include <QTest>
+
+using namespace quenzo;
+using namespace quenzo::balance;
+using quenzo::data::Value;
+using quenzo::test::Fill;
+using quenzo::test::TestDatabase;
+
+namespace {
+
+const QString kLoja = QStringLiteral("12345678000199");
+
+// Register names whose letters the server's UPPER and the suite's rule
+// treat differently on a WIN1252 database.
+const Fill kRegister = {
+    {"COMPONEN",
+     {"CODIGO", "COMPONENTE", "GRUPO", "UNID", "CONTROLADA", "FATORCORRECAO"},
+     {{"001", "Ácido bórico", "MP", "G", "S", 1.5},
+      {"002", "tintura d'ópio", "MP", "ML", "Sim", nullptr},
+      {"003", "MORFINA", "PSICO", "MG", "n", nullptr},
+      {"004", "ÁCIDO BÓRICO", "MP", "KG", "s", nullptr},
+      {"00000000000000000005", "CODIGO LONGO", "MP", "UN", "S", nullptr}}},
+    {"CONVUNID",
+     {"UNIDORIG", "UNIDDEST", "DIVISOR"},
+     {{"MG", "G", 1000.0}, {"KG", "G", 0.0}, {"L", "ML", nullptr}, {"G'", "MG", 7.0}}},
+    {"TABLAB", {"LABORATORIO", "LOJA"}, {{"LAB CENTRAL", kLoja}, {"OUTRO", "99999999000100"}}},
+};
+
+}  // namespace
+
+class TstQuantities : public QObject {
+    Q_OBJECT
+
+private slots:
+    void rounding_data() {
+        QTest::addColumn<QString>("mask");
+        QTest::addColumn<double>("value");
+        QTest::addColumn<double>("expected");
+        QTest::newRow("tie, even digit kept") << "0.0000" << 0.00125 << 0.0012;
+        QTest::newRow("tie, odd digit up") << "0.0000" << 0.00135 << 0.0014;
+        QTest::newRow("tie, carry") << "0.0000" << 0.00195 << 0.002;
+        QTest::newRow("tie, carry past the point") << "0.0000" << 0.99995 << 1.0;
+        QTest::newRow("whole number") << "0.0000" << 7.0 << 7.0;
+        QTest::newRow("above a half") << "0.0000" << 0.00126 << 0.0013;
+        QTest::newRow("below a half") << "0.0000" << 0.00124 << 0.0012;
+        QTest::newRow("tie seen at two more decimals") << "0.0000" << 0.0012500001 << 0.0012;
+        QTest::newRow("just under an odd tie") << "0.0000" << 0.0013499999 << 0.0014;
+        QTest::newRow("negative, odd digit away from zero") << "0.0000" << -0.00135 << -0.0014;
+        QTest::newRow("negative, carry") << "0.0000" << -0.00195 << -0.002;
+        QTest::newRow("negative to zero") << "0.0000" << -0.00001 << 0.0;
+        QTest::newRow("large value, tie") << "0.0000" << 123456.78905 << 123456.789;
+        QTest::newRow("three decimals, even tie") << "0.000" << 2.0005 << 2.0;
+        QTest::newRow("three decimals, negative even tie") << "0.000" << -1.2345 << -1.234;
+        QTest::newRow("three decimals, no tie") << "0.000" << 1.23449 << 1.234;
+        QTest::newRow("three decimals, odd tie") << "0.000" << 1.2355 << 1.236;
+    }
+    void rounding() {
+        QFETCH(QString, mask);
+        QFETCH(double, value);
+        QFETCH(double, expected);
+        QCOMPARE(Arredondar_Qde(mask, value), expected);
+    }
+
+    void conversion_data() {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<double>("divisor");
+        QTest::newRow("pair in its order") << "MG" << "G" << 1000.0;
+        QTest::newRow("pair the other way round") << "G" << "MG" << 1.0;
+        QTest::newRow("divisor 0") << "KG" << "G" << 0.0;
+        QTest::newRow("divisor empty") << "L" << "ML" << 0.0;
+        QTest::newRow("no row") << "UI" << "MUI" << 1.0;
+        QTest::newRow("trailing blank is another unit") << "MG " << "G" << 1.0;
+        QTest::newRow("letter case counts") << "mg" << "G" << 1.0;
+        QTest::newRow("quote in a unit") << "G'" << "MG" << 7.0;
+    }
+    void conversion() {
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QFETCH(double, divisor);
+        const TestDatabase db = TestDatabase::suite(kRegister);
+        data::Connection c(db.params());
+        QCOMPARE(Divisor_Conversao(c, from, to), divisor);
+        Lookups lookups(c);
+        QCOMPARE(lookups.Divisor_Conversao(from, to), divisor);
+        QCOMPARE(lookups.Divisor_Conversao(from, to), divisor);  // answered from the run's copy
+    }
+
+    void laboratory() {
+        const TestDatabase db = TestDatabase::suite(kRegister);
+        data::Connection c(db.params());
+        QCOMPARE(Laboratorio_Loja(c, kLoja), QStringLiteral("LAB CENTRAL"));
+        QCOMPARE(Laboratorio_Loja(c, QStringLiteral("99999999000100")), QStringLiteral("OUTRO"));
+        QCOMPARE(Laboratorio_Loja(c, QStringLiteral("11111111000111")), QString());
+        QCOMPARE(Laboratorio_Loja(c, QStringLiteral("1234'")), QString());
+    }
+
+    // The suite's rule on either kind of database: the description and the
+    // register name upper-cased a to z only must be equal.
+    void registerByDescription_data() {
+        QTest::addColumn<QString>("charset");
+        QTest::addColumn<QString>("description");
+        QTest::addColumn<QString>("code");  // empty: not found
+        for (const QString& charset : {QStringLiteral("WIN1252"), QStringLiteral("NONE")}) {
+            auto row = [&](const char* name) -> QTestData& { return QTest::newRow(qPrintable(charset + u' ' + QString::fromUtf8(name))) << charset; };
+            row("as registered") << "Ácido bórico" << "001";
+            row("a to z upper-cased") << "ÁCIDO BóRICO" << "001";
+            row("other letter case of a to z") << "áCIDO BóRICO" << "";
+            row("accents upper-cased: the other name") << "ÁCIDO BÓRICO" << "004";
+            row("apostrophe") << "tintura d'ópio" << "002";
+            row("apostrophe, upper-cased a to z") << "TINTURA D'óPIO" << "002";
+            row("apostrophe, accent upper-cased") << "TINTURA D'ÓPIO" << "";
+            row("lower case of a plain name") << "morfina" << "003";
+            row("trailing blank") << "morfina " << "";
+            row("not registered") << "CODEÍNA" << "";
+        }
+    }
+    void registerByDescription() {
+        QFETCH(QString, charset);
+        QFETCH(QString, description);
+        QFETCH(QString, code);
+        const TestDatabase db = test::suiteOf(charset, kRegister);
+        data::Connection c(db.params());
+        Lookups lookups(c);
+        for (int pass = 0; pass < 2; ++pass) {  // the second answered from the run's copy
+            const std::optional<Componente> found = lookups.byDescription(description);
+            QCOMPARE(found ? found->codigo : QString(), code);
+            if (code == u"001") {
+                QCOMPARE(found->componente, QStringLiteral("Ácido bórico"));
+                QCOMPARE(found->fatorCorrecao, 1.5);
+                QVERIFY(found->controlled());
+            }
+        }
+    }
+
+    void registerByCode() {
+        const TestDatabase db = TestDatabase::suite(kRegister);
+        data::Connection c(db.params());
+        Lookups lookups(c);
+        const std::optional<Componente> morfina = lookups.byCode(QStringLiteral("003"));
+        QVERIFY(morfina);
+        QCOMPARE(morfina->componente, QStringLiteral("MORFINA"));
+        QCOMPARE(morfina->grupo, QStringLiteral("PSICO"));
+        QVERIFY(!morfina->controlled());
+        QVERIFY(lookups.byCode(QStringLiteral("002"))->controlled());
+        QVERIFY(!lookups.byCode(QStringLiteral("003 ")));  // the server's equality ignores the blank; the rule does not
+        QVERIFY(!lookups.byCode(QStringLiteral("0'1")));
+        // Found by the whole code; the run works with its first 13 characters.
+        QCOMPARE(lookups.byCode(QStringLiteral("00000000000000000005"))->codigo, QStringLiteral("0000000000000"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TstQuantities)
+#include "tst_quantities.moc"
