@@ -1,8 +1,8 @@
 #include "balance/phases.h"
 #include "balance/runstate.h"
+#include "balance/storequeries.h"
 
 #include "data/datamodules.h"
-#include "data/tables.h"
 #include "platform/messages.h"
 #include "platform/text.h"
 
@@ -12,21 +12,11 @@ namespace {
 
 const QString kStopped = QStringLiteral("O cálculo do balanço foi interrompido.");
 
-QString selectFrom(QStringView table, const QString& where) {
-    return QStringLiteral("Select ") + data::table(table).columnList() + QStringLiteral(" from ") + table.toString() + u' ' + where;
-}
-
-QString errorDetails(const Error& e) {
-    return QStringLiteral("\r\rClasse: ") + e.className() + QStringLiteral("\rMensagem: ") + e.message();
-}
-
 // The form kind and quarter of the store's establishment record; the run
 // goes on without them when the record is missing.
 void readEstablishment(RunState& s) {
     data::ResultSet& dadosGer = s.dm.DadosGer;
-    dadosGer.close();
-    dadosGer.setCommandText(selectFrom(u"DADOSGER", QStringLiteral("where CGC = '") + escapeQuotes(s.loja) + u'\''));
-    dadosGer.open();
+    openEstablishment(dadosGer, s.loja);
     if (dadosGer.asString(u"CGC") != s.loja) {
         platform::showMessage(QStringLiteral("(1) Erro na tabela DADOSGER. CNPJ ") + s.loja + QStringLiteral(" não encontrado."));
     } else {

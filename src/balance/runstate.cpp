@@ -30,6 +30,10 @@ void requireFits(QStringView column, const data::Value& value) {
 
 }  // namespace
 
+QString errorDetails(const Error& error) {
+    return QStringLiteral("\r\rClasse: ") + error.className() + QStringLiteral("\rMensagem: ") + error.message();
+}
+
 RunState::RunState(RoutineContext& context)
     : ctx(context), dm(context.dm), view(context.view), loja(context.run.LojaAtual.left(14)), lookups(context.dm.sqlcon1) {}
 
@@ -57,10 +61,7 @@ void RunState::appendLedgerRow(const QString& kind, std::initializer_list<Ledger
     data::ResultSet& estDet = dm.EstDet;
     try {
         estDet.append();
-        for (const LedgerField& f : fields) {
-            requireFits(f.column, f.value);
-            estDet.setValue(f.column, f.value);
-        }
+        for (const LedgerField& f : fields) setLedgerValue(f.column, f.value);
         estDet.post();
         return;
     } catch (const Error& error) {
@@ -79,6 +80,11 @@ void RunState::appendLedgerRow(const QString& kind, std::initializer_list<Ledger
         estDet.close();
         estDet.open();
     }
+}
+
+void RunState::setLedgerValue(QStringView column, const data::Value& value) {
+    requireFits(column, value);
+    dm.EstDet.setValue(column, value);
 }
 
 }  // namespace quenzo::balance

@@ -27,6 +27,10 @@ struct FailedWrite {
     QString error;
 };
 
+// "\r\rClasse: {class}\rMensagem: {message}": how the run's messages name
+// the error behind them.
+QString errorDetails(const Error& error);
+
 // One column of a ledger row and the value it gets.
 struct LedgerField {
     QStringView column;
@@ -70,6 +74,14 @@ public:
     // database refuses is kept in `failedWrites` and the run goes on.
     void appendLedgerRow(const QString& kind, std::initializer_list<LedgerField> fields);
     QList<FailedWrite> failedWrites;
+
+    // Sets a column of the ledger row being edited or appended; a number
+    // the column cannot hold throws instead of reaching the database as
+    // another number.
+    void setLedgerValue(QStringView column, const data::Value& value);
+
+    // Stock counts of the period start, for the gauge of the count adjustments.
+    int countsAtStart = 0;
 
     Lookups lookups;
 

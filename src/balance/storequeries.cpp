@@ -1,0 +1,34 @@
+#include "balance/storequeries.h"
+
+#include "data/resultset.h"
+#include "data/tables.h"
+
+namespace quenzo::balance {
+
+namespace {
+
+void reopen(data::ResultSet& r, const QString& sql, const QString& loja) {
+    r.close();
+    r.setCommandText(sql, {loja});
+    r.open();
+}
+
+}  // namespace
+
+QString selectFrom(QStringView table, const QString& rest) {
+    return QStringLiteral("Select ") + data::table(table).columnList() + QStringLiteral(" from ") + table.toString() + u' ' + rest;
+}
+
+void openStoreLedger(data::ResultSet& estDet, const QString& loja) {
+    reopen(estDet, selectFrom(u"ESTDET", QStringLiteral("where LOJA = ? order by COMPONENTE, DATA")), loja);
+}
+
+void openStoreLines(data::ResultSet& bspoes, const QString& loja) {
+    reopen(bspoes, selectFrom(u"BSPOES", QStringLiteral("where LOJA = ? order by Componente")), loja);
+}
+
+void openEstablishment(data::ResultSet& dadosGer, const QString& loja) {
+    reopen(dadosGer, selectFrom(u"DADOSGER", QStringLiteral("where CGC = ?")), loja);
+}
+
+}  // namespace quenzo::balance
