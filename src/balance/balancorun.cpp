@@ -11,9 +11,11 @@ void Montar_Detalhamento_FB(RoutineContext& ctx) {
     exitsFromOrders(s);
     entriesFromPurchases(s);
     losses(s);
-    // Opening balances, stock counts and daily balances come here, before
-    // the consistency panel; the balance lines and the report after it.
+    openingBalances(s);
+    countAdjustments(s);
+    dailyBalances(s);
     showMissingDescriptions(s);
+    balanceLines(s);
 }
 
 }  // namespace quenzo::balance

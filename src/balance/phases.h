@@ -23,8 +23,27 @@ void entriesFromPurchases(RunState& s);
 // the first half of the run.
 void losses(RunState& s);
 
+// Clears the store's SALDODET rows and anchors the ledger on the stock
+// count of the period start: its rows get the counted quantity as their
+// opening balance, counted products without rows an initial-balance row.
+// Leaves the store's ledger open in walking order.
+void openingBalances(RunState& s);
+
+// A count adjustment row, dated the day before, for every positive count of
+// a controlled product after the period start up to its end.
+void countAdjustments(RunState& s);
+
+// The balance before and after every ledger row, product by product in date
+// order, restarted from each count.
+void dailyBalances(RunState& s);
+
 // The missing descriptions and the ledger rows that could not be written,
 // on the consistency panel.
 void showMissingDescriptions(RunState& s);
+
+// The store's balance lines, one per controlled substance of the ledger
+// (those the form leaves out listed on the consistency panel), the balance
+// report of the year or the quarter, and the end of the run.
+void balanceLines(RunState& s);
 
 }  // namespace quenzo::balance

@@ -1,113 +1,26 @@
-#include "balance/balancorun.h"
 #include "balance/runstate.h"
-#include "data/datamodules.h"
-#include "platform/messages.h"
-#include "suiteof.h"
-#include "support/recordingview.h"
+#include "balancefixture.h"
 
 #include <QRegularExpression>
 #include <QTest>
 
 using namespace quenzo;
 using quenzo::data::Value;
-using quenzo::test::Fill;
-using quenzo::test::TableRows;
-using quenzo::test::TestDatabase;
+using namespace quenzo::test;
 
 namespace {
 
-const QString kLoja = QStringLiteral("12345678000199");
-const QString kOutraLoja = QStringLiteral("99999999000100");
-const QDate kStart(2024, 1, 1), kEnd(2024, 3, 31);
-const QStringList kHeader = {QStringLiteral("   DESCRIÇÕES NÃO ENCONTRADAS"), QStringLiteral("   NO CADASTRO DE COMPONENTES"),
-                             QStringLiteral("   ----------------------------------")};
+using Run = test::BalanceRun;
+const Fill kBase = balanceBase();
 
-// The register and conversions every scenario shares, with the store's
-// establishment record and laboratory unless a scenario leaves them out.
-Fill base(bool establishment = true, bool laboratory = true) {
-    Fill fill = {
-        {"COMPONEN",
-         {"CODIGO", "COMPONENTE", "GRUPO", "UNID", "CONTROLADA", "FATORCORRECAO"},
-         {{"M01", "MORFINA", "PSICO", "G", "S", 1.5},
-          {"C01", "CODEINA", "MP", "G", "Sim", nullptr},
-          {"F01", "FENOBARBITAL", "MP", "G", "S", 0.125},
-          {"F02", "FENITOINA", "MP", "G", "S", 0.135},
-          {"D01", "DIAZEPAM", "MP", "G", "s", nullptr},
-          {"K01", "CAFEINA", "MP", "G", "N", nullptr}}},
-        {"CONVUNID", {"UNIDORIG", "UNIDDEST", "DIVISOR"}, {{"MG", "G", 1000.0}, {"G", "MG", 4.0}, {"KG", "G", 0.0}, {"G", "KG", 0.001}}},
-        {"TABLAB", {"LABORATORIO", "LOJA"}, {{"LAB2", kOutraLoja}}},
-    };
-    if (establishment) fill += {"DADOSGER", {"CGC", "ANUALTRIMESTRAL", "TRIMESTRE"}, {{kLoja, "Trimestral", "Primeiro"}}};
-    if (laboratory) fill += {"TABLAB", {"LABORATORIO", "LOJA"}, {{"LAB1", kLoja}}};
-    return fill;
-}
-const Fill kBase = base();
+Fill base(bool establishment = true, bool laboratory = true) { return balanceBase(establishment, laboratory); }
 
-TableRows pedidos(const QList<QList<Value>>& rows) {
-    return {"PEDIDOS", {"ESTACAO", "NPEDIDO", "DATAPEDIDO", "HORAPEDIDO", "TIPOPEDIDO", "LABORATORIO"}, rows};
-}
-TableRows pediform(const QList<QList<Value>>& rows) {
-    return {"PEDIFORM", {"ESTACAO", "NPEDIDO", "NFORMULA", "CODLIVRO", "LIVRO", "QDECAPSULAS", "QDEROTULOS"}, rows};
-}
-TableRows compedid(const QList<QList<Value>>& rows) {
-    return {"COMPEDID", {"ESTACAO", "NPEDIDO", "NFORMULA", "ORDEM", "COMPONENTE", "UNID", "QDE", "GRUPO", "FATORCORRECAO"}, rows};
-}
-TableRows itens(const QList<QList<Value>>& rows) {
-    return {"ITENS", {"ESTACAO", "NPEDIDO", "CODPROD", "DESCRICAO", "UNIDADE", "QDE", "CONTROLADA"}, rows};
-}
-TableRows nfiscal(const QList<QList<Value>>& rows) {
-    return {"NFISCAL", {"ESTACAO", "CODIGO", "DATA", "NOTAFISCAL", "CODIGOFORNECEDOR", "DATARECEBIM"}, rows};
-}
-TableRows compras(const QList<QList<Value>>& rows) {
-    return {"COMPRAS",
-            {"ESTACAO", "CODCOMPRA", "DATA", "NOTAFISCAL", "CODIGOFORNECEDOR", "COMPONENTE", "CODIGO", "FORNECEDOR", "LOTE", "QUANTIDADE", "UNIDADE"},
-            rows};
-}
-TableRows perdas(const QList<QList<Value>>& rows) {
-    return {"PERDAS", {"ESTACAO", "CODIGO", "DATA", "COMPONENTE", "QUANTIDADE", "UNIDADE", "JUSTIFICATIVA", "LABORATORIO"}, rows};
-}
+// The gauge of the first half of the run: orders and invoices, losses after them.
+GaugeView::Gauge firstGauge(const Run& r) { return r.view.gauges.value(0); }
 
-QDateTime at(const QDate& d, int h, int m = 0) { return QDateTime(d, QTime(h, m), Qt::UTC); }
-
-// One balance run of the store on fresh databases, with all it shows recorded.
-struct Run {
-    explicit Run(const Fill& fill, const QString& charset = QStringLiteral("WIN1252"),
-                 const Fill& period = {{"PERIODO", {"DATAINICIAL", "DATAFINAL"}, {{kStart, kEnd}}}})
-        : db(test::suiteOf(charset, fill)), work(TestDatabase::workArea(period)), scope(sink) {
-        run.LojaAtual = kLoja;
-        run.DataVersaoAnterior = QStringLiteral("24/01/10");
-        run.HoraVersaoAnterior = QStringLiteral("14:30:00");
-        dm.sqlcon1.setParams(db.params());
-        dm2.SQLConnection1.setParams(work.params());
-    }
-
-    void go() { balance::Montar_Detalhamento_FB(ctx); }
-
-    // The ledger rows of a store in the order they were written, each as
-    // its values joined by " | ".
-    QStringList ledger(const QString& columns, const QString& loja = kLoja) const {
-        data::Connection c(db.params());
-        QStringList out;
-        for (const data::Row& row :
-             c.query(QStringLiteral("select ") + columns + QStringLiteral(" from ESTDET where LOJA = ? order by RDB$DB_KEY"), {loja}).rows) {
-            QStringList values;
-            for (const Value& v : row) values << v.toString();
-            out << values.join(QStringLiteral(" | "));
-        }
-        return out;
-    }
-    void execute(const QString& sql) const { data::Connection(db.params()).execute(sql); }
-
-    TestDatabase db, work;
-    RunValues run;
-    data::TDM dm{run.LojaAtual};
-    data::TDM2 dm2;
-    test::RecordingView view;
-    test::RecordingReports reports;
-    platform::RecordingMessageSink sink;
-    platform::ScopedMessageSink scope;
-    RoutineContext ctx{run, dm, dm2, view, reports};
-};
+const QString kNoCountAtStart = QStringLiteral(
+    "Não existe um balanço para a data 01/01/2024.\rO estoque detalhado pode não estar sendo \rmontado corretamente porque todos "
+    "os saldos \riniciais estarão iguais a zero.");
 
 }  // namespace
 
@@ -219,9 +132,8 @@ private slots:
         QCOMPARE(historicoCompra.size(), 60);
         // Two orders and one invoice make the maximum; the loss after them
         // leaves the gauge at it.
-        QCOMPARE(r.view.maximums, QList<int>{3});
-        QCOMPARE(r.view.lastPosition, 3);
-        QVERIFY(r.sink.messages.isEmpty());
+        QCOMPARE(firstGauge(r), (GaugeView::Gauge{3, 3}));
+        QCOMPARE(r.sink.texts(), QStringList{kNoCountAtStart});
         QVERIFY(!r.view.consistencyShown);
         QCOMPARE(r.view.consistency, kHeader);
         QVERIFY(!r.view.progressVisible);
@@ -263,13 +175,12 @@ private slots:
             texts << QStringLiteral("Pedido ") + order;
             historicos << QStringLiteral("Fórmula: 1 do Pedido: ") + order;
         }
-        texts << "Pesquisando compras" << "Pesquisando perdas";
+        texts << "Pesquisando compras" << "Pesquisando perdas" << "Carregando Saldos Parciais" << "Calculando Saldos Diários";
         QCOMPARE(r.view.texts, texts);
         QCOMPARE(r.ledger(QStringLiteral("HISTORICO")), historicos);
         // Every order of the period counts, the one of another type included;
         // the gauge passes each order of type PEDIDO.
-        QCOMPARE(r.view.maximums, QList<int>{6});
-        QCOMPARE(r.view.lastPosition, 5);
+        QCOMPARE(firstGauge(r), (GaugeView::Gauge{6, 5}));
     }
 
     // A period of many orders is read in stretches of whole days: every
@@ -298,7 +209,7 @@ private slots:
         QCOMPARE(totals[0].toInt(), walked);
         QCOMPARE(totals[1].toDouble(), exits);
         QCOMPARE(r.view.texts.filter(QRegularExpression(QStringLiteral("^Pedido 01\\.\\d+$"))).size(), walked);
-        QCOMPARE(r.view.lastPosition, 1500);
+        QCOMPARE(firstGauge(r), (GaugeView::Gauge{1500, 1500}));
     }
 
     // An order with formulas is walked through its formulas only; an order
@@ -346,9 +257,12 @@ private slots:
                  (QStringList{"M01 | MORFINA CLORIDRATO | G | 2024-02-10 | NF: NF1 Lote: L1 (FORN) | 3.000000 | 3.000000",
                               "M01 | MORFINA | G | 2024-02-10 | NF: NF1 Lote: L2 (FORN) | 2.000000 | 2.000000",
                               "D01 | DIAZEPAM | G | 2024-02-10 | NF: NF1 Lote: L3 (FORN) | 5.000000 | 5.000000"}));
-        QCOMPARE(r.view.consistency, kHeader + QStringList{"PRODUTO SEM CADASTRO"});
-        QCOMPARE(r.view.maximums, QList<int>{2});
-        QCOMPARE(r.view.lastPosition, 2);
+        // The entry under the supplier's description is in the ledger but not
+        // on the form, and the panel says so.
+        QCOMPARE(r.view.consistency, kHeader + QStringList({"PRODUTO SEM CADASTRO", "", "   NÃO INCLUÍDOS NO BALANÇO",
+                                                           "   ----------------------------------",
+                                                           "MORFINA CLORIDRATO - não está no cadastro de componentes (código M01)"}));
+        QCOMPARE(firstGauge(r), (GaugeView::Gauge{2, 2}));
     }
 
     // Losses of the store's laboratory over the whole period, its last day
@@ -376,8 +290,7 @@ private slots:
         r.run.LaboratorioPadrao = QStringLiteral("LAB2");  // not the losses' laboratory
         r.go();
         QCOMPARE(r.ledger(QStringLiteral("DATA, HISTORICO, QDE, QDEPERDA")), expected);
-        QCOMPARE(r.view.maximums, QList<int>{0});  // no orders, no invoices: losses still walked
-        QCOMPARE(r.view.lastPosition, 0);
+        QCOMPARE(firstGauge(r), (GaugeView::Gauge{0, 0}));  // no orders, no invoices: losses still walked
         QVERIFY(!r.view.progressVisible);
     }
 
@@ -454,8 +367,11 @@ private slots:
     void withoutEstablishmentRecord() {
         Run r(base(false) + Fill{perdas({{"01", 1, at(QDate(2024, 2, 1), 9), "MORFINA", 1.0, "G", "x", "LAB1"}})});
         r.go();
-        QCOMPARE(r.sink.texts(), (QStringList{"(1) Erro na tabela DADOSGER. CNPJ 12345678000199 não encontrado."}));
+        QCOMPARE(r.sink.texts(), (QStringList{"(1) Erro na tabela DADOSGER. CNPJ 12345678000199 não encontrado.", kNoCountAtStart}));
         QCOMPARE(r.ledger(QStringLiteral("COMPONENTE")), QStringList{"MORFINA"});
+        // Without a form kind, the quarterly form.
+        QCOMPARE(r.reports.runs.size(), 1);
+        QCOMPARE(r.reports.runs[0].object, QStringLiteral("rvprjctBSPOESt"));
     }
 
     // Quotes in the store code and its laboratory break no statement.
@@ -471,7 +387,11 @@ private slots:
                            perdas({{"01", 1, at(d, 9), "MORFINA", 1.0, "G", "Perda", "LAB'Q"}})});
         r.run.LojaAtual = loja;
         r.go();
-        QVERIFY(r.sink.messages.isEmpty());
+        QCOMPARE(r.sink.texts(), QStringList{kNoCountAtStart});
+        QCOMPARE(r.reports.runs.size(), 1);
+        QCOMPARE(r.reports.runs[0].object, QStringLiteral("rvprjctBSPOESAn"));
+        QCOMPARE(r.rows(QStringLiteral("select COMPONENTE, QDESAIDA, QDEPERDAS from BSPOES where LOJA = ?"), {loja}),
+                 QStringList{"MORFINA | 1,0000 | 1,0000"});
         QCOMPARE(r.ledger(QStringLiteral("COMPONENTE, HISTORICO"), loja),
                  (QStringList{"MORFINA | Fórmula: 1 do Pedido: 01.1", "MORFINA | Perda"}));
     }
@@ -551,7 +471,11 @@ private slots:
                  (QStringList{"A01 | Ácido bórico | Fórmula: 1 do Pedido: 01.1",
                               "T01 | Tintura d'Ópio | NF: NF'1 Lote: L'1 (Farmácia d'Ávila)",
                               "T01 | TINTURA D'óPIO | Perda d'água"}));
-        QCOMPARE(r.view.consistency, kHeader + QStringList{"ÁCIDO BÓRICO"});
+        // Upper-cased a to z only, the purchase line's "Ópio" is not the
+        // register's "ópio": its entry stays off the form, and the panel says so.
+        QCOMPARE(r.view.consistency, kHeader + QStringList({"ÁCIDO BÓRICO", "", "   NÃO INCLUÍDOS NO BALANÇO",
+                                                           "   ----------------------------------",
+                                                           "Tintura d'Ópio - não está no cadastro de componentes (código T01)"}));
     }
 
     // Every miss counts; an entry is stored once, cut to 40 characters and

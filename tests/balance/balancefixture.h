@@ -1,0 +1,91 @@
+#pragma once
+
+#include "data/datamodules.h"
+#include "platform/messages.h"
+#include "reports/routinecontext.h"
+#include "settings/runvalues.h"
+#include "suiteof.h"
+#include "support/recordingview.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QStringList>
+
+namespace quenzo::test {
+
+inline const QString kLoja = QStringLiteral("12345678000199");
+inline const QString kOutraLoja = QStringLiteral("99999999000100");
+inline const QDate kStart(2024, 1, 1), kEnd(2024, 3, 31);
+// The first lines of the consistency panel, as every run writes them.
+inline const QStringList kHeader = {QStringLiteral("   DESCRIÇÕES NÃO ENCONTRADAS"), QStringLiteral("   NO CADASTRO DE COMPONENTES"),
+                                    QStringLiteral("   ----------------------------------")};
+
+// The register and conversions every scenario shares, with the store's
+// establishment record (quarterly, first quarter) and laboratory unless a
+// scenario leaves them out.
+Fill balanceBase(bool establishment = true, bool laboratory = true);
+
+TableRows pedidos(const QList<QList<data::Value>>& rows);
+TableRows pediform(const QList<QList<data::Value>>& rows);
+TableRows compedid(const QList<QList<data::Value>>& rows);
+TableRows itens(const QList<QList<data::Value>>& rows);
+TableRows nfiscal(const QList<QList<data::Value>>& rows);
+TableRows compras(const QList<QList<data::Value>>& rows);
+TableRows perdas(const QList<QList<data::Value>>& rows);
+// The store's stock counts: DATABALANCO, CODIGO, QDE, UNID; and the count
+// dates they need in DATASBAL.
+Fill contagens(const QList<QList<data::Value>>& rows);
+
+QDateTime at(const QDate& d, int h, int m = 0);
+
+// A recording view that also keeps every gauge the routine set up: its
+// maximum and the last position written to it.
+class GaugeView : public RecordingView {
+public:
+    struct Gauge {
+        int maximum = 0;
+        int last = 0;
+        bool operator==(const Gauge&) const = default;
+    };
+    void setProgressMaximum(int maximum) override {
+        RecordingView::setProgressMaximum(maximum);
+        gauges.append({maximum, 0});
+    }
+    void setProgressPosition(int position) override {
+        RecordingView::setProgressPosition(position);
+        if (!gauges.isEmpty()) gauges.last().last = position;
+    }
+    QList<Gauge> gauges;
+};
+
+// One balance run of the store on fresh databases, with all it shows and
+// every report it runs recorded.
+struct BalanceRun {
+    explicit BalanceRun(const Fill& fill, const QString& charset = QStringLiteral("WIN1252"),
+                        const Fill& period = {{"PERIODO", {"DATAINICIAL", "DATAFINAL"}, {{kStart, kEnd}}}});
+
+    void go();
+
+    // The ledger rows of a store in the order they were written, each as
+    // its values joined by " | ".
+    QStringList ledger(const QString& columns, const QString& loja = kLoja) const;
+    // Rows of any query, numbers without their trailing zeros ("7.5", "-0.5", "10").
+    QStringList rows(const QString& sql, const QList<data::Value>& params = {}) const;
+    // The store's ledger rows in the order the run walks them.
+    QStringList walked(const QString& columns) const;
+    // The store's balance lines by COMPONENTE.
+    QStringList lines(const QString& columns) const;
+    void execute(const QString& sql) const;
+
+    TestDatabase db, work;
+    RunValues run;
+    data::TDM dm{run.LojaAtual};
+    data::TDM2 dm2;
+    GaugeView view;
+    RecordingReports reports;
+    platform::RecordingMessageSink sink;
+    platform::ScopedMessageSink scope;
+    RoutineContext ctx{run, dm, dm2, view, reports};
+};
+
+}  // namespace quenzo::test
