@@ -195,7 +195,10 @@ void countAdjustments(RunState& s) {
                         s.setLedgerValue(u"HISTORICO", QStringLiteral("Ajuste de Estoque"));
                         s.setLedgerValue(u"ENTRADASAIDA", QStringLiteral("Z"));
                         s.setLedgerValue(u"QDE", 0);
-                        s.setLedgerValue(u"SALDOANTERIOR", Arredondar_Qde(u"0.000", c.qde.toDouble()));
+                        // In the register's unit, as the row's UNIDADE and
+                        // SALDOFINAL: a product whose first row this is
+                        // opens the form with it.
+                        s.setLedgerValue(u"SALDOANTERIOR", Arredondar_Qde(u"0.000", q));
                         s.setLedgerValue(u"SALDOFINAL", q);
                         s.setLedgerValue(u"QDEENTRADA", 0);
                         s.setLedgerValue(u"QDESAIDA", 0);

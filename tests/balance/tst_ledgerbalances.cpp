@@ -1,0 +1,243 @@
+// The ledger after a whole balance run: opening balances from the count at
+// the period start, count adjustment rows, daily balances, and the balance
+// lines they give.
+
+#include "balancefixture.h"
+
+#include <QTest>
+
+using namespace quenzo;
+using namespace quenzo::test;
+using quenzo::data::Value;
+
+namespace {
+
+// A scenario's movements, each on an order or invoice of its own, and its
+// stock counts. Exits are taken after the version cut-over, in grams.
+class Cenario {
+public:
+    Cenario& saida(const QDate& d, const QString& componente, double qde) {
+        ++n_;
+        fill_ << pedidos({{"01", n_, d, QTime(16, 0), "PEDIDO", "LAB1"}}) << pediform({{"01", n_, 1, 0, nullptr, 1, 1}})
+              << compedid({{"01", n_, 1, 1, componente, "G", qde, nullptr, nullptr}});
+        return *this;
+    }
+    Cenario& entrada(const QDate& d, const QString& codigo, const QString& componente, double qde) {
+        ++n_;
+        const QString nf = QStringLiteral("NF%1").arg(n_);
+        fill_ << nfiscal({{"01", n_, d, nf, "F1", d}}) << compras({{"01", n_, d, nf, "F1", componente, codigo, "FORN", "L1", qde, "G"}});
+        return *this;
+    }
+    Cenario& perda(const QDate& d, const QString& componente, double qde) {
+        ++n_;
+        fill_ << perdas({{"01", n_, at(d, 10), componente, qde, "G", "Perda", "LAB1"}});
+        return *this;
+    }
+    Cenario& contagem(const QDate& d, const QString& codigo, const Value& qde, const QString& unid = QStringLiteral("G")) {
+        counts_.append({d, codigo, qde, unid});
+        return *this;
+    }
+    Cenario& cadastro(const QList<Value>& row) {  // CODIGO, COMPONENTE, UNID, CONTROLADA
+        fill_ << TableRows{"COMPONEN", {"CODIGO", "COMPONENTE", "UNID", "CONTROLADA"}, {row}};
+        return *this;
+    }
+    Fill fill() const { return balanceBase() + fill_ + contagens(counts_); }
+
+private:
+    Fill fill_;
+    QList<QList<Value>> counts_;
+    int n_ = 0;
+};
+
+const QDate kFeb(2024, 2, 1);
+QDate fev(int day) { return QDate(2024, 2, day); }
+QDate mar(int day) { return QDate(2024, 3, day); }
+
+// The walked rows: name, date, kind, quantity, balances, and the history of
+// opening and count rows.
+const QString kWalked = QStringLiteral(
+    "COMPONENTE, DATA, ENTRADASAIDA, QDE, SALDOANTERIOR, SALDOFINAL, iif(coalesce(ENTRADASAIDA, 'Z') = 'Z', HISTORICO, '')");
+const QString kLine = QStringLiteral(
+    "COMPONENTE, UNIDADE, ESTOQUEINICIAL, QDEENTRADA, QDESAIDA, QDESAIDAPSIC, QDESAIDANPSIC, QDEPERDAS, ESTOQUEFINAL");
+
+}  // namespace
+
+class TstLedgerBalances : public QObject {
+    Q_OBJECT
+
+private slots:
+    // One product (or two) through the whole run: the ledger as the walk
+    // leaves it, and the form's line.
+    void product_data() {
+        QTest::addColumn<Fill>("fill");
+        QTest::addColumn<QStringList>("walked");
+        QTest::addColumn<QStringList>("lines");
+
+        QTest::newRow("the worked sequence")
+            << Cenario()
+                   .contagem(kStart, "M01", 10.0)
+                   .saida(fev(3), "MORFINA", 2.5)
+                   .entrada(fev(5), "M01", "MORFINA", 4.0)
+                   .contagem(fev(10), "M01", 11.0)
+                   .saida(fev(12), "MORFINA", 1.0)
+                   .fill()
+            << QStringList{"MORFINA | 2024-02-03 | Saida | -2.5 | 10 | 7.5 | ", "MORFINA | 2024-02-05 | Entrada | 4 | 7.5 | 11.5 | ",
+                           "MORFINA | 2024-02-09 | Z | -0.5 | 11.5 | 11 | Perda medida em 09/02/2024",
+                           "MORFINA | 2024-02-12 | Saida | -1 | 11 | 10 | "}
+            // The count's difference is no movement of the form.
+            << QStringList{"MORFINA | G | 10,0000 | 4,0000 | 3,5000 | 3,5000 | Zero | Zero | 10,5000"};
+
+        QTest::newRow("counted in another unit: divided by the pair (register unit, counted unit)")
+            << Cenario().contagem(kStart, "C01", 2000.0, "MG").saida(fev(3), "CODEINA", 100.0).fill()
+            << QStringList{"CODEINA | 2024-02-03 | Saida | -100 | 500 | 400 | "}
+            << QStringList{"CODEINA | G | 500,0000 | Zero | 100,0000 | 100,0000 | Zero | Zero | 400,0000"};
+        QTest::newRow("counted in a unit without conversion: unchanged")
+            << Cenario().contagem(kStart, "C01", 7.0, "UI").saida(fev(3), "CODEINA", 1.0).fill()
+            << QStringList{"CODEINA | 2024-02-03 | Saida | -1 | 7 | 6 | "}
+            << QStringList{"CODEINA | G | 7,0000 | Zero | 1,0000 | 1,0000 | Zero | Zero | 6,0000"};
+        QTest::newRow("the opening count at 3 decimals, ties to even")
+            << Cenario().contagem(kStart, "C01", 2.0005).saida(fev(3), "CODEINA", 1.0).fill()
+            << QStringList{"CODEINA | 2024-02-03 | Saida | -1 | 2 | 1 | "}
+            << QStringList{"CODEINA | G | 2,0000 | Zero | 1,0000 | 1,0000 | Zero | Zero | 1,0000"};
+
+        // An initial-balance row stays in the counted unit, whatever the
+        // register says; an empty count gives none.
+        QTest::newRow("counted without movements; an empty count; an uncontrolled product")
+            << Cenario().contagem(kStart, "D01", 5.0, "MG").contagem(kStart, "F01", Value()).contagem(kStart, "K01", 3.0).fill()
+            << QStringList{"CAFEINA | 2024-01-01 |  |  | 3 | 3 | Saldo Inicial", "DIAZEPAM | 2024-01-01 |  |  | 5 | 5 | Saldo Inicial"}
+            << QStringList{"DIAZEPAM | MG | 5,0000 | Zero | Zero | Zero | Zero | Zero | 5,0000"};
+
+        QTest::newRow("counts of 0 and below add no row; a count on the period end does")
+            << Cenario()
+                   .contagem(kStart, "M01", 10.0)
+                   .saida(kFeb, "MORFINA", 5.0)
+                   .contagem(fev(15), "M01", 0.0)
+                   .contagem(mar(1), "M01", -2.0)
+                   .contagem(kEnd, "M01", 4.0)
+                   .fill()
+            << QStringList{"MORFINA | 2024-02-01 | Saida | -5 | 10 | 5 | ", "MORFINA | 2024-03-30 | Z | -1 | 5 | 4 | Perda medida em 30/03/2024"}
+            << QStringList{"MORFINA | G | 10,0000 | Zero | 5,0000 | 5,0000 | Zero | Zero | 5,0000"};
+
+        QTest::newRow("two count dates; a day's movements come before its count")
+            << Cenario()
+                   .contagem(kStart, "M01", 10.0)
+                   .saida(kFeb, "MORFINA", 1.0)
+                   .contagem(fev(10), "M01", 12.0)
+                   .saida(mar(9), "MORFINA", 1.0)
+                   .contagem(mar(10), "M01", 11.0)
+                   .fill()
+            << QStringList{"MORFINA | 2024-02-01 | Saida | -1 | 10 | 9 | ",
+                           "MORFINA | 2024-02-09 | Z | 3 | 9 | 12 | Ajuste. Medido em 09/02/2024",
+                           "MORFINA | 2024-03-09 | Saida | -1 | 12 | 11 | ",
+                           "MORFINA | 2024-03-09 | Z | 0 | 11 | 11 | Ajuste. Medido em 09/03/2024"}
+            << QStringList{"MORFINA | G | 10,0000 | Zero | 2,0000 | 2,0000 | Zero | Zero | 8,0000"};
+
+        QTest::newRow("never counted: balances below zero, Zero on the form")
+            << Cenario().contagem(kStart, "M01", 10.0).saida(kFeb, "FENOBARBITAL", 3.0).saida(fev(2), "FENOBARBITAL", 0.5).fill()
+            << QStringList{"FENOBARBITAL | 2024-02-01 | Saida | -3 | 0 | -3 | ", "FENOBARBITAL | 2024-02-02 | Saida | -0.5 | -3 | -3.5 | ",
+                           "MORFINA | 2024-01-01 |  |  | 10 | 10 | Saldo Inicial"}
+            << QStringList{"FENOBARBITAL | G | Zero | Zero | 3,5000 | 3,5000 | Zero | Zero | Zero",
+                           "MORFINA | G | 10,0000 | Zero | Zero | Zero | Zero | Zero | 10,0000"};
+
+        // The first count opens the product in the register's unit.
+        QTest::newRow("only count adjustments, the first in another unit")
+            << Cenario().contagem(fev(10), "C01", 32.0, "MG").contagem(mar(10), "C01", 6.0).fill()
+            << QStringList{"CODEINA | 2024-02-09 | Z | 8 | 8 | 8 | Qde medida em 09/02/2024",
+                           "CODEINA | 2024-03-09 | Z | -2 | 8 | 6 | Perda medida em 09/03/2024"}
+            << QStringList{"CODEINA | G | 8,0000 | Zero | Zero | Zero | Zero | Zero | 8,0000"};
+
+        // Each name is a product of its own, with the opening count; the
+        // count row takes the register's name, one of them.
+        QTest::newRow("two names differing in case")
+            << Cenario()
+                   .contagem(kStart, "M01", 10.0)
+                   .saida(kFeb, "MORFINA", 1.0)
+                   .entrada(fev(5), "M01", "Morfina", 4.0)
+                   .contagem(mar(10), "M01", 12.0)
+                   .fill()
+            << QStringList{"MORFINA | 2024-02-01 | Saida | -1 | 10 | 9 | ",
+                           "MORFINA | 2024-03-09 | Z | 3 | 9 | 12 | Ajuste. Medido em 09/03/2024",
+                           "Morfina | 2024-02-05 | Entrada | 4 | 10 | 14 | "}
+            << QStringList{"MORFINA | G | 10,0000 | Zero | 1,0000 | 1,0000 | Zero | Zero | 9,0000",
+                           "Morfina | G | 10,0000 | 4,0000 | Zero | Zero | Zero | Zero | 14,0000"};
+        // Without a count at the period start the opening pass leaves the
+        // balances before the rows empty.
+        QTest::newRow("several names, none the register's: the count row takes the first")
+            << Cenario().entrada(fev(5), "M01", "Morfina", 4.0).saida(fev(6), "morfina", 1.0).contagem(mar(10), "M01", 2.0).fill()
+            << QStringList{"Morfina | 2024-02-05 | Entrada | 4 |  | 4 | ",
+                           "Morfina | 2024-03-09 | Z | -2 | 4 | 2 | Perda medida em 09/03/2024",
+                           "morfina | 2024-02-06 | Saida | -1 |  | -1 | "}
+            << QStringList{"Morfina | G | Zero | 4,0000 | Zero | Zero | Zero | Zero | 4,0000",
+                           "morfina | G | Zero | Zero | 1,0000 | 1,0000 | Zero | Zero | Zero"};
+    }
+    void product() {
+        QFETCH(Fill, fill);
+        BalanceRun r(fill);
+        r.go();
+        QTEST(r.walked(kWalked), "walked");
+        QTEST(r.lines(kLine), "lines");
+        QVERIFY(!r.view.consistencyShown);
+    }
+
+    // A count whose code the register lacks adds no row and is listed under
+    // its code; one whose register name is empty adds none either.
+    void countsWithoutAProduct() {
+        BalanceRun r(Cenario()
+                         .cadastro({"E01", "", "G", "S"})
+                         .contagem(kStart, "X99", 5.0)
+                         .contagem(kStart, "E01", 5.0)
+                         .contagem(fev(10), "Y77", 3.0)
+                         .contagem(fev(10), "E01", 3.0)
+                         .contagem(mar(10), "X99", 1.0)
+                         .fill());
+        r.go();
+        QCOMPARE(r.walked(kWalked), QStringList());
+        QCOMPARE(r.view.consistency, kHeader + QStringList({"Código X99", "Código Y77"}));
+        QVERIFY(r.view.consistencyShown);
+        QCOMPARE(r.sink.texts(), QStringList{"Não há movimentação no Primeiro trimestre."});
+    }
+
+    // The walks edit and post every row, each written at once, without
+    // reading the ledger again: one read for each time it is opened. And
+    // what they write is what a re-read after every post would give.
+    void walksStayOnTheFastPath() {
+        Cenario c;
+        c.contagem(kStart, "M01", 100.0).contagem(kStart, "C01", 40.0, "MG").contagem(kStart, "D01", 3.0);
+        for (int day = 1; day <= 25; ++day) {
+            c.saida(fev(day), "MORFINA", 0.5 * day).saida(fev(day), "CODEINA", 0.25).entrada(fev(day), "F01", "FENOBARBITAL", 1.0);
+            if (day % 5 == 0) c.perda(fev(day), "MORFINA", 0.125).entrada(fev(day), "M01", "Morfina", 2.0);
+        }
+        c.contagem(fev(10), "M01", 50.0).contagem(fev(10), "F01", 9.0).contagem(mar(1), "C01", 4.0);
+        Fill fill = c.fill();
+        fill << TableRows{"SALDODET", {"LOJA", "CODIGO", "SALDOFINAL"}, {{kLoja, "M01", 1.0}, {kOutraLoja, "M01", 2.0}}};
+
+        BalanceRun fast(fill), reread(fill);
+        reread.dm.EstDet.setAlwaysReread(true);
+        fast.go();
+        reread.go();
+        const QString all = QStringLiteral("CODIGO, ") + kWalked + QStringLiteral(", UNIDADE, GRUPO, QDEENTRADA, QDESAIDA, QDEPERDA");
+        const QStringList ledger = fast.walked(all);
+        QCOMPARE(ledger.size(), 25 * 3 + 5 * 2 + 3 + 1);  // movements, the count rows, D01's initial-balance row
+        QCOMPARE(ledger, reread.walked(all));
+        QCOMPARE(fast.lines(kLine), reread.lines(kLine));
+        // Opened by the run's start, the opening balances, the daily
+        // balances and the balance lines.
+        QCOMPARE(fast.dm.EstDet.reads(), 4);
+        QVERIFY(reread.dm.EstDet.reads() > ledger.size());
+
+        // The store's SALDODET rows are gone, another store's stay.
+        QCOMPARE(fast.rows(QStringLiteral("select LOJA from SALDODET")), QStringList{kOutraLoja});
+
+        // Each phase's gauge: the ledger's rows for the opening pass and the
+        // daily balances (whose first row is not counted), the period
+        // start's counts for the adjustments, which step per count of a
+        // controlled product.
+        QCOMPARE(fast.view.texts.mid(fast.view.texts.indexOf(QStringLiteral("Carregando Saldos Iniciais"))),
+                 (QStringList{"Carregando Saldos Iniciais", "Carregando Saldos Parciais", "Calculando Saldos Diários"}));
+        QCOMPARE(fast.view.gauges.mid(1), (QList<GaugeView::Gauge>{{85, 28}, {3, 3}, {89, 88}}));
+        QVERIFY(!fast.view.progressVisible);
+    }
+};
+
+QTEST_GUILESS_MAIN(TstLedgerBalances)
+#include "tst_ledgerbalances.moc"
