@@ -2,6 +2,7 @@
 
 #include "balance/balancorun.h"
 #include "balance/periodo.h"
+#include "balance/views.h"
 #include "data/datamodules.h"
 #include "reports/reportroutines.h"
 
@@ -119,6 +120,12 @@ const QList<CommandRoutine>& commandRoutines() {
                              QStringLiteral("DD/MM/AAAA")),
           QCommandLineOption(QStringLiteral("ate"), QStringLiteral("Último dia do período."), QStringLiteral("DD/MM/AAAA"))},
          prepareBalanco},
+        {QStringLiteral("ver-balanco"),
+         QStringLiteral("Gera de novo o relatório do último balanço calculado, trimestral ou anual conforme o cadastro do "
+                        "estabelecimento."), {},
+         withoutArguments(balance::visualizarBalanco)},
+        {QStringLiteral("detalhamento"), QStringLiteral("Gera o relatório do estoque detalhado do último balanço calculado."), {},
+         withoutArguments(balance::visualizarDetalhamento)},
         {QStringLiteral("capa"),
          QStringLiteral("Imprime o Formulário de Identificação (capa) com o cadastro do estabelecimento da loja."), {},
          withoutArguments(reports::imprimirCapa)},

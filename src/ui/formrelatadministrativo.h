@@ -1,6 +1,7 @@
 #pragma once
 
 #include "balance/balancorun.h"
+#include "balance/views.h"
 #include "platform/routineview.h"
 #include "reports/reportengine.h"
 #include "reports/reportpreview.h"
@@ -46,8 +47,8 @@ using Rotina = std::function<void(RoutineContext&)>;
 // window builds. The gated ones run only when the gates are lifted.
 struct Rotinas {
     Rotina balancoAquisicoes;
-    Rotina visualizarBalanco;
-    Rotina visualizarDetalhamento;
+    Rotina visualizarBalanco = balance::visualizarBalanco;
+    Rotina visualizarDetalhamento = balance::visualizarDetalhamento;
     Rotina imprimirCapa = reports::imprimirCapa;
     // The balance run "Calcular Balanço" starts once the period is stored.
     Rotina montarDetalhamento = balance::Montar_Detalhamento_FB;

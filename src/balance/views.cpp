@@ -1,0 +1,61 @@
+#include "balance/views.h"
+
+#include "balance/storequeries.h"
+
+#include "data/datamodules.h"
+#include "platform/messages.h"
+#include "reports/reportroutines.h"
+
+namespace quenzo::balance {
+
+void visualizarBalanco(RoutineContext& ctx) {
+    const QString& loja = ctx.run.LojaAtual;
+    data::ResultSet& lines = ctx.dm.BSPOES;
+    openStoreLines(lines, loja);
+
+    // The record stays open on the store: the forms print the
+    // establishment in their header.
+    data::ResultSet& dadosGer = ctx.dm.DadosGer;
+    openEstablishment(dadosGer, loja);
+    QString formKind, quarter;
+    if (dadosGer.asString(u"CGC") == loja) {
+        formKind = dadosGer.asString(u"ANUALTRIMESTRAL").left(10);
+        quarter = dadosGer.asString(u"TRIMESTRE").left(15);
+    } else {
+        platform::showMessage(QStringLiteral("(2) Erro na tabela DADOSGER. CNPJ ") + loja + QStringLiteral(" não encontrado."));
+    }
+
+    if (formKind == u"Anual") {
+        if (lines.isEmpty()) {
+            platform::showMessage(QStringLiteral("Não há houve no ano."), QStringLiteral("Atenção!"));
+        } else {
+            reports::abrirObservacoes(ctx);
+            ctx.reports.run(reports::rvprjctBSPOESA, QStringLiteral("rptBal_Anual"));
+        }
+    } else if (lines.isEmpty()) {
+        platform::showMessage(QStringLiteral("Não há movimentação no ") + quarter + QStringLiteral(" trimestre."));
+    } else {
+        reports::abrirObservacoes(ctx);
+        ctx.reports.run(reports::rvprjctBSPOESt, QStringLiteral("Report1"));
+    }
+    lines.close();
+}
+
+void visualizarDetalhamento(RoutineContext& ctx) {
+    data::ResultSet& ledger = ctx.dm.EstDet;
+    {
+        // Hidden again however the reading ends.
+        struct Waiting {
+            platform::RoutineView& view;
+            explicit Waiting(platform::RoutineView& v) : view(v) { view.showWaiting(); }
+            ~Waiting() { view.hideWaiting(); }
+        } waiting(ctx.view);
+        openStoreLedger(ledger, ctx.run.LojaAtual);
+        ledger.first();
+    }
+    openEstablishment(ctx.dm.DadosGer, ctx.run.LojaAtual);
+    ctx.reports.run(reports::rvprjctEstDet, QStringLiteral("Report1"));
+    ledger.close();
+}
+
+}  // namespace quenzo::balance

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "reports/routinecontext.h"
+
+namespace quenzo::balance {
+
+// The views of what the last balance run of the store stored; neither
+// writes to the database.
+
+// The store's balance lines on the annual form when its establishment
+// record says exactly "Anual", on the quarterly form otherwise; without
+// lines, a message instead. The establishment record stays open for the
+// form's header.
+void visualizarBalanco(RoutineContext& ctx);
+
+// The store's ledger by substance and date, behind the waiting notice
+// while it is read.
+void visualizarDetalhamento(RoutineContext& ctx);
+
+}  // namespace quenzo::balance
