@@ -38,6 +38,49 @@ Fill contagens(const QList<QList<data::Value>>& rows);
 
 QDateTime at(const QDate& d, int h, int m = 0);
 
+// A scenario's movements, each on an order or invoice of its own, and its
+// stock counts. Exits are taken after the version cut-over, in grams.
+class Cenario {
+public:
+    Cenario& saida(const QDate& d, const QString& componente, double qde, const QString& unid = QStringLiteral("G")) {
+        ++n_;
+        fill_ << pedidos({{"01", n_, d, QTime(16, 0), "PEDIDO", "LAB1"}}) << pediform({{"01", n_, 1, 0, nullptr, 1, 1}})
+              << compedid({{"01", n_, 1, 1, componente, unid, qde, nullptr, nullptr}});
+        return *this;
+    }
+    Cenario& entrada(const QDate& d, const QString& codigo, const QString& componente, double qde) {
+        ++n_;
+        const QString nf = QStringLiteral("NF%1").arg(n_);
+        fill_ << nfiscal({{"01", n_, d, nf, "F1", d}}) << compras({{"01", n_, d, nf, "F1", componente, codigo, "FORN", "L1", qde, "G"}});
+        return *this;
+    }
+    Cenario& perda(const QDate& d, const QString& componente, double qde) {
+        ++n_;
+        fill_ << perdas({{"01", n_, at(d, 10), componente, qde, "G", "Perda", "LAB1"}});
+        return *this;
+    }
+    Cenario& linhas(const Fill& more) {  // any other rows
+        fill_ += more;
+        return *this;
+    }
+    Cenario& contagem(const QDate& d, const QString& codigo, const data::Value& qde, const QString& unid = QStringLiteral("G")) {
+        counts_.append({d, codigo, qde, unid});
+        return *this;
+    }
+    Cenario& cadastro(const QList<data::Value>& row) {  // CODIGO, COMPONENTE, UNID, CONTROLADA, DCB, LISTA
+        fill_ << TableRows{"COMPONEN", {"CODIGO", "COMPONENTE", "UNID", "CONTROLADA", "DCB", "LISTA"}, {row}};
+        return *this;
+    }
+    // With the register, conversions and laboratories every scenario
+    // shares, and the establishment record unless left out.
+    Fill fill(bool establishment = true) const { return balanceBase(establishment) + fill_ + contagens(counts_); }
+
+private:
+    Fill fill_;
+    QList<QList<data::Value>> counts_;
+    int n_ = 0;
+};
+
 // A recording view that also keeps every gauge the routine set up: its
 // maximum and the last position written to it.
 class GaugeView : public RecordingView {

@@ -12,43 +12,6 @@ using quenzo::data::Value;
 
 namespace {
 
-// A scenario's movements, each on an order or invoice of its own, and its
-// stock counts. Exits are taken after the version cut-over, in grams.
-class Cenario {
-public:
-    Cenario& saida(const QDate& d, const QString& componente, double qde) {
-        ++n_;
-        fill_ << pedidos({{"01", n_, d, QTime(16, 0), "PEDIDO", "LAB1"}}) << pediform({{"01", n_, 1, 0, nullptr, 1, 1}})
-              << compedid({{"01", n_, 1, 1, componente, "G", qde, nullptr, nullptr}});
-        return *this;
-    }
-    Cenario& entrada(const QDate& d, const QString& codigo, const QString& componente, double qde) {
-        ++n_;
-        const QString nf = QStringLiteral("NF%1").arg(n_);
-        fill_ << nfiscal({{"01", n_, d, nf, "F1", d}}) << compras({{"01", n_, d, nf, "F1", componente, codigo, "FORN", "L1", qde, "G"}});
-        return *this;
-    }
-    Cenario& perda(const QDate& d, const QString& componente, double qde) {
-        ++n_;
-        fill_ << perdas({{"01", n_, at(d, 10), componente, qde, "G", "Perda", "LAB1"}});
-        return *this;
-    }
-    Cenario& contagem(const QDate& d, const QString& codigo, const Value& qde, const QString& unid = QStringLiteral("G")) {
-        counts_.append({d, codigo, qde, unid});
-        return *this;
-    }
-    Cenario& cadastro(const QList<Value>& row) {  // CODIGO, COMPONENTE, UNID, CONTROLADA
-        fill_ << TableRows{"COMPONEN", {"CODIGO", "COMPONENTE", "UNID", "CONTROLADA"}, {row}};
-        return *this;
-    }
-    Fill fill() const { return balanceBase() + fill_ + contagens(counts_); }
-
-private:
-    Fill fill_;
-    QList<QList<Value>> counts_;
-    int n_ = 0;
-};
-
 const QDate kFeb(2024, 2, 1);
 QDate fev(int day) { return QDate(2024, 2, day); }
 QDate mar(int day) { return QDate(2024, 3, day); }
@@ -183,7 +146,7 @@ private slots:
     // its code; one whose register name is empty adds none either.
     void countsWithoutAProduct() {
         BalanceRun r(Cenario()
-                         .cadastro({"E01", "", "G", "S"})
+                         .cadastro({"E01", "", "G", "S", nullptr, nullptr})
                          .contagem(kStart, "X99", 5.0)
                          .contagem(kStart, "E01", 5.0)
                          .contagem(fev(10), "Y77", 3.0)
