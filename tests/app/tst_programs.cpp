@@ -70,6 +70,33 @@ void writeFile(const QString& path, const QByteArray& content, bool executable =
     if (executable) f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
 }
 
+const QString kNoCountAtStart = QStringLiteral(
+    "Não existe um balanço para a data 01/01/2024.\rO estoque detalhado pode não estar sendo \rmontado corretamente porque todos os "
+    "saldos \riniciais estarão iguais a zero.");
+
+// The store of suiteRows() with a controlled substance counted on the
+// first day of 2024 and bought in February.
+Fill quarterWithAPurchase(const QString& form) {
+    return suiteRows(account(), kLoja, form) +
+           Fill{{"COMPONEN", {"CODIGO", "COMPONENTE", "GRUPO", "UNID", "CONTROLADA", "DCB", "LISTA"},
+                 {{"000123", "FENOBARBITAL", "MP", "G", "S", "03904", "B1"}}},
+                {"BALANCOS", {"DATABALANCO", "CODIGO", "QDE", "UNID", "LOJA"}, {{QDate(2024, 1, 1), "000123", 20, "G", kLoja}}},
+                {"NFISCAL", {"ESTACAO", "CODIGO", "DATA", "NOTAFISCAL", "CODIGOFORNECEDOR", "DATARECEBIM", "FORNECEDOR"},
+                 {{"01", 1, QDate(2024, 2, 10), "555", "0001", QDate(2024, 2, 10), "DISTRIBUIDORA"}}},
+                {"COMPRAS",
+                 {"ESTACAO", "CODCOMPRA", "DATA", "NOTAFISCAL", "COMPONENTE", "CODIGO", "CODIGOFORNECEDOR", "QUANTIDADE", "UNIDADE", "LOTE",
+                  "FORNECEDOR"},
+                 {{"01", 1, QDate(2024, 2, 10), "555", "FENOBARBITAL", "000123", "0001", 100, "G", "L1", "DISTRIBUIDORA"}}}};
+}
+
+// The text of a PDF file, as pdftotext reads it.
+QString pdfText(const QString& file) {
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {file, QStringLiteral("-")});
+    text.waitForFinished();
+    return QString::fromUtf8(text.readAllStandardOutput());
+}
+
 QString blocks(const QStringList& messages) {
     QString out;
     for (QString m : messages) out += m.replace(u'\r', u'\n') + u'\n';
@@ -306,8 +333,8 @@ private slots:
         const Finished f = runCli(at, {"balanco", "--de", "01/01/2024", "--ate", "31/03/2024", "--usuario", "demo", "--senha", "demo"});
         QCOMPARE(at.periodo(), (QList<QList<Value>>{{QDate(2024, 1, 1), QDate(2024, 3, 31)}}));
         QVERIFY(QFile::exists(at.root + QStringLiteral("/LOGON.LLF")));
-        // A period without movements: the run has nothing to say.
-        QCOMPARE(f.err, QString());
+        // A period without counts or movements: the run says both.
+        QCOMPARE(f.err, blocks({kNoCountAtStart, "Não há movimentação no Primeiro trimestre."}));
         QCOMPARE(f.status, 0);
     }
 
@@ -322,44 +349,40 @@ private slots:
         const QString file = pdf + QStringLiteral("/bspocapa-report1.pdf");
         QCOMPARE(f.err, QStringLiteral("Relatório \"report1\" de rvprjctBspoCapa gravado em %1\n").arg(file));
         QCOMPARE(f.status, 0);
-        QProcess text;
-        text.start(QStringLiteral("pdftotext"), {file, QStringLiteral("-")});
-        QVERIFY(text.waitForFinished());
-        const QString content = QString::fromUtf8(text.readAllStandardOutput());
+        const QString content = pdfText(file);
         QVERIFY2(content.contains(QStringLiteral("Farmácia Boa Saúde Ltda")), qPrintable(content));
         QVERIFY2(content.contains(QStringLiteral("12.345.678/0001-99")), qPrintable(content));
     }
 
-    // A purchase of a controlled substance in the first quarter of 2024.
+    // A purchase of a controlled substance in the first quarter of 2024,
+    // counted at the period start; or a quarter without movements or counts.
     void balancoRunsToItsEnd_data() {
         QTest::addColumn<QString>("form");
+        QTest::addColumn<bool>("movement");
         QTest::addColumn<int>("ledgerRows");
         QTest::addColumn<int>("balanceLines");
         QTest::addColumn<QString>("err");
-        QTest::newRow("quarterly: the report") << "Trimestral" << 1 << 1
-                                               << "Relatório \"Report1\" de rvprjctBSPOESt gravado em %1/bspoESt-Report1.pdf\n";
-        QTest::newRow("annual: no movement in the year") << "Anual" << 0 << 0 << "Atenção!: Não há movimentação no ano.\n";
+        QTest::addColumn<QString>("pdf");  // the report's file in the --pdf folder
+        QTest::newRow("quarterly: the report") << "Trimestral" << true << 1 << 1
+                                               << "Relatório \"Report1\" de rvprjctBSPOESt gravado em %1\n" << "bspoESt-Report1.pdf";
+        QTest::newRow("annual: the report") << "Anual" << true << 1 << 1
+                                            << "Relatório \"Report1\" de rvprjctBSPOESAn gravado em %1\n" << "bspoESAn-Report1.pdf";
+        QTest::newRow("annual: no movement in the year")
+            << "Anual" << false << 0 << 0
+            << blocks({kNoCountAtStart, "Atenção!: Não há movimentação no ano."})
+            << "";
     }
     void balancoRunsToItsEnd() {
-        QSKIP("switch on when the balance run is merged");
         QFETCH(QString, form);
-        QFETCH(int, ledgerRows);
+        QFETCH(bool, movement);
         QFETCH(QString, err);
-        Fill fill = suiteRows(account(), kLoja, form);
-        if (ledgerRows > 0)
-            fill << test::TableRows{"COMPONEN", {"CODIGO", "COMPONENTE", "GRUPO", "UNID", "CONTROLADA", "DCB", "LISTA"},
-                                    {{"000123", "FENOBARBITAL", "MP", "G", "S", "03904", "B1"}}}
-                 << test::TableRows{"NFISCAL", {"ESTACAO", "CODIGO", "DATA", "NOTAFISCAL", "CODIGOFORNECEDOR", "DATARECEBIM", "FORNECEDOR"},
-                                    {{"01", 1, QDate(2024, 2, 10), "555", "0001", QDate(2024, 2, 10), "DISTRIBUIDORA"}}}
-                 << test::TableRows{"COMPRAS",
-                                    {"ESTACAO", "CODCOMPRA", "DATA", "NOTAFISCAL", "COMPONENTE", "CODIGO", "CODIGOFORNECEDOR", "QUANTIDADE",
-                                     "UNIDADE", "LOTE", "FORNECEDOR"},
-                                    {{"01", 1, QDate(2024, 2, 10), "555", "FENOBARBITAL", "000123", "0001", 100, "G", "L1", "DISTRIBUIDORA"}}};
-        Installation at(fill);
-        const QString pdf = at.dir.filePath(QStringLiteral("pdf"));
-        const Finished f = runCli(at, {"balanco", "--de", "01/01/2024", "--ate", "31/03/2024", "--pdf", pdf},
+        QFETCH(QString, pdf);
+        Installation at(movement ? quarterWithAPurchase(form) : suiteRows(account(), kLoja, form));
+        const QString folder = at.dir.filePath(QStringLiteral("pdf"));
+        const Finished f = runCli(at, {"balanco", "--de", "01/01/2024", "--ate", "31/03/2024", "--pdf", folder},
                                   {"QUENZO_USUARIO=demo", "QUENZO_SENHA=demo"});
-        QCOMPARE(f.err, err.contains(u'%') ? err.arg(pdf) : err);
+        const QString file = folder + u'/' + pdf;
+        QCOMPARE(f.err, pdf.isEmpty() ? err : err.arg(file));
         QCOMPARE(f.status, 0);
         data::Connection suite(at.db.params());
         const auto count = [&](const QString& table) {
@@ -367,6 +390,42 @@ private slots:
         };
         QTEST(int(count(QStringLiteral("ESTDET"))), "ledgerRows");
         QTEST(int(count(QStringLiteral("BSPOES"))), "balanceLines");
+        if (!pdf.isEmpty()) {
+            const QString text = pdfText(file);
+            for (const QString& wanted : {QStringLiteral("FENOBARBITAL"), QStringLiteral("100,0000"), QStringLiteral("12.345.678/0001-99")})
+                QVERIFY2(text.contains(wanted), qPrintable(wanted + QStringLiteral(" não está em:\n") + text));
+        }
+    }
+
+    // After a run, the views report what it stored, the establishment in
+    // their header.
+    void viewsReportWhatTheRunStored_data() {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<QString>("balance");  // report and layout file of the balance view
+        QTest::newRow("quarterly") << "Trimestral" << "\"Report1\" de rvprjctBSPOESt gravado em %1/bspoESt-Report1.pdf";
+        QTest::newRow("annual") << "Anual" << "\"rptBal_Anual\" de rvprjctBSPOESA gravado em %1/rptBSPO-rptBal_Anual.pdf";
+    }
+    void viewsReportWhatTheRunStored() {
+        QFETCH(QString, form);
+        QFETCH(QString, balance);
+        Installation at(quarterWithAPurchase(form));
+        const QStringList login{"QUENZO_USUARIO=demo", "QUENZO_SENHA=demo"};
+        QCOMPARE(runCli(at, {"balanco", "--de", "01/01/2024", "--ate", "31/03/2024", "--pdf", at.dir.filePath(QStringLiteral("run"))}, login)
+                     .status,
+                 0);
+        const QString folder = at.dir.filePath(QStringLiteral("views"));
+        const QList<std::pair<QString, QString>> views{
+            {QStringLiteral("ver-balanco"), QStringLiteral("Relatório ") + balance.arg(folder)},
+            {QStringLiteral("detalhamento"),
+             QStringLiteral("Relatório \"Report1\" de rvprjctEstDet gravado em %1/estdetBSPO-Report1.pdf").arg(folder)}};
+        for (const auto& [routine, written] : views) {
+            const Finished f = runCli(at, {routine, "--pdf", folder}, login);
+            QCOMPARE(f.err, written + u'\n');
+            QCOMPARE(f.status, 0);
+            const QString text = pdfText(written.section(QStringLiteral(" gravado em "), 1));
+            for (const QString& wanted : {QStringLiteral("FENOBARBITAL"), QStringLiteral("12.345.678/0001-99")})
+                QVERIFY2(text.contains(wanted), qPrintable(routine + u' ' + wanted + QStringLiteral(" não está em:\n") + text));
+        }
     }
 
     // Ctrl+C or SIGTERM at the password prompt: the terminal echoes again,
