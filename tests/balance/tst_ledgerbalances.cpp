@@ -70,11 +70,12 @@ private slots:
             << QStringList{"CAFEINA | 2024-01-01 |  |  | 3 | 3 | Saldo Inicial", "DIAZEPAM | 2024-01-01 |  |  | 5 | 5 | Saldo Inicial"}
             << QStringList{"DIAZEPAM | MG | 5,0000 | Zero | Zero | Zero | Zero | Zero | 5,0000"};
 
-        QTest::newRow("counts of 0 and below add no row; a count on the period end does")
+        QTest::newRow("empty counts and counts of 0 and below add no row; a count on the period end does")
             << Cenario()
                    .contagem(kStart, "M01", 10.0)
                    .saida(kFeb, "MORFINA", 5.0)
                    .contagem(fev(15), "M01", 0.0)
+                   .contagem(fev(20), "M01", Value())
                    .contagem(mar(1), "M01", -2.0)
                    .contagem(kEnd, "M01", 4.0)
                    .fill()
