@@ -1,181 +1,348 @@
-// Runs the first half of the balance run on a large pharmacy's quarter and
-// prints what each phase cost, beside what a commit per ledger row costs
-// on the same server. The fixture: about 15,000 orders, 30,000 formulas of
-// 5 components, 2,000 invoices of 5 lines, 300 losses and a register of
-// 5,000 components, one in ten controlled. An argument scales it (0.1 for
-// a quick look); a second argument "sem-fsync" runs it on a database without
-// forced writes, where what the run does besides committing shows.
+// Times whole balance runs as a pharmacy makes them, "quenzo-cli balanco
+// --pdf", on a store the demo generator writes at each scale asked for
+// ("small", "quarter", or a number of orders; default both), and prints the
+// rows the run wrote, the seconds of each phase, the peak memory of the
+// process, and the floor the module's rules impose measured right beside
+// it on the same server: as many rows as the run wrote inserted into a
+// scratch table shaped like ESTDET, one commit each, then each updated
+// twice, one commit each. Then the figures against their targets: a
+// quarter's run at most 1.5 times its floor, growth no faster than linear
+// from small to quarter, a quarter's run within 256 MB.
 //
-// Needs the tests' private Firebird server: start it with scripts/firebird
-// (QUENZO_FB_DIR=build/firebird, QUENZO_FB_PORT as the tests' port).
+//   bench_balanco [small|quarter|ORDERS ...] [--repeat N]
+//
+// Each run is on a fresh database with forced writes on, as real databases
+// have. The machine's other work moves commit times a lot: --repeat runs
+// each scale N times, each beside its own floor.
+//
+// Needs the tests' private Firebird server (scripts/bench starts it). The
+// phases are read from the command line's progress line, which it draws
+// on a terminal: the run gets a pseudo-terminal of its own.
 
-#include "balance/balancorun.h"
-#include "data/datamodules.h"
-#include "platform/messages.h"
-#include "support/recordingview.h"
+#include "data/connection.h"
+#include "data/tables.h"
+#include "reports/reportsupport.h"
 #include "support/testdb.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
-#include <QRandomGenerator>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
+#include <optional>
+
+#include <poll.h>
+#include <pty.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace quenzo;
 using quenzo::data::Value;
-using quenzo::test::Fill;
-using quenzo::test::TableRows;
 
 namespace {
 
-const QString kLoja = QStringLiteral("12345678000199");
-const QDate kStart(2024, 1, 1), kEnd(2024, 3, 31);
+const QString kLoja = QStringLiteral("12345678000195");  // the generator's store
+const QString kSuiteName = QStringLiteral("C:\\velmora\\dados\\velmora.bd");
+const QString kWorkAreaName = QStringLiteral("C:\\velmora\\interfac01\\velmora.bd");
 
-QString name(int component) { return QStringLiteral("COMPONENTE %1").arg(component, 4, 10, QLatin1Char('0')); }
-
-Fill largeQuarter(double scale) {
-    QRandomGenerator random(20240331);
-    const int components = std::max(50, int(5000 * scale));
-    const int orders = std::max(10, int(15000 * scale));
-    const int invoices = std::max(2, int(2000 * scale));
-    const int losses = std::max(3, int(300 * scale));
-    const int days = int(kStart.daysTo(kEnd)) + 1;
-
-    TableRows componen{"COMPONEN", {"CODIGO", "COMPONENTE", "GRUPO", "UNID", "CONTROLADA", "FATORCORRECAO"}, {}};
-    for (int c = 0; c < components; ++c)
-        componen.rows.append({QStringLiteral("C%1").arg(c), name(c), c % 7 == 0 ? "EMB" : "MP", c % 3 == 0 ? "MG" : "G",
-                              c % 10 == 0 ? "S" : "N", c % 4 == 0 ? Value(1.1) : Value()});
-    // A description now and then that the register does not know.
-    auto description = [&] {
-        const int c = int(random.bounded(components));
-        return random.bounded(100) == 0 ? QStringLiteral("SEM CADASTRO %1").arg(c % 40) : name(c);
-    };
-
-    TableRows pedidos{"PEDIDOS", {"ESTACAO", "NPEDIDO", "DATAPEDIDO", "HORAPEDIDO", "TIPOPEDIDO", "LABORATORIO"}, {}};
-    TableRows pediform{"PEDIFORM", {"ESTACAO", "NPEDIDO", "NFORMULA", "CODLIVRO", "LIVRO", "QDECAPSULAS", "QDEROTULOS"}, {}};
-    TableRows compedid{"COMPEDID", {"ESTACAO", "NPEDIDO", "NFORMULA", "ORDEM", "COMPONENTE", "UNID", "QDE", "GRUPO"}, {}};
-    TableRows itens{"ITENS", {"ESTACAO", "NPEDIDO", "CODPROD", "DESCRICAO", "UNIDADE", "QDE", "CONTROLADA"}, {}};
-    for (int o = 0; o < orders; ++o) {
-        const QString station = QStringLiteral("0%1").arg(o % 4 + 1);
-        const QDate date = kStart.addDays(o * days / orders);
-        pedidos.rows.append({station, o, date, QTime(8 + o % 10, o % 60), o % 20 == 0 ? "ORCAMEN" : "PEDIDO", o % 10 == 5 ? "LAB2" : "LAB1"});
-        if (o % 10 == 9) {
-            for (int i = 0; i < 2; ++i)
-                itens.rows.append({station, o, QStringLiteral("P%1").arg(i), description(), "G", 1.0 + i, i == 0 ? "S" : "N"});
-            continue;
-        }
-        for (int f = 1; f <= (o % 10 < 3 ? 3 : 2); ++f) {
-            pediform.rows.append({station, o, f, o % 5 == 0 ? Value(o) : Value(0), "A1", 30, 1});
-            for (int k = 1; k <= 5; ++k)
-                compedid.rows.append({station, o, f, k, description(), k == 5 ? "G" : "MG", 0.01 * double(1 + random.bounded(5000)),
-                                      k == 5 ? "EMB" : "MP"});
-        }
-    }
-
-    TableRows nfiscal{"NFISCAL", {"ESTACAO", "CODIGO", "DATA", "NOTAFISCAL", "CODIGOFORNECEDOR", "DATARECEBIM"}, {}};
-    TableRows compras{"COMPRAS",
-                      {"ESTACAO", "CODCOMPRA", "DATA", "NOTAFISCAL", "CODIGOFORNECEDOR", "COMPONENTE", "CODIGO", "FORNECEDOR", "LOTE", "QUANTIDADE", "UNIDADE"},
-                      {}};
-    for (int n = 0; n < invoices; ++n) {
-        const QDate date = kStart.addDays(n * days / invoices);
-        const QString nf = QString::number(100000 + n);
-        nfiscal.rows.append({"01", n, date, nf, "F001", date});
-        for (int l = 0; l < 5; ++l) {
-            const int c = int(random.bounded(components));
-            compras.rows.append({"01", n * 5 + l, date, nf, "F001", name(c), QStringLiteral("C%1").arg(c), "FORNECEDOR", "LOTE", 100.0, "G"});
-        }
-    }
-
-    TableRows perdas{"PERDAS", {"ESTACAO", "CODIGO", "DATA", "COMPONENTE", "QUANTIDADE", "UNIDADE", "JUSTIFICATIVA", "LABORATORIO"}, {}};
-    for (int p = 0; p < losses; ++p)
-        perdas.rows.append({"01", p, QDateTime(kStart.addDays(p * days / losses), QTime(15, 0), Qt::UTC), description(), 0.5, "G", "Perda", "LAB1"});
-
-    return {componen, pedidos, pediform, compedid, itens, nfiscal, compras, perdas,
-            {"TABLAB", {"LABORATORIO", "LOJA"}, {{"LAB1", kLoja}}},
-            {"CONVUNID", {"UNIDORIG", "UNIDDEST", "DIVISOR"}, {{"MG", "G", 1000.0}, {"G", "MG", 0.001}}},
-            {"DADOSGER", {"CGC", "ANUALTRIMESTRAL", "TRIMESTRE"}, {{kLoja, "Trimestral", "Primeiro"}}}};
+[[noreturn]] void fail(const QString& why) {
+    std::fprintf(stderr, "bench_balanco: %s\n", qPrintable(why));
+    std::exit(1);
 }
 
-// Notes the time at which each phase begins.
-class TimingView : public test::RecordingView {
-public:
-    void setProgressText(const QString& text) override {
-        if (!text.startsWith(u"Pedido ")) marks.append({text, timer.nsecsElapsed()});
-    }
-    void hideProgress() override { marks.append({QStringLiteral("fim"), timer.nsecsElapsed()}); }
-    QElapsedTimer timer;
-    QList<std::pair<QString, qint64>> marks;
+// Where each phase begins, as the progress line shows it: the first text
+// of a phase, or the progress panel put away at the end of the first half
+// and of the daily balances.
+struct Phase {
+    const char* name;
+    double start = -1;  // seconds since the program started
 };
 
-// What the ledger rows cost when each is inserted and committed on its own,
-// with nothing else around them.
-double commitPerRow(const test::TestDatabase& db, int rows) {
+struct Run {
+    int ledgerRows = 0, balanceLines = 0;
+    double seconds = 0;
+    long peakKb = 0;
+    int status = -1;
+    QList<Phase> phases;
+    QString output;  // what the run wrote, progress lines left out
+};
+
+// Runs quenzo-cli on a pseudo-terminal and follows its progress line.
+class CliRun {
+public:
+    CliRun() {
+        phases_ = {{"login, prologue"}, {"exits from orders"}, {"entries from purchases"}, {"losses"}, {"opening balances"},
+                   {"count adjustments"}, {"daily balances"}, {"balance lines, report"}};
+    }
+
+    Run run(const QString& program, const QStringList& arguments, const QString& folder, const QString& root) {
+        // Everything the child needs is made before it is forked.
+        QByteArray dir = folder.toLocal8Bit();
+        QList<QByteArray> args{program.toLocal8Bit()};
+        for (const QString& a : arguments) args << a.toLocal8Bit();
+        std::vector<char*> argv;
+        for (QByteArray& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        // Nothing of Qt's, no display: as a scheduled job starts.
+        QList<QByteArray> env{"PATH=/usr/bin:/bin", "LC_ALL=C.UTF-8", "HOME=" + root.toLocal8Bit(), "VELMORA_ROOT=" + root.toLocal8Bit()};
+        std::vector<char*> envp;
+        for (QByteArray& e : env) envp.push_back(e.data());
+        envp.push_back(nullptr);
+
+        winsize size{};
+        size.ws_col = 200;  // wide enough for every phase text
+        size.ws_row = 50;
+        int master = -1;
+        QElapsedTimer clock;
+        clock.start();
+        const pid_t pid = forkpty(&master, nullptr, nullptr, &size);
+        if (pid < 0) fail(QStringLiteral("forkpty: %1").arg(qt_error_string(errno)));
+        if (pid == 0) {
+            if (chdir(dir.constData()) == 0) execve(argv[0], argv.data(), envp.data());
+            _exit(127);
+        }
+        phases_[0].start = 0;
+        char buffer[4096];
+        for (;;) {
+            pollfd p{master, POLLIN, 0};
+            if (poll(&p, 1, -1) < 0 && errno != EINTR) break;
+            const ssize_t n = read(master, buffer, sizeof buffer);
+            if (n <= 0) break;  // the terminal's other side closed: the program ended
+            take(QByteArray(buffer, int(n)), double(clock.nsecsElapsed()) / 1e9);
+        }
+        Run r;
+        rusage usage{};
+        int status = 0;
+        wait4(pid, &status, 0, &usage);
+        r.seconds = double(clock.nsecsElapsed()) / 1e9;
+        close(master);
+        r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        r.peakKb = usage.ru_maxrss;
+        r.phases = phases_;
+        r.output = output_;
+        return r;
+    }
+
+private:
+    // Pieces of the terminal's stream between carriage returns and line
+    // feeds: a progress line, the line cleared, or text of the program's.
+    void take(const QByteArray& bytes, double at) {
+        pending_ += bytes;
+        qsizetype end;
+        while ((end = pending_.indexOf('\r')) >= 0 || (end = pending_.indexOf('\n')) >= 0) {
+            const QByteArray piece = pending_.left(end);
+            const char separator = pending_[end];
+            pending_.remove(0, end + 1);
+            if (!piece.isEmpty() || separator != '\n') line(QString::fromUtf8(piece), at, separator);
+        }
+    }
+
+    void line(QString text, double at, char separator) {
+        static const QRegularExpression progress(QStringLiteral(R"(^(.*?)\s+\[[#-]+\]\s+\d+/\d+\s+\d\d:\d\d:\d\d$)"));
+        const bool cleared = text.startsWith(QStringLiteral("\x1b[K"));
+        text.remove(QStringLiteral("\x1b[K"));
+        const QRegularExpressionMatch m = progress.match(text);
+        if (m.hasMatch()) {
+            const QString phase = m.captured(1).trimmed();
+            shown(phase.startsWith(u"Pesquisando pedidos") || phase.startsWith(u"Pedido ") ? 1
+                  : phase == u"Pesquisando compras"                                        ? 2
+                  : phase == u"Pesquisando perdas"                                         ? 3
+                  : phase == u"Carregando Saldos Iniciais"                                 ? 4
+                  : phase == u"Carregando Saldos Parciais"                                 ? 5
+                  : phase == u"Calculando Saldos Diários"                                  ? 6
+                                                                                           : -1,
+                  at);
+            return;
+        }
+        // The panel put away after the losses, and after the daily balances
+        // (no message is shown meanwhile); what follows is the program's.
+        if (cleared && last_ >= 1 && last_ <= 3) shown(4, at);
+        else if (cleared && last_ == 6) shown(7, at);
+        if (!text.isEmpty() || separator == '\n') output_ += text + u'\n';
+    }
+
+    // A phase seen begins there, and so does every phase before it that was
+    // too short to be drawn.
+    void shown(int phase, double at) {
+        if (phase <= last_) return;
+        for (int p = last_ + 1; p <= phase; ++p) phases_[p].start = at;
+        last_ = phase;
+    }
+
+    QList<Phase> phases_;
+    int last_ = 0;
+    QByteArray pending_;
+    QString output_;
+};
+
+QByteArray settingsLine(const QByteArray& key, const QByteArray& value) { return key.leftJustified(47, '.') + ": " + value + "\r\n"; }
+
+int countOf(data::Connection& c, const QString& table) {
+    return int(c.query(QStringLiteral("select count(*) from %1 where LOJA = ?").arg(table), {kLoja}).rows.at(0).at(0).toInt());
+}
+
+// The scratch table: ESTDET's columns and indexes under another name.
+void createScratch(data::Connection& c) {
+    QStringList columns;
+    for (const data::ColumnDef& col : data::table(u"ESTDET").columns) {
+        using T = data::ColumnDef::Type;
+        const QString type = col.type == T::Decimal ? QStringLiteral("DECIMAL(15,%1)").arg(col.scale)
+                             : col.type == T::Date  ? QStringLiteral("DATE")
+                                                    : QStringLiteral("VARCHAR(%1)").arg(col.width);
+        columns << col.columnName() + u' ' + type;
+    }
+    c.execute(QStringLiteral("CREATE TABLE ESTDET_PISO (%1)").arg(columns.join(QStringLiteral(", "))));
+    c.execute(QStringLiteral("CREATE INDEX IX_PISO_LOJA_COMP_DATA ON ESTDET_PISO (LOJA, COMPONENTE, DATA)"));
+    c.execute(QStringLiteral("CREATE INDEX IX_PISO_LOJA_CODIGO ON ESTDET_PISO (LOJA, CODIGO)"));
+}
+
+// The floor: `rows` rows like the run's own, each inserted and committed on
+// its own, then each updated twice, one commit each, found by its identity.
+double floorSeconds(const test::TestDatabase& db, int rows) {
     data::Connection c(db.params());
-    data::Statement insert(c, QStringLiteral("INSERT INTO ESTDET (LOJA, CODIGO, COMPONENTE, UNIDADE, GRUPO, DATA, HISTORICO, "
-                                             "ENTRADASAIDA, QDE, QDESAIDA) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    createScratch(c);
+    const QString list = data::table(u"ESTDET").columnList();
+    const std::vector<data::Row> model =
+        c.query(QStringLiteral("select %1 from ESTDET where LOJA = ? order by RDB$DB_KEY").arg(list), {kLoja}).rows;
+    if (model.empty()) return 0;
+    QStringList marks;
+    for (size_t i = 0; i < model.front().size(); ++i) marks << QStringLiteral("?");
+    data::Statement insert(c, QStringLiteral("INSERT INTO ESTDET_PISO (%1) VALUES (%2) RETURNING RDB$DB_KEY").arg(list, marks.join(u',')));
+    data::Statement opening(c, QStringLiteral("UPDATE ESTDET_PISO SET SALDOANTERIOR = ? WHERE RDB$DB_KEY = ?"));
+    data::Statement daily(c, QStringLiteral("UPDATE ESTDET_PISO SET SALDOANTERIOR = ?, SALDOFINAL = ? WHERE RDB$DB_KEY = ?"));
+
     QElapsedTimer timer;
     timer.start();
-    for (int i = 0; i < rows; ++i)
-        insert.execute({QStringLiteral("00000000000000"), QStringLiteral("C%1").arg(i % 500), name(i % 500), "G", "MP",
-                        kStart.addDays(i % 90), QStringLiteral("Fórmula: 1 do Pedido: 01.%1").arg(i), "Saida", -0.125, 0.125});
+    std::vector<Value> keys;
+    keys.reserve(size_t(rows));
+    for (int i = 0; i < rows; ++i) {
+        const data::Row& r = model[size_t(i) % model.size()];
+        keys.push_back(insert.query(QList<Value>(r.begin(), r.end())).rows.at(0).at(0));
+    }
+    for (const Value& key : keys) opening.execute({1.5, key});
+    for (const Value& key : keys) daily.execute({1.5, 2.5, key});
     return double(timer.nsecsElapsed()) / 1e9;
+}
+
+struct Measure {
+    QString scale;
+    QStringList generated;  // the generator's summary
+    Run run;
+    double floor = 0;
+    double ratio() const { return floor > 0 ? run.seconds / floor : 0; }
+};
+
+Measure measure(const QString& scale, const QString& work) {
+    Measure m;
+    m.scale = scale;
+    const test::TestDatabase db = test::TestDatabase::durableSuite();
+    const test::TestDatabase workArea = test::TestDatabase::workArea();
+    db.publishAs(kSuiteName);
+    workArea.publishAs(kWorkAreaName);
+
+    QProcess generator;
+    generator.start(QStringLiteral(QUENZO_DEMOGEN), {"--banco", db.database(), "--area", workArea.database(), "--escala", scale,
+                                                     "--exercicio", "2024", "--trimestre", "1", "--corte-no-trimestre"});
+    if (!generator.waitForFinished(-1) || generator.exitCode() != 0)
+        fail(QStringLiteral("quenzo-demogen: %1").arg(QString::fromUtf8(generator.readAllStandardError())));
+    m.generated = QString::fromUtf8(generator.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    const QString cutOverPrefix = QStringLiteral("Linha do VELMORA.INI: ");
+    const auto cutOver = std::find_if(m.generated.cbegin(), m.generated.cend(), [&](const QString& l) { return l.startsWith(cutOverPrefix); });
+    if (cutOver == m.generated.cend()) fail(QStringLiteral("quenzo-demogen did not give the cut-over line"));
+
+    // The program folder with its VELMORA.INI, the suite folder with the layouts.
+    const QString program = work + QStringLiteral("/bin"), root = work + QStringLiteral("/velmora");
+    QDir().mkpath(program);
+    QDir().mkpath(root);
+    const QString cli = program + QStringLiteral("/quenzo-cli");
+    QFile::remove(cli);
+    if (!QFile::copy(QStringLiteral(QUENZO_CLI), cli)) fail(QStringLiteral("cannot copy quenzo-cli into %1").arg(program));
+    QFile ini(program + QStringLiteral("/VELMORA.INI"));
+    if (!ini.open(QIODevice::WriteOnly | QIODevice::Truncate)) fail(QStringLiteral("cannot write %1").arg(ini.fileName()));
+    ini.write(settingsLine("IP DO SERVIDOR CENTRAL", test::TestServer::host().toUtf8()) + cutOver->mid(cutOverPrefix.size()).toUtf8() + "\r\n");
+    ini.close();
+    test::installLayouts(root);
+
+    m.run = CliRun().run(cli, {"balanco", "--de", "01/01/2024", "--ate", "31/03/2024", "--pdf", work + QStringLiteral("/pdf"), "--usuario",
+                               "demo", "--senha", "demo"},
+                         root, root);
+    if (m.run.status != 0) fail(QStringLiteral("quenzo-cli balanco ended with %1:\n%2").arg(m.run.status).arg(m.run.output));
+    data::Connection c(db.params());
+    m.run.ledgerRows = countOf(c, QStringLiteral("ESTDET"));
+    m.run.balanceLines = countOf(c, QStringLiteral("BSPOES"));
+    m.floor = floorSeconds(db, m.run.ledgerRows + m.run.balanceLines);
+    return m;
+}
+
+void print(const Measure& m) {
+    std::printf("%s\n", qPrintable(QStringLiteral("scale %1").arg(m.scale)));
+    for (const QString& line : m.generated) std::printf("  | %s\n", qPrintable(line));
+    const Run& r = m.run;
+    std::printf("  rows written: %d ledger rows, %d balance lines\n", r.ledgerRows, r.balanceLines);
+    for (int i = 0; i < r.phases.size(); ++i) {
+        const double start = r.phases[i].start;
+        const double end = i + 1 < r.phases.size() ? r.phases[i + 1].start : r.seconds;
+        if (start < 0) std::printf("    %-24s not seen\n", r.phases[i].name);
+        else std::printf("    %-24s %8.2f s\n", r.phases[i].name, (end < 0 ? r.seconds : end) - start);
+    }
+    std::printf("  run: %.2f s, peak memory %.1f MB\n", r.seconds, double(r.peakKb) / 1024);
+    std::printf("  floor beside it (%d inserts, %d updates, a commit each): %.2f s; run / floor: %.2f\n", r.ledgerRows + r.balanceLines,
+                2 * (r.ledgerRows + r.balanceLines), m.floor, m.ratio());
+    std::fflush(stdout);
+}
+
+const Measure* median(QList<const Measure*> of) {
+    if (of.isEmpty()) return nullptr;
+    std::sort(of.begin(), of.end(), [](const Measure* a, const Measure* b) { return a->ratio() < b->ratio(); });
+    return of[of.size() / 2];
 }
 
 }  // namespace
 
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
-    const double scale = argc > 1 ? QString::fromLocal8Bit(argv[1]).toDouble() : 1.0;
-    const bool durable = argc <= 2 || qstrcmp(argv[2], "sem-fsync") != 0;
-
-    QElapsedTimer build;
-    build.start();
-    const test::TestDatabase db = durable ? test::TestDatabase::durableSuite() : test::TestDatabase::suite();
-    const test::TestDatabase work = test::TestDatabase::workArea({{"PERIODO", {"DATAINICIAL", "DATAFINAL"}, {{kStart, kEnd}}}});
-    const Fill fill = largeQuarter(scale);
-    db.fill(fill);
-    std::printf("fixture (scale %.2f, forced writes %s): %lld orders, %lld formulas, %lld formula lines, %lld invoices, built in %.1f s\n", scale, durable ? "on" : "off",
-                qsizetype(fill[1].rows.size()), qsizetype(fill[2].rows.size()), qsizetype(fill[3].rows.size()),
-                qsizetype(fill[5].rows.size()), double(build.elapsed()) / 1000.0);
-    std::fflush(stdout);
-
-    RunValues run;
-    run.LojaAtual = kLoja;
-    run.DataVersaoAnterior = QStringLiteral("24/02/01");
-    run.HoraVersaoAnterior = QStringLiteral("12:00:00");
-    data::TDM dm(run.LojaAtual);
-    data::TDM2 dm2;
-    dm.sqlcon1.setParams(db.params());
-    dm2.SQLConnection1.setParams(work.params());
-    TimingView view;
-    test::RecordingReports reports;
-    platform::RecordingMessageSink sink;
-    platform::ScopedMessageSink scope(sink);
-    RoutineContext ctx{run, dm, dm2, view, reports};
-
-    // Other work on the machine moves commit times a lot: single-row inserts
-    // are timed just before and just after the run, and their mean rate is
-    // the measure.
-    const int probe = std::max(200, int(fill[3].rows.size() / 10));
-    const double before = commitPerRow(db, probe) / probe;
-    view.timer.start();
-    balance::Montar_Detalhamento_FB(ctx);
-    const double total = double(view.timer.nsecsElapsed()) / 1e9;
-
-    data::Connection c(db.params());
-    const int rows = int(c.query(QStringLiteral("select count(*) from ESTDET where LOJA = ?"), {kLoja}).rows.at(0).at(0).toInt());
-    std::printf("ledger rows written: %d; consistency lines: %lld; ledger read %d time(s); statements prepared: %d\n", rows,
-                view.consistency.size(), dm.EstDet.reads(), dm.sqlcon1.prepareCount());
-    qint64 previous = 0;
-    for (const auto& [text, at] : view.marks) {
-        std::printf("  %-24s from %7.2f s (previous step %6.2f s)\n", qPrintable(text), double(at) / 1e9, double(at - previous) / 1e9);
-        previous = at;
+    QStringList scales;
+    int repeat = 1;
+    const QStringList args = app.arguments().mid(1);
+    for (int i = 0; i < args.size(); ++i) {
+        if (args[i] == u"--repeat" && i + 1 < args.size()) repeat = std::max(1, args[++i].toInt());
+        else scales << args[i];
     }
-    std::printf("first half of the run: %.2f s\n", total);
-    const double after = commitPerRow(db, rows) / rows;
-    const double commits = rows * (before + after) / 2;
-    std::printf("a row inserted and committed on its own: %.3f ms before the run, %.3f ms after; %d rows: %.2f s\n",
-                1000 * before, 1000 * after, rows, commits);
-    std::printf("run / commits: %.2f\n", commits > 0 ? total / commits : 0.0);
+    if (scales.isEmpty()) scales = {QStringLiteral("small"), QStringLiteral("quarter")};
+
+    QTemporaryDir work;
+    QList<Measure> all;
+    for (const QString& scale : scales)
+        for (int i = 0; i < repeat; ++i) {
+            all << measure(scale, work.path());
+            print(all.last());
+        }
+
+    // The targets, on the median run of each scale by its ratio to the floor.
+    const auto of = [&](const QString& scale) {
+        QList<const Measure*> out;
+        for (const Measure& m : all)
+            if (m.scale == scale) out << &m;
+        return median(out);
+    };
+    const Measure* small = of(QStringLiteral("small"));
+    const Measure* quarter = of(QStringLiteral("quarter"));
+    std::printf("targets%s:\n", repeat > 1 ? " (median run of each scale)" : "");
+    if (quarter) {
+        std::printf("  quarter run / floor: %.2f (at most 1.50): %s\n", quarter->ratio(), quarter->ratio() <= 1.5 ? "met" : "NOT MET");
+        const double mb = double(quarter->run.peakKb) / 1024;
+        std::printf("  quarter peak memory: %.1f MB (at most 256): %s\n", mb, mb <= 256 ? "met" : "NOT MET");
+    }
+    if (small && quarter && small->run.ledgerRows > 0) {
+        const double bound = 1.3 * double(quarter->run.ledgerRows) / small->run.ledgerRows * small->run.seconds;
+        std::printf("  growth: quarter %.2f s, at most 1.3 x (%d / %d ledger rows) x small %.2f s = %.2f s: %s\n", quarter->run.seconds,
+                    quarter->run.ledgerRows, small->run.ledgerRows, small->run.seconds, bound, quarter->run.seconds <= bound ? "met" : "NOT MET");
+    }
     return 0;
 }
