@@ -67,15 +67,9 @@ void showLedgerProgress(RunState& s, int maximum, const QString& text) {
 // The opening pass: every row of a product counted at the period start gets
 // the count in SALDOANTERIOR, rows of products not counted get 0.
 void openingPass(RunState& s, const QList<StockCount>& counts) {
-    // The first count of each code, as the look-up by code would return it
-    // (the server compares codes without their trailing blanks); it counts
-    // only when its code is the row's exactly.
+    // A product has one count a day; it counts for rows of exactly its code.
     QHash<QString, const StockCount*> byCode;
-    for (const StockCount& c : counts) {
-        QString key = c.codigo;
-        while (key.endsWith(u' ')) key.chop(1);
-        if (!byCode.contains(key)) byCode.insert(key, &c);
-    }
+    for (const StockCount& c : counts) byCode.insert(c.codigo, &c);
 
     data::ResultSet& ledger = s.dm.EstDet;
     showLedgerProgress(s, ledger.recordCount(), QStringLiteral("Carregando Saldos Iniciais"));
@@ -83,11 +77,9 @@ void openingPass(RunState& s, const QList<StockCount>& counts) {
     while (!ledger.eof()) {
         s.stepGauge();
         const QString codigo = ledger.asString(u"CODIGO");
-        QString key = codigo;
-        while (key.endsWith(u' ')) key.chop(1);
         // No count reads as a count of an empty code: a row without a code
         // is left as it is.
-        const StockCount* count = byCode.value(key);
+        const StockCount* count = byCode.value(codigo);
         const QString countCode = count ? count->codigo : QString();
         if (countCode != codigo) {
             ledger.edit();

@@ -351,15 +351,20 @@ private slots:
                            nfiscal({{"01", 1, d, "NF1", "F1", d}}),
                            compras({{"01", 1, d, "NF1", "F1", "MORFINA", "M01", "FORN", "L1", 3.0, "G"}}),
                            perdas({{"01", 1, at(d, 9), "MORFINA", 1.0, "G", "x", "LAB1"}})});
-        const QString all = QStringLiteral("COMPONENTE, DATA, HISTORICO, ENTRADASAIDA, QDE, QDEENTRADA, QDESAIDA, QDEPERDA");
+        const QString all =
+            QStringLiteral("COMPONENTE, DATA, HISTORICO, ENTRADASAIDA, QDE, QDEENTRADA, QDESAIDA, QDEPERDA, SALDOANTERIOR, SALDOFINAL");
+        const QString line = QStringLiteral("COMPONENTE, QDEENTRADA, QDESAIDA, QDEPERDAS, ESTOQUEFINAL");
         r.go();
         QStringList first = r.ledger(all);
         QCOMPARE(first.size(), 3);
+        const QStringList firstLines = r.lines(line);
+        QCOMPARE(firstLines, QStringList{"MORFINA | 3,0000 | 2,0000 | 1,0000 | Zero"});
         r.go();
         QStringList second = r.ledger(all);
         first.sort();
         second.sort();
         QCOMPARE(second, first);
+        QCOMPARE(r.lines(line), firstLines);
         QCOMPARE(r.ledger(QStringLiteral("COMPONENTE, QDE"), kOutraLoja), (QStringList{"MORFINA | -9.000000"}));
     }
 
