@@ -3,9 +3,10 @@
 // ("small", "quarter", or a number of orders; default both), and prints the
 // rows the run wrote, the seconds of each phase, the peak memory of the
 // process, and the floor the module's rules impose measured right beside
-// it on the same server: as many rows as the run wrote inserted into a
-// scratch table shaped like ESTDET, one commit each, then each updated
-// twice, one commit each. Then the figures against their targets: a
+// it on the same server, half before and half after: as many rows as the
+// run wrote inserted into a scratch table shaped like ESTDET, one commit
+// each, then each updated twice, one commit each. Then the figures against
+// their targets: a
 // quarter's run at most 1.5 times its floor, growth no faster than linear
 // from small to quarter, a quarter's run within 256 MB.
 //
@@ -13,7 +14,8 @@
 //
 // Each run is on a fresh database with forced writes on, as real databases
 // have. The machine's other work moves commit times a lot: --repeat runs
-// each scale N times, each beside its own floor.
+// the scales N times in turn, each run beside its own floor, and the
+// targets are judged on the median run of each scale.
 //
 // Needs the tests' private Firebird server (scripts/bench starts it). The
 // phases are read from the command line's progress line, which it draws
@@ -187,56 +189,67 @@ int countOf(data::Connection& c, const QString& table) {
     return int(c.query(QStringLiteral("select count(*) from %1 where LOJA = ?").arg(table), {kLoja}).rows.at(0).at(0).toInt());
 }
 
-// The scratch table: ESTDET's columns and indexes under another name.
-void createScratch(data::Connection& c) {
-    QStringList columns;
-    for (const data::ColumnDef& col : data::table(u"ESTDET").columns) {
-        using T = data::ColumnDef::Type;
-        const QString type = col.type == T::Decimal ? QStringLiteral("DECIMAL(15,%1)").arg(col.scale)
-                             : col.type == T::Date  ? QStringLiteral("DATE")
-                                                    : QStringLiteral("VARCHAR(%1)").arg(col.width);
-        columns << col.columnName() + u' ' + type;
+// The floor: rows shaped like the run's, each inserted and committed on its
+// own into a scratch table with ESTDET's columns and indexes, then each
+// updated twice, one commit each, found by its identity as the run finds
+// its rows.
+class Floor {
+public:
+    explicit Floor(const test::TestDatabase& db) : c_(db.params()) {
+        QStringList columns;
+        for (const data::ColumnDef& col : data::table(u"ESTDET").columns) {
+            using T = data::ColumnDef::Type;
+            const QString type = col.type == T::Decimal ? QStringLiteral("DECIMAL(15,%1)").arg(col.scale)
+                                 : col.type == T::Date  ? QStringLiteral("DATE")
+                                                        : QStringLiteral("VARCHAR(%1)").arg(col.width);
+            columns << col.columnName() + u' ' + type;
+        }
+        c_.execute(QStringLiteral("CREATE TABLE ESTDET_PISO (%1)").arg(columns.join(QStringLiteral(", "))));
+        c_.execute(QStringLiteral("CREATE INDEX IX_PISO_LOJA_COMP_DATA ON ESTDET_PISO (LOJA, COMPONENTE, DATA)"));
+        c_.execute(QStringLiteral("CREATE INDEX IX_PISO_LOJA_CODIGO ON ESTDET_PISO (LOJA, CODIGO)"));
     }
-    c.execute(QStringLiteral("CREATE TABLE ESTDET_PISO (%1)").arg(columns.join(QStringLiteral(", "))));
-    c.execute(QStringLiteral("CREATE INDEX IX_PISO_LOJA_COMP_DATA ON ESTDET_PISO (LOJA, COMPONENTE, DATA)"));
-    c.execute(QStringLiteral("CREATE INDEX IX_PISO_LOJA_CODIGO ON ESTDET_PISO (LOJA, CODIGO)"));
-}
 
-// The floor: `rows` rows like the run's own, each inserted and committed on
-// its own, then each updated twice, one commit each, found by its identity.
-double floorSeconds(const test::TestDatabase& db, int rows) {
-    data::Connection c(db.params());
-    createScratch(c);
-    const QString list = data::table(u"ESTDET").columnList();
-    const std::vector<data::Row> model =
-        c.query(QStringLiteral("select %1 from ESTDET where LOJA = ? order by RDB$DB_KEY").arg(list), {kLoja}).rows;
-    if (model.empty()) return 0;
-    QStringList marks;
-    for (size_t i = 0; i < model.front().size(); ++i) marks << QStringLiteral("?");
-    data::Statement insert(c, QStringLiteral("INSERT INTO ESTDET_PISO (%1) VALUES (%2) RETURNING RDB$DB_KEY").arg(list, marks.join(u',')));
-    data::Statement opening(c, QStringLiteral("UPDATE ESTDET_PISO SET SALDOANTERIOR = ? WHERE RDB$DB_KEY = ?"));
-    data::Statement daily(c, QStringLiteral("UPDATE ESTDET_PISO SET SALDOANTERIOR = ?, SALDOFINAL = ? WHERE RDB$DB_KEY = ?"));
-
-    QElapsedTimer timer;
-    timer.start();
-    std::vector<Value> keys;
-    keys.reserve(size_t(rows));
-    for (int i = 0; i < rows; ++i) {
-        const data::Row& r = model[size_t(i) % model.size()];
-        keys.push_back(insert.query(QList<Value>(r.begin(), r.end())).rows.at(0).at(0));
+    // Seconds for `rows` more rows.
+    double measure(int rows) {
+        data::Statement insert(c_, QStringLiteral("INSERT INTO ESTDET_PISO (LOJA, CODIGO, COMPONENTE, UNIDADE, GRUPO, DATA, HISTORICO, "
+                                                  "ENTRADASAIDA, QDE, QDESAIDA) VALUES (?, ?, ?, 'G', 'MP', ?, ?, 'Saida', ?, ?) "
+                                                  "RETURNING RDB$DB_KEY"));
+        data::Statement opening(c_, QStringLiteral("UPDATE ESTDET_PISO SET SALDOANTERIOR = ? WHERE RDB$DB_KEY = ?"));
+        data::Statement daily(c_, QStringLiteral("UPDATE ESTDET_PISO SET SALDOANTERIOR = ?, SALDOFINAL = ? WHERE RDB$DB_KEY = ?"));
+        QElapsedTimer timer;
+        timer.start();
+        std::vector<Value> keys;
+        for (int i = 0; i < rows; ++i, ++written_) {
+            const int product = written_ % 50;
+            keys.push_back(insert.query({kLoja, QStringLiteral("%1").arg(100000 + product), QStringLiteral("COMPONENTE %1").arg(product),
+                                         QDate(2024, 1, 1).addDays(written_ % 90), QStringLiteral("Fórmula: 1 do Pedido: 01.%1").arg(written_),
+                                         -0.125, 0.125})
+                               .rows.at(0)
+                               .at(0));
+        }
+        for (const Value& key : keys) opening.execute({1.5, key});
+        for (const Value& key : keys) daily.execute({1.5, 1.375, key});
+        return double(timer.nsecsElapsed()) / 1e9;
     }
-    for (const Value& key : keys) opening.execute({1.5, key});
-    for (const Value& key : keys) daily.execute({1.5, 2.5, key});
-    return double(timer.nsecsElapsed()) / 1e9;
-}
+
+private:
+    data::Connection c_;
+    int written_ = 0;
+};
 
 struct Measure {
     QString scale;
     QStringList generated;  // the generator's summary
     Run run;
-    double floor = 0;
+    int floorRows = 0;      // measured, before and after the run
+    double floor = 0;       // for as many rows as the run wrote
     double ratio() const { return floor > 0 ? run.seconds / floor : 0; }
 };
+
+// Orders of a scale, which give about as many ledger rows.
+int ordersOf(const QString& scale) {
+    return scale == u"small" ? 1000 : scale == u"quarter" ? 15000 : std::max(1, scale.toInt());
+}
 
 Measure measure(const QString& scale, const QString& work) {
     Measure m;
@@ -269,6 +282,12 @@ Measure measure(const QString& scale, const QString& work) {
     ini.close();
     test::installLayouts(root);
 
+    // Half the floor before the run, by the rows the scale should give, and
+    // the rest after it by the rows it gave: the machine's load on either
+    // side weighs alike.
+    Floor floor(db);
+    const int before = ordersOf(scale) / 2;
+    double seconds = floor.measure(before);
     m.run = CliRun().run(cli, {"balanco", "--de", "01/01/2024", "--ate", "31/03/2024", "--pdf", work + QStringLiteral("/pdf"), "--usuario",
                                "demo", "--senha", "demo"},
                          root, root);
@@ -276,7 +295,11 @@ Measure measure(const QString& scale, const QString& work) {
     data::Connection c(db.params());
     m.run.ledgerRows = countOf(c, QStringLiteral("ESTDET"));
     m.run.balanceLines = countOf(c, QStringLiteral("BSPOES"));
-    m.floor = floorSeconds(db, m.run.ledgerRows + m.run.balanceLines);
+    const int written = m.run.ledgerRows + m.run.balanceLines;
+    const int after = std::max(written - before, written / 2);
+    seconds += floor.measure(after);
+    m.floorRows = before + after;
+    m.floor = seconds / m.floorRows * written;
     return m;
 }
 
@@ -292,15 +315,16 @@ void print(const Measure& m) {
         else std::printf("    %-24s %8.2f s\n", r.phases[i].name, (end < 0 ? r.seconds : end) - start);
     }
     std::printf("  run: %.2f s, peak memory %.1f MB\n", r.seconds, double(r.peakKb) / 1024);
-    std::printf("  floor beside it (%d inserts, %d updates, a commit each): %.2f s; run / floor: %.2f\n", r.ledgerRows + r.balanceLines,
-                2 * (r.ledgerRows + r.balanceLines), m.floor, m.ratio());
+    std::printf("  floor (%d inserts, %d updates, a commit each; measured on %d rows, half before the run, half after): %.2f s; "
+                "run / floor: %.2f\n",
+                r.ledgerRows + r.balanceLines, 2 * (r.ledgerRows + r.balanceLines), m.floorRows, m.floor, m.ratio());
     std::fflush(stdout);
 }
 
 const Measure* median(QList<const Measure*> of) {
     if (of.isEmpty()) return nullptr;
     std::sort(of.begin(), of.end(), [](const Measure* a, const Measure* b) { return a->ratio() < b->ratio(); });
-    return of[of.size() / 2];
+    return of[(of.size() - 1) / 2];
 }
 
 }  // namespace
@@ -318,8 +342,9 @@ int main(int argc, char* argv[]) {
 
     QTemporaryDir work;
     QList<Measure> all;
-    for (const QString& scale : scales)
-        for (int i = 0; i < repeat; ++i) {
+    // Scales taken in turn, so that each repetition sees the machine alike.
+    for (int i = 0; i < repeat; ++i)
+        for (const QString& scale : scales) {
             all << measure(scale, work.path());
             print(all.last());
         }
@@ -343,6 +368,12 @@ int main(int argc, char* argv[]) {
         const double bound = 1.3 * double(quarter->run.ledgerRows) / small->run.ledgerRows * small->run.seconds;
         std::printf("  growth: quarter %.2f s, at most 1.3 x (%d / %d ledger rows) x small %.2f s = %.2f s: %s\n", quarter->run.seconds,
                     quarter->run.ledgerRows, small->run.ledgerRows, small->run.seconds, bound, quarter->run.seconds <= bound ? "met" : "NOT MET");
+        // The floors, linear in the rows, tell how the machine's load moved
+        // between the two runs: at one commit cost the bound compares the
+        // runs' ratios to their floors.
+        const double growth = small->ratio() > 0 ? quarter->ratio() / small->ratio() : 0;
+        std::printf("  growth at the same commit cost: quarter / floor %.2f, small / floor %.2f: %.2f (at most 1.3): %s\n",
+                    quarter->ratio(), small->ratio(), growth, growth <= 1.3 ? "met" : "NOT MET");
     }
     return 0;
 }
