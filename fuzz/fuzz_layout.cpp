@@ -29,8 +29,10 @@ bool finite(const QRectF& r) {
     return std::isfinite(r.x()) && std::isfinite(r.y()) && std::isfinite(r.width()) && std::isfinite(r.height());
 }
 
+bool finite(const QPointF& p) { return std::isfinite(p.x()) && std::isfinite(p.y()); }
+
 void checkFont(const FontSpec& f, int line) {
-    FUZZ_CHECK(std::isfinite(f.size) && f.size >= 0, "font size %g at line %d", f.size, line);
+    FUZZ_CHECK(std::isfinite(f.size) && f.size > 0, "font size %g at line %d", f.size, line);
 }
 
 void checkBand(const std::optional<BandDef>& band) {
@@ -65,8 +67,6 @@ void forEachBand(const ReportDef& r, F f) {
     }
 }
 
-bool finite(const QPointF& p) { return std::isfinite(p.x()) && std::isfinite(p.y()); }
-
 // Pages the report over rows that change every group at every row and carry a
 // text to wrap, a decimal and a date, under every connection and field name
 // the report uses.
@@ -80,8 +80,13 @@ void page(const ReportDef& r) {
     forEachBand(r, [&](const std::optional<BandDef>& band) {
         if (!band) return;
         for (const ItemDef& item : band->items) {
-            if (const auto* f = std::get_if<FieldItem>(&item.kind)) connectionNames.insert(f->connection), fields << f->field;
-            if (const auto* t = std::get_if<TotalItem>(&item.kind)) connectionNames.insert(t->connection), fields << t->field;
+            if (const auto* f = std::get_if<FieldItem>(&item.kind)) {
+                connectionNames.insert(f->connection);
+                fields << f->field;
+            } else if (const auto* t = std::get_if<TotalItem>(&item.kind)) {
+                connectionNames.insert(t->connection);
+                fields << t->field;
+            }
         }
     });
     fields.removeDuplicates();
@@ -94,7 +99,7 @@ void page(const ReportDef& r) {
     DataConnections data;
     for (const QString& name : connectionNames) data.add(name, source);
 
-    quenzo::reports::checkReport(r, data);
+    checkReport(r, data);
     const FixedMeasurer measurer;
     const Document doc = Paginator(r, data, measurer).run();
     FUZZ_CHECK(!doc.pages.isEmpty(), "no page");
@@ -108,7 +113,7 @@ void page(const ReportDef& r) {
             }, primitive);
 }
 
-void checkReport(const ReportDef& r) {
+void checkDesign(const ReportDef& r) {
     FUZZ_CHECK(!r.name.trimmed().isEmpty(), "report without a name at line %d", r.line);
     const PageSetup& p = r.page;
     FUZZ_CHECK(std::isfinite(p.size.width()) && std::isfinite(p.size.height()) && p.size.width() >= 0 && p.size.height() >= 0,
@@ -132,7 +137,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
         const ReportSet set = LayoutReader::read(content, QStringLiteral("/nonexistent/layout.rav"));
         for (qsizetype i = 0; i < set.reports.size(); ++i) {
-            checkReport(set.reports[i]);
+            checkDesign(set.reports[i]);
             page(set.reports[i]);
             for (qsizetype j = 0; j < i; ++j)
                 FUZZ_CHECK(set.reports[i].name.compare(set.reports[j].name, Qt::CaseInsensitive) != 0, "two reports %s",
