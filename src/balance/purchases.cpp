@@ -25,7 +25,7 @@ void purchaseLine(RunState& s, const data::Row& r) {
     // Found by code: the line may name the component otherwise than the register.
     const std::optional<Componente> reg = s.lookups.byCode(codigo);
     if (!reg) {
-        s.recordMiss(descricao);
+        s.Descricoes_Nao_Encontradas.record(descricao);
         return;
     }
     if (!reg->controlled()) return;
