@@ -4,7 +4,11 @@
 #include "data/datamodules.h"
 #include "platform/messages.h"
 #include "support/recordingview.h"
+#include "ui/windowfixture.h"
 
+#include <QApplication>
+#include <QComboBox>
+#include <QPlainTextEdit>
 #include <QTest>
 
 using namespace quenzo;
@@ -403,7 +407,48 @@ private slots:
         QCOMPARE(acquisitionsMissing, QStringList{"SEM CADASTRO"});
         QVERIFY(balanceView.consistency.contains(QStringLiteral("SEM CADASTRO")));
     }
+
+    // From the window's menu: the editor placed for completion with the
+    // focus on the field to complete, or the form with the panels put away.
+    void fromTheWindow_data() {
+        QTest::addColumn<QString>("trimestre");
+        QTest::addColumn<QString>("exercicio");
+        QTest::addColumn<QString>("focus");  // object name of the focused control; empty: the balance is built
+        QTest::newRow("no exercise") << "Quarto" << "" << "dbcbb1";
+        QTest::newRow("no such quarter") << "4º" << "2024" << "dbcbb3";
+        QTest::newRow("complete record") << "Quarto" << "2024" << "";
+    }
+    void fromTheWindow() {
+        QFETCH(QString, trimestre);
+        QFETCH(QString, exercicio);
+        QFETCH(QString, focus);
+        const QDate d(2024, 11, 5);
+        test::Window w(test::kCutOver, Fill{test::kUsers, dadosGer("Trimestral", trimestre, exercicio)} + kBase +
+                                           Fill{nfiscal({{"01", 1, "12345", d, "123", "0007", d}}),
+                                                compras({{"01", 1, d, "123", "0007", "MORFINA", "M01", "DISTRIBUIDORA SETE", 1.0, "G"},
+                                                         {"01", 2, d, "123", "0007", "SEM CADASTRO", "X99", "DISTRIBUIDORA SETE", 1.0, "G"}})});
+        w.ready();
+        ui::TFormRelatAdministrativo& f = *w.window;
+        f.setGatesLifted(true);
+        w.sink.messages.clear();
+        f.actAquisicoes->trigger();
+        if (!focus.isEmpty()) {
+            QVERIFY(f.PainelConfigLivro->isVisible());
+            QCOMPARE(f.PainelConfigLivro->geometry(), QRect(3, 3, 622, 401));
+            QCOMPARE(w.dm.DadosGer.state(), data::ResultSet::State::Edit);
+            QTRY_VERIFY(QApplication::focusWidget());
+            QCOMPARE(QApplication::focusWidget()->objectName(), focus);
+            QVERIFY(w.reports.runs.isEmpty());
+        } else {
+            QVERIFY(!f.PainelConfigLivro->isVisible());
+            QVERIFY(!f.PainelTermometro->isVisible());
+            QVERIFY(f.PainelMemo1->isVisible());
+            QCOMPARE(f.Memo1->toPlainText().split(u'\n'), kHeader + QStringList{"SEM CADASTRO"});
+            QCOMPARE(w.reports.runs.size(), 1);
+            QCOMPARE(w.reports.runs[0].object, QStringLiteral("rvprjctBSPOAquiT"));
+        }
+    }
 };
 
-QTEST_GUILESS_MAIN(TstBalancoAquisicoes)
+QTEST_MAIN(TstBalancoAquisicoes)
 #include "tst_balancoaquisicoes.moc"
