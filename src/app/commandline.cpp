@@ -1,5 +1,6 @@
 #include "app/commandline.h"
 
+#include "acquisitions/balancoaquisicoes.h"
 #include "balance/balancorun.h"
 #include "balance/periodo.h"
 #include "data/datamodules.h"
@@ -119,6 +120,11 @@ const QList<CommandRoutine>& commandRoutines() {
                              QStringLiteral("DD/MM/AAAA")),
           QCommandLineOption(QStringLiteral("ate"), QStringLiteral("Último dia do período."), QStringLiteral("DD/MM/AAAA"))},
          prepareBalanco},
+        {QStringLiteral("aquisicoes"),
+         QStringLiteral("Monta o balanço de aquisições do trimestre ou do ano indicado no cadastro do estabelecimento e gera "
+                        "o seu relatório."),
+         {},
+         withoutArguments(acquisitions::balancoAquisicoes)},
         {QStringLiteral("capa"),
          QStringLiteral("Imprime o Formulário de Identificação (capa) com o cadastro do estabelecimento da loja."), {},
          withoutArguments(reports::imprimirCapa)},

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "acquisitions/balancoaquisicoes.h"
 #include "balance/balancorun.h"
 #include "platform/routineview.h"
 #include "reports/reportengine.h"
@@ -45,7 +46,7 @@ using Rotina = std::function<void(RoutineContext&)>;
 // editor's cover button and the period panel, run with the context the
 // window builds. The gated ones run only when the gates are lifted.
 struct Rotinas {
-    Rotina balancoAquisicoes;
+    Rotina balancoAquisicoes = acquisitions::balancoAquisicoes;
     Rotina visualizarBalanco;
     Rotina visualizarDetalhamento;
     Rotina imprimirCapa = reports::imprimirCapa;
