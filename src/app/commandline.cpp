@@ -1,5 +1,6 @@
 #include "app/commandline.h"
 
+#include "acquisitions/balancoaquisicoes.h"
 #include "balance/balancorun.h"
 #include "balance/periodo.h"
 #include "balance/views.h"
@@ -120,6 +121,11 @@ const QList<CommandRoutine>& commandRoutines() {
                              QStringLiteral("DD/MM/AAAA")),
           QCommandLineOption(QStringLiteral("ate"), QStringLiteral("Último dia do período."), QStringLiteral("DD/MM/AAAA"))},
          prepareBalanco},
+        {QStringLiteral("aquisicoes"),
+         QStringLiteral("Monta o balanço de aquisições do trimestre ou do ano indicado no cadastro do estabelecimento e gera "
+                        "o seu relatório."),
+         {},
+         withoutArguments(acquisitions::balancoAquisicoes)},
         {QStringLiteral("ver-balanco"),
          QStringLiteral("Gera de novo o relatório do último balanço calculado, trimestral ou anual conforme o cadastro do "
                         "estabelecimento."), {},

@@ -21,7 +21,7 @@ void loss(RunState& s, const data::Row& r) {
     const QString descricao = r[kComponente].toString().left(40);
     const std::optional<Componente> reg = s.lookups.byDescription(descricao);
     if (!reg) {
-        s.recordMiss(descricao);
+        s.Descricoes_Nao_Encontradas.record(descricao);
         return;
     }
     if (!reg->controlled()) return;

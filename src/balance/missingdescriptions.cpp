@@ -7,8 +7,8 @@ namespace quenzo::balance {
 
 void showMissingDescriptions(RunState& s) {
     // Every stored entry is listed as it was stored, 40 characters included.
-    if (s.missCount > 0)
-        for (const QString& entry : s.Descricoes_Nao_Encontradas) s.view.addConsistencyLine(entry);
+    if (s.Descricoes_Nao_Encontradas.misses() > 0)
+        for (const QString& entry : s.Descricoes_Nao_Encontradas.entries()) s.view.addConsistencyLine(entry);
 
     // A row the ledger did not take is missing from the balance: it must be
     // seen before the balance is signed.
@@ -22,7 +22,7 @@ void showMissingDescriptions(RunState& s) {
                                           .arg(f.kind, formatDateTime(u"dd/mm/yyyy", f.data), f.componente, f.historico, f.error));
     }
 
-    if (s.missCount > 0 || !s.failedWrites.isEmpty()) s.view.showConsistency();
+    if (s.Descricoes_Nao_Encontradas.misses() > 0 || !s.failedWrites.isEmpty()) s.view.showConsistency();
 }
 
 }  // namespace quenzo::balance

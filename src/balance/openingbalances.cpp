@@ -42,7 +42,7 @@ double inRegisterUnit(RunState& s, const StockCount& count, const Componente& re
 // register lacks is a miss under the code, which is all a count holds.
 std::optional<Componente> productOf(RunState& s, const QString& codigo) {
     std::optional<Componente> reg = s.lookups.byCode(codigo);
-    if (!reg) s.recordMiss(QStringLiteral("Código ") + codigo);
+    if (!reg) s.Descricoes_Nao_Encontradas.record(QStringLiteral("Código ") + codigo);
     return reg;
 }
 

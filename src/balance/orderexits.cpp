@@ -152,7 +152,7 @@ void walkFormulas(RunState& s, const Order& order, const QList<Formula>& formula
         for (const ComponentLine& line : f.lines) {
             if (!line.componente.isEmpty()) {
                 if (const std::optional<Componente> reg = s.lookups.byDescription(line.componente); !reg) {
-                    s.recordMiss(line.componente);
+                    s.Descricoes_Nao_Encontradas.record(line.componente);
                 } else {
                     double fc = line.fatorCorrecao != 0 ? line.fatorCorrecao : reg->fatorCorrecao;
                     if (reg->controlled()) {
@@ -192,7 +192,7 @@ void walkItems(RunState& s, const Order& order, const QList<Item>& items) {
         if (item.descricao.isEmpty()) continue;
         const std::optional<Componente> reg = s.lookups.byDescription(item.descricao);
         if (!reg) {
-            s.recordMiss(item.descricao);
+            s.Descricoes_Nao_Encontradas.record(item.descricao);
             continue;
         }
         if (upperAZ(item.controlada.left(1)) != u"S") continue;

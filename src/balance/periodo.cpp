@@ -3,7 +3,33 @@
 #include "data/resultset.h"
 #include "platform/error.h"
 
+#include <QStringList>
+
 namespace quenzo::balance {
+
+namespace {
+
+bool fourDigitYear(const QString& text) {
+    if (text.size() != 4) return false;
+    for (QChar c : text)
+        if (c < u'0' || c > u'9') return false;
+    return text.toInt() >= 1;
+}
+
+}  // namespace
+
+PeriodoDoExercicio periodoDoExercicio(const QString& anualTrimestral, const QString& trimestre, const QString& exercicio) {
+    static const QStringList quarters = {QStringLiteral("Primeiro"), QStringLiteral("Segundo"), QStringLiteral("Terceiro"),
+                                         QStringLiteral("Quarto")};
+    const bool anual = anualTrimestral == QStringLiteral("Anual");
+    const qsizetype quarter = anual ? -1 : quarters.indexOf(trimestre);
+    if (!anual && quarter < 0) return {};
+    if (!fourDigitYear(exercicio)) return {false, true, {}, {}};
+    const int year = exercicio.toInt();
+    if (anual) return {true, false, QDate(year, 1, 1), QDate(year, 12, 31)};
+    const QDate start(year, int(quarter) * 3 + 1, 1);
+    return {true, false, start, start.addMonths(3).addDays(-1)};
+}
 
 void abrirPeriodo(data::ResultSet& periodo) {
     periodo.open();

@@ -1,10 +1,27 @@
 #pragma once
 
+#include <QDate>
+#include <QString>
+
 namespace quenzo::data {
 class ResultSet;
 }
 
 namespace quenzo::balance {
+
+// The reporting period an establishment record gives: its dates, or none
+// when the record names no period. `anoInvalido` marks a record that
+// needs a year for its period and whose exercise is not one.
+struct PeriodoDoExercicio {
+    bool definido = false;
+    bool anoInvalido = false;
+    QDate inicio, fim;
+};
+// From ANUALTRIMESTRAL, TRIMESTRE and EXERCICIO as stored: "Anual" gives the
+// whole year, otherwise the four quarter names their quarter; the comparisons
+// are exact. The editor stores it in PERIODO, the acquisitions balance reads
+// the invoices of it.
+PeriodoDoExercicio periodoDoExercicio(const QString& anualTrimestral, const QString& trimestre, const QString& exercicio);
 
 // Opens the reporting period for editing: its first row, or a new row when
 // PERIODO has none.

@@ -13,17 +13,23 @@ int decimalsOf(QStringView mask) {
     return point < 0 ? 0 : int(mask.size() - point - 1);
 }
 
-// The text of a number with `decimals` decimals stepped one unit of the last
-// decimal away from zero, carrying into the higher digits ("0.0019" gives 0.002).
-double awayFromZero(const QString& text, int decimals) {
-    const bool negative = text.startsWith(u'-');
-    QString digits = text.mid(negative ? 1 : 0);
-    digits.remove(u'.');
-    bool ok = false;
-    const qint64 units = digits.toLongLong(&ok) + 1;
-    if (!ok) return text.toDouble() + (negative ? -1 : 1) * std::pow(10.0, -decimals);
-    const double magnitude = double(units) / std::pow(10.0, decimals);
-    return negative ? -magnitude : magnitude;
+// A number written with decimals, one unit of its last decimal further from
+// zero, carrying into the higher digits ("0.0019" gives 0.002). Counting on
+// the digits keeps every magnitude exact: a count of units can pass the 53
+// bits a double holds, and the division by a power of ten would then miss the
+// nearest double.
+double awayFromZero(QString text) {
+    qsizetype i = text.size() - 1;
+    for (; i >= 0 && (text[i].isDigit() || text[i] == u'.'); --i) {
+        if (text[i] == u'.') continue;
+        if (text[i] != u'9') {
+            text[i] = QChar(text[i].unicode() + 1);
+            return text.toDouble();
+        }
+        text[i] = u'0';
+    }
+    text.insert(i + 1, u'1');  // carried past the first digit
+    return text.toDouble();
 }
 
 }  // namespace
@@ -35,7 +41,7 @@ double Arredondar_Qde(QStringView mascara, double valor) {
     if (t.endsWith(QStringLiteral("50"))) {
         const QString kept = t.left(t.size() - 2);
         const int last = kept.back().digitValue();
-        if (last % 2 == 1) return awayFromZero(kept, d);
+        if (last % 2 == 1) return awayFromZero(kept);
         return kept.toDouble();
     }
     return QString::number(valor, 'f', d).toDouble();

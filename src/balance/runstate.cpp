@@ -10,9 +10,6 @@ namespace quenzo::balance {
 
 namespace {
 
-constexpr int kMaxEntries = 1000;
-constexpr int kEntryWidth = 40;
-
 // A number the column cannot hold must fail the row, not reach the database
 // as another number: DECIMAL(15,6) keeps 9 digits before the point.
 void requireFits(QStringView column, const data::Value& value) {
@@ -47,14 +44,6 @@ void RunState::resetGauge(int maximum) {
 void RunState::stepGauge() {
     ++progress;
     view.setProgressPosition(std::min(progress, gaugeMaximum));
-}
-
-void RunState::recordMiss(const QString& description) {
-    ++missCount;
-    const QString entry = description.left(kEntryWidth);
-    if (Descricoes_Nao_Encontradas.size() >= kMaxEntries || missSet_.contains(entry)) return;
-    Descricoes_Nao_Encontradas.append(entry);
-    missSet_.insert(entry);
 }
 
 void RunState::appendLedgerRow(const QString& kind, std::initializer_list<LedgerField> fields) {

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "balance/lookups.h"
+#include "balance/missinglist.h"
 #include "data/value.h"
 #include "reports/routinecontext.h"
 
 #include <QDate>
 #include <QList>
-#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -62,12 +62,8 @@ public:
     void resetGauge(int maximum);
     void stepGauge();
 
-    // Descriptions not found in the components register: at most 1000
-    // distinct entries of 40 characters, in the order first missed;
-    // `missCount` counts every miss, also those no longer stored.
-    QStringList Descricoes_Nao_Encontradas;
-    int missCount = 0;
-    void recordMiss(const QString& description);
+    // Descriptions not found in the components register.
+    MissingList Descricoes_Nao_Encontradas;
 
     // Appends one ledger row with the columns set in the order given and
     // posts it, which writes it at once in its own transaction. A row the
@@ -84,9 +80,6 @@ public:
     int countsAtStart = 0;
 
     Lookups lookups;
-
-private:
-    QSet<QString> missSet_;
 };
 
 }  // namespace quenzo::balance

@@ -24,6 +24,12 @@ int compareTexts(const QString& a, const QString& b) {
     return x.size() < y.size() ? -1 : x.size() > y.size() ? 1 : 0;
 }
 
+qint64 power10(int n) {
+    qint64 p = 1;
+    while (n-- > 0) p *= 10;
+    return p;
+}
+
 template <class T>
 int threeWay(const T& a, const T& b) {
     return a < b ? -1 : b < a ? 1 : 0;
@@ -379,7 +385,17 @@ Value ResultSet::coerce(const Field& f, const Value& v) const {
     }
     case T::Blob: return v.type() == Value::Type::Bytes ? v : Value(v.toString());
     case T::Integer: return v.toInt();
-    case T::Decimal: return v.toDecimal(f.scale);
+    case T::Decimal: {
+        // A number the column cannot hold is refused here: written, it
+        // would fail, or worse, come back as another number.
+        const Decimal d = v.toDecimal(f.scale);
+        const bool digitsKnown = table_ && kind_ == Kind::Cached;  // the table's description gives them
+        if (digitsKnown && f.width > 0 && f.width <= 18 && std::llabs(d.units) >= power10(f.width))
+            throw ConversionError(QStringLiteral("%1: o valor %2 não cabe no campo %3 (até %4 dígitos antes da vírgula).")
+                                      .arg(name_, d.toString(), f.name)
+                                      .arg(f.width - f.scale));
+        return d;
+    }
     case T::Double: return v.toDouble();
     case T::Date: return v.toDate();
     case T::Time: return v.toTime();
@@ -546,14 +562,21 @@ bool ResultSet::applyOne(Transaction& t, Change& change) {
                 return true;
             }
             row.rowId = writer(sql + QStringLiteral(" RETURNING RDB$DB_KEY")).query(t, params).rows.at(0).at(0);
-            // Whether the new row belongs to the query is the server's to say.
-            row.member = condition_.isEmpty() || !placeable_ ||
-                            !writer(QStringLiteral("SELECT 1 FROM %1 WHERE RDB$DB_KEY = ? AND (%2)").arg(writeTable_, condition_))
-                                 .query(t, QList<Value>{row.rowId} + this->params())
-                                 .rows.empty();
         } catch (const DbError& e) {
             change.rejection = e.message();
             return false;
+        }
+        // Whether the new row belongs to the query is the server's to say. The
+        // row is written whatever the answer; without one, the query is read again.
+        row.member = true;
+        if (!condition_.isEmpty() && placeable_) {
+            try {
+                row.member = !writer(QStringLiteral("SELECT 1 FROM %1 WHERE RDB$DB_KEY = ? AND (%2)").arg(writeTable_, condition_))
+                                  .query(t, QList<Value>{row.rowId} + this->params())
+                                  .rows.empty();
+            } catch (const DbError&) {
+                placeUnknown_ = true;
+            }
         }
         return true;
     case Change::Kind::Update:
@@ -671,9 +694,10 @@ void ResultSet::applyAndRefresh() {
     std::vector<RowPtr> inserted;
     for (const Change& c : pending_)
         if (c.kind == Change::Kind::Insert) inserted.push_back(c.row);
+    placeUnknown_ = false;
     applyUpdates();
     if (!pending_.empty()) refuseRefresh();
-    if (!patch) {
+    if (!patch || placeUnknown_) {
         readRows(current_);
         return;
     }

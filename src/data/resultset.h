@@ -186,6 +186,7 @@ private:
     bool uniqueIdentity_ = false;
     bool limited_ = false;       // FIRST/SKIP/ROWS: a change may bring other rows in
     bool placeable_ = false;     // a new row's place follows from the order keys
+    bool placeUnknown_ = false;  // the server could not say whether a new row belongs
     std::vector<OrderKey> order_;
     std::vector<bool> involved_;  // per field: named in the condition or the order
     std::vector<RowPtr> rows_;

@@ -45,6 +45,10 @@ ConversionError notANumber(const QString& text) {
 Decimal Decimal::fromDouble(double value, int scale) {
     // Scaling by a power of ten first, then rounding once, keeps 1.005 at 1.005000.
     const long double scaled = static_cast<long double>(value) * power10(scale);
+    if (!(std::fabs(scaled) < 9.2e18L))  // NaN included
+        throw ConversionError(QStringLiteral("O número %1 é grande demais para ser gravado com %2 casas decimais.")
+                                  .arg(QString::number(value, 'g', 17))
+                                  .arg(scale));
     return {static_cast<qint64>(std::llroundl(scaled)), scale};
 }
 

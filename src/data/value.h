@@ -27,7 +27,8 @@ struct Decimal {
     qint64 units = 0;
     int scale = 0;
 
-    // Rounds half away from zero to `scale` decimals, as a DECIMAL column stores a number.
+    // Rounds half away from zero to `scale` decimals, as a DECIMAL column
+    // stores a number; a number beyond 18 digits throws ConversionError.
     static Decimal fromDouble(double value, int scale);
     // Plain digits with an optional sign and one decimal separator, the
     // module's ',' or a '.'; at most 18 digits.

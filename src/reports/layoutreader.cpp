@@ -8,11 +8,27 @@
 #include <QSet>
 #include <QXmlStreamReader>
 
+#include <cmath>
+#include <optional>
+
 namespace quenzo::reports {
 
 namespace {
 
 QString quoted(const QString& s) { return u'"' + s + u'"'; }
+
+// No measure passes 200 inches, the largest page a PDF can have: the pager's
+// arithmetic then stays finite, and "nan" or "1e308" fail with their line.
+constexpr double kLargestMeasure = 14400;
+const QString kMeasureHint = QStringLiteral(" (medida em pontos, de -14400 a 14400)");
+
+// A measure in points: a finite number no larger than the largest page.
+std::optional<double> measure(const QString& text) {
+    bool ok = false;
+    const double d = text.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(d) || std::fabs(d) > kLargestMeasure) return std::nullopt;
+    return d;
+}
 
 class Parser {
 public:
@@ -64,10 +80,23 @@ private:
                     p_.fail(line_, QStringLiteral("atributo %1 obrigatório em <%2>").arg(quoted(name), element()));
                 return *fallback;
             }
-            bool ok = false;
-            const double d = v->trimmed().toDouble(&ok);
-            if (!ok) p_.fail(line_, QStringLiteral("valor inválido para %1: %2").arg(quoted(name), quoted(*v)));
+            const auto d = measure(*v);
+            if (!d) p_.fail(line_, QStringLiteral("valor inválido para %1: %2").arg(quoted(name), quoted(*v)) + kMeasureHint);
+            return *d;
+        }
+        // A font size: text of no size has no line height to lay it out by.
+        double fontSize(double fallback) {
+            const double d = number(QStringLiteral("size"), fallback);
+            if (d <= 0) p_.fail(line_, QStringLiteral("valor inválido para \"size\": o tamanho da fonte deve ser maior que zero"));
             return d;
+        }
+        int whole(const QString& name, int fallback) {
+            const auto v = text(name);
+            if (!v) return fallback;
+            bool ok = false;
+            const int i = v->trimmed().toInt(&ok);
+            if (!ok) p_.fail(line_, QStringLiteral("valor inválido para %1: %2 (use um número inteiro)").arg(quoted(name), quoted(*v)));
+            return i;
         }
         double size(const QString& name, std::optional<double> fallback = std::nullopt) {
             const double d = number(name, fallback);
@@ -175,9 +204,9 @@ private:
             const QStringList parts = m->simplified().split(u' ');
             QList<double> v;
             for (const QString& s : parts) {
-                bool ok = false;
-                v << s.toDouble(&ok);
-                if (!ok || v.last() < 0) fail(a.line(), QStringLiteral("valor inválido para \"margins\": %1").arg(quoted(*m)));
+                const auto d = measure(s);
+                if (!d || *d < 0) fail(a.line(), QStringLiteral("valor inválido para \"margins\": %1").arg(quoted(*m)));
+                v << *d;
             }
             if (v.size() == 1) p.margins = QMarginsF(v[0], v[0], v[0], v[0]);
             else if (v.size() == 4) p.margins = QMarginsF(v[0], v[1], v[2], v[3]);
@@ -192,7 +221,7 @@ private:
         Attributes a(*this);
         FontSpec f;
         f.family = a.text(QStringLiteral("family")).value_or(f.family);
-        f.size = a.size(QStringLiteral("size"), f.size);
+        f.size = a.fontSize(f.size);
         f.bold = a.flag(QStringLiteral("bold"), false);
         f.italic = a.flag(QStringLiteral("italic"), false);
         a.finish();
@@ -255,7 +284,7 @@ private:
         TextStyle s;
         s.font = defaultFont_;
         s.font.family = a.text(QStringLiteral("font")).value_or(s.font.family);
-        s.font.size = a.size(QStringLiteral("size"), s.font.size);
+        s.font.size = a.fontSize(s.font.size);
         s.font.bold = a.flag(QStringLiteral("bold"), s.font.bold);
         s.font.italic = a.flag(QStringLiteral("italic"), s.font.italic);
         s.align = HAlign(a.choice(QStringLiteral("align"), {QStringLiteral("left"), QStringLiteral("center"), QStringLiteral("right")}));
@@ -291,7 +320,7 @@ private:
         const auto n = xml_.name().toString();
         Attributes a(*this);
         item.line = a.line();
-        item.z = int(a.number(QStringLiteral("z"), 0));
+        item.z = a.whole(QStringLiteral("z"), 0);
         if (n == u"line") {
             LineItem l;
             l.from = QPointF(a.number(QStringLiteral("x1")), a.number(QStringLiteral("y1")));

@@ -104,38 +104,18 @@ QHBoxLayout* line(QGroupBox* box) {
     return l;
 }
 
-bool fourDigitYear(const QString& text) {
-    if (text.size() != 4) return false;
-    for (QChar c : text)
-        if (c < u'0' || c > u'9') return false;
-    return text.toInt() >= 1;
-}
-
 // The store's own row derives the period; another store's row, or none,
 // leaves it alone.
 bool linhaDaLoja(data::ResultSet& dadosGer, const QString& loja) {
     return dadosGer.isOpen() && !dadosGer.isEmpty() && dadosGer.asString(u"CGC") == loja;
 }
 
-PeriodoDoExercicio periodoDaLinha(data::ResultSet& dadosGer) {
-    return periodoDoExercicio(dadosGer.asString(u"ANUALTRIMESTRAL"), dadosGer.asString(u"TRIMESTRE"),
-                              dadosGer.asString(u"EXERCICIO"));
+balance::PeriodoDoExercicio periodoDaLinha(data::ResultSet& dadosGer) {
+    return balance::periodoDoExercicio(dadosGer.asString(u"ANUALTRIMESTRAL"), dadosGer.asString(u"TRIMESTRE"),
+                                       dadosGer.asString(u"EXERCICIO"));
 }
 
 }  // namespace
-
-PeriodoDoExercicio periodoDoExercicio(const QString& anualTrimestral, const QString& trimestre, const QString& exercicio) {
-    static const QStringList quarters = {QStringLiteral("Primeiro"), QStringLiteral("Segundo"), QStringLiteral("Terceiro"),
-                                         QStringLiteral("Quarto")};
-    const bool anual = anualTrimestral == QStringLiteral("Anual");
-    const qsizetype quarter = anual ? -1 : quarters.indexOf(trimestre);
-    if (!anual && quarter < 0) return {};
-    if (!fourDigitYear(exercicio)) return {false, true, {}, {}};
-    const int year = exercicio.toInt();
-    if (anual) return {true, false, QDate(year, 1, 1), QDate(year, 12, 31)};
-    const QDate start(year, int(quarter) * 3 + 1, 1);
-    return {true, false, start, start.addMonths(3).addDays(-1)};
-}
 
 EstablishmentEditor::EstablishmentEditor(const QString& lojaAtual, QWidget* parent)
     : TitledPanel(QStringLiteral("QUENZO - Balanço de Medicamentos Psicoativos e Outros Sujeitos a Controle Especial"), parent),
@@ -338,7 +318,7 @@ void EstablishmentEditor::BotFecharJanelaClick() {
     }
     balance::abrirPeriodo(*periodo_);
     if (linhaDaLoja(*dadosGer_, lojaAtual_)) {
-        const PeriodoDoExercicio periodo = periodoDaLinha(*dadosGer_);
+        const balance::PeriodoDoExercicio periodo = periodoDaLinha(*dadosGer_);
         if (periodo.definido) {
             periodo_->setValue(u"DATAINICIAL", periodo.inicio);
             periodo_->setValue(u"DATAFINAL", periodo.fim);

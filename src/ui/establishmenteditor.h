@@ -2,8 +2,6 @@
 
 #include "ui/widgets.h"
 
-#include <QDate>
-
 class QComboBox;
 class QLineEdit;
 class QPushButton;
@@ -16,19 +14,6 @@ class ResultSet;
 namespace quenzo::ui {
 
 class ColumnBinder;
-
-// The reporting period an establishment record gives: its dates, or none
-// when the record leaves PERIODO as it is. `anoInvalido` marks a record that
-// needs a year for its period and whose exercise is not one.
-struct PeriodoDoExercicio {
-    bool definido = false;
-    bool anoInvalido = false;
-    QDate inicio, fim;
-};
-// From ANUALTRIMESTRAL, TRIMESTRE and EXERCICIO as stored: "Anual" gives the
-// whole year, otherwise the four quarter names their quarter; the comparisons
-// are exact.
-PeriodoDoExercicio periodoDoExercicio(const QString& anualTrimestral, const QString& trimestre, const QString& exercicio);
 
 // The editor of the establishment and form identification record
 // (DADOSGER, one row per store) from which the reporting period of PERIODO

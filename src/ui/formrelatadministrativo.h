@@ -1,5 +1,6 @@
 #pragma once
 
+#include "acquisitions/balancoaquisicoes.h"
 #include "balance/balancorun.h"
 #include "balance/views.h"
 #include "platform/routineview.h"
@@ -46,7 +47,7 @@ using Rotina = std::function<void(RoutineContext&)>;
 // editor's cover button and the period panel, run with the context the
 // window builds. The gated ones run only when the gates are lifted.
 struct Rotinas {
-    Rotina balancoAquisicoes;
+    Rotina balancoAquisicoes = acquisitions::balancoAquisicoes;
     Rotina visualizarBalanco = balance::visualizarBalanco;
     Rotina visualizarDetalhamento = balance::visualizarDetalhamento;
     Rotina imprimirCapa = reports::imprimirCapa;

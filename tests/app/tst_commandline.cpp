@@ -101,7 +101,8 @@ private slots:
         using K = CommandLine::Kind;
         const QString none = QStringLiteral("(nenhum)");
 
-        QTest::newRow("help lists the routines") << QStringList{"--help"} << K::Help << "  balanco       Calcula o balanço" << none << none;
+        QTest::newRow("help lists the routines") << QStringList{"--help"} << K::Help << "  aquisicoes    Monta o balanço de aquisições" << none
+                                                 << none;
         QTest::newRow("a routine's help shows its options") << QStringList{"balanco", "--help"} << K::Help << "--de <DD/MM/AAAA>" << none
                                                             << none;
         QTest::newRow("version") << QStringList{"--version"} << K::Version << "" << none << none;

@@ -354,6 +354,67 @@ private slots:
         QVERIFY2(content.contains(QStringLiteral("12.345.678/0001-99")), qPrintable(content));
     }
 
+    // The acquisitions form of the store's quarter or year, from its
+    // purchases of controlled substances, as a PDF.
+    void aquisicoesWritesTheForm_data() {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<QString>("period");
+        QTest::addColumn<QString>("object");
+        QTest::addColumn<QString>("layout");
+        QTest::newRow("quarterly") << "Trimestral" << "PRIMEIRO trimestre de 2024" << "rvprjctBSPOAquiT" << "bspoaquiT";
+        QTest::newRow("annual") << "Anual" << "ano de 2024" << "rvprjctBSPOAquiA" << "bspoaquiA";
+    }
+    void aquisicoesWritesTheForm() {
+        QFETCH(QString, form);
+        QFETCH(QString, period);
+        QFETCH(QString, object);
+        QFETCH(QString, layout);
+        Fill fill = suiteRows();
+        fill[2] = {"DADOSGER", {"CGC", "FIRMA", "EXERCICIO", "ANUALTRIMESTRAL", "TRIMESTRE"},
+                   {{kLoja, "Farmácia Boa Saúde Ltda", "2024", form, "Primeiro"}}};
+        fill << test::TableRows{"COMPONEN", {"CODIGO", "COMPONENTE", "UNID", "CONTROLADA", "DCB"},
+                                {{"000123", "FENOBARBITAL", "G", "S", "03904"}}}
+             << test::TableRows{"FORNECED", {"CODIGO", "NOME", "CNPJ"}, {{"0001", "Distribuidora São Lucas", "07654321000107"}}}
+             << test::TableRows{"NFISCAL", {"ESTACAO", "CODIGO", "LOJA", "DATA", "NOTAFISCAL", "CODIGOFORNECEDOR", "DATARECEBIM"},
+                                {{"01", 1, "12345", QDate(2024, 2, 8), "555", "1", QDate(2024, 2, 10)}}}
+             << test::TableRows{"COMPRAS",
+                                {"ESTACAO", "CODCOMPRA", "DATA", "NOTAFISCAL", "COMPONENTE", "CODIGO", "CODIGOFORNECEDOR", "QUANTIDADE",
+                                 "UNIDADE", "FORNECEDOR"},
+                                {{"01", 1, QDate(2024, 2, 8), "555", "FENOBARBITAL SÓDICO", "000123", "1", 2.50049, "G",
+                                  "Distribuidora São Lucas"}}};
+        Installation at(fill);
+        const QString pdf = at.dir.filePath(QStringLiteral("pdf"));
+        const Finished f = runCli(at, {"aquisicoes", "--pdf", pdf}, {"QUENZO_USUARIO=demo", "QUENZO_SENHA=demo"});
+        const QString file = pdf + u'/' + layout + QStringLiteral("-Report1.pdf");
+        QCOMPARE(f.err, QStringLiteral("O Balanço de Aquisições será montado para %1\nRelatório \"Report1\" de %2 gravado em %3\n")
+                            .arg(period, object, file));
+        QCOMPARE(f.status, 0);
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
+        QVERIFY(text.waitForFinished());
+        const QString content = QString::fromUtf8(text.readAllStandardOutput());
+        for (const QString& expected : {QStringLiteral("Formulário III - Balanço de Aquisições"), form, QStringLiteral("Farmácia Boa Saúde Ltda"),
+                                        QStringLiteral("12.345.678/0001-99"), QStringLiteral("03904"), QStringLiteral("FENOBARBITAL SÓDICO"),
+                                        QStringLiteral("2,500"), QStringLiteral("07.654.321/0001-07"), QStringLiteral("Distribuidora São Lucas"),
+                                        QStringLiteral("555"), QStringLiteral("08/02/24")})
+            QVERIFY2(content.contains(expected), qPrintable(expected + QStringLiteral(" not in:\n") + content));
+    }
+
+    // A record without a period: the command line names the field to
+    // complete, stops with 1 and writes no form.
+    void aquisicoesAsksForTheRecord() {
+        Fill fill = suiteRows();
+        fill[2] = {"DADOSGER", {"CGC", "EXERCICIO", "ANUALTRIMESTRAL", "TRIMESTRE"}, {{kLoja, "2024", "Trimestral", ""}}};
+        Installation at(fill);
+        const QString pdf = at.dir.filePath(QStringLiteral("pdf"));
+        const Finished f = runCli(at, {"aquisicoes", "--pdf", pdf}, {"QUENZO_USUARIO=demo", "QUENZO_SENHA=demo"});
+        QCOMPARE(f.err, QStringLiteral("Atenção: Favor informar os dados corretos para a geração do relatório\n"
+                                       "quenzo-cli: a rotina precisa que o cadastro do estabelecimento seja completado (campo TRIMESTRE); "
+                                       "complete-o em \"Configurar\", no QUENZO, e execute-a de novo.\n"));
+        QCOMPARE(f.status, 1);
+        QVERIFY(QDir(pdf).isEmpty());
+    }
+
     // A purchase of a controlled substance in the first quarter of 2024,
     // counted at the period start; or a quarter without movements or counts.
     void balancoRunsToItsEnd_data() {

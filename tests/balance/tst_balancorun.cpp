@@ -1,4 +1,4 @@
-#include "balance/runstate.h"
+#include "balance/missinglist.h"
 #include "balancefixture.h"
 
 #include <QRegularExpression>
@@ -486,22 +486,16 @@ private slots:
     // Every miss counts; an entry is stored once, cut to 40 characters and
     // compared exactly, and no more than 1000 are stored.
     void missCounting() {
-        RunValues run;
-        data::TDM dm(run.LojaAtual);
-        data::TDM2 dm2;
-        test::RecordingView view;
-        test::RecordingReports reports;
-        RoutineContext ctx{run, dm, dm2, view, reports};
-        balance::RunState s(ctx);
+        balance::MissingList list;
         const QString forty(40, u'X');
         for (const QString& d : {QStringLiteral("ÓPIO"), QStringLiteral("ÓPIO"), QStringLiteral("ópio"), forty, forty + u'Y', QString()})
-            s.recordMiss(d);
-        QCOMPARE(s.missCount, 6);
-        QCOMPARE(s.Descricoes_Nao_Encontradas, (QStringList{"ÓPIO", "ópio", forty, QString()}));
-        for (int i = 0; i < 1200; ++i) s.recordMiss(QString::number(i));
-        QCOMPARE(s.missCount, 1206);
-        QCOMPARE(s.Descricoes_Nao_Encontradas.size(), 1000);
-        QCOMPARE(s.Descricoes_Nao_Encontradas.back(), QStringLiteral("995"));
+            list.record(d);
+        QCOMPARE(list.misses(), 6);
+        QCOMPARE(list.entries(), (QStringList{"ÓPIO", "ópio", forty, QString()}));
+        for (int i = 0; i < 1200; ++i) list.record(QString::number(i));
+        QCOMPARE(list.misses(), 1206);
+        QCOMPARE(list.entries().size(), 1000);
+        QCOMPARE(list.entries().back(), QStringLiteral("995"));
     }
 };
 

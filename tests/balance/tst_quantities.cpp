@@ -58,12 +58,18 @@ private slots:
         QTest::newRow("three decimals, negative even tie") << "0.000" << -1.2345 << -1.234;
         QTest::newRow("three decimals, no tie") << "0.000" << 1.23449 << 1.234;
         QTest::newRow("three decimals, odd tie") << "0.000" << 1.2355 << 1.236;
+        // Doubles 1/32 apart here: the tie is exact, its units pass 53 bits,
+        // and only the decimal .0938 read back gives the double nearest to it.
+        QTest::newRow("odd tie, units past 53 bits") << "0.0000" << 274978762344705.09375 << 274978762344705.09375;
     }
     void rounding() {
         QFETCH(QString, mask);
         QFETCH(double, value);
         QFETCH(double, expected);
-        QCOMPARE(Arredondar_Qde(mask, value), expected);
+        // Exactly the double nearest to the rounded decimal: a fuzzy comparison
+        // would let the last bits go astray.
+        const double got = Arredondar_Qde(mask, value);
+        QVERIFY2(got == expected, qPrintable(QStringLiteral("%1 gave %2").arg(value, 0, 'g', 17).arg(got, 0, 'g', 17)));
     }
 
     void conversion_data() {

@@ -96,6 +96,14 @@ private slots:
         e.post();
         QCOMPARE(e.asString(u"COMPONENTE"), QString(40, u'Ç'));
         QCOMPARE(e.value(u"QDE"), Value(Decimal{1000000, 6}));
+
+        // A quantity its column cannot hold is refused, never written as another number.
+        e.edit();
+        QVERIFY_THROWS_EXCEPTION(ConversionError, e.setValue(u"QDE", 1e9));
+        QVERIFY_THROWS_EXCEPTION(ConversionError, e.setValue(u"QDE", 1e300));
+        e.setValue(u"QDE", -999999999.999999);
+        e.post();
+        QCOMPARE(one(s.other(), QStringLiteral("select QDE from ESTDET")), Value(Decimal{-999999999999999, 6}));
     }
 
     // Rows equal in COMPONENTE and DATA come back in one order on every read:

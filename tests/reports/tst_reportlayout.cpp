@@ -52,6 +52,19 @@ QList<BrokenCase> brokenCases() {
         {"header and footer fill the page",
          {open, R"(<page height="100" margins="10"/>)", R"(<page-header height="40"/>)", R"(<page-footer height="40"/>)", close}, 1,
          "não deixam espaço"},
+        // Measures the pager could not work with: not numbers at all, or past
+        // the largest page, where its sums and line counts overflow.
+        {"a measure that is not a number", {open, R"(<summary height="10">)", R"(<text x="nan" y="0" w="10" h="10">A</text>)", "</summary>", close},
+         3, R"(valor inválido para "x": "nan")"},
+        {"an infinite height", {open, R"(<summary height="inf"/>)", close}, 2, R"(valor inválido para "height")"},
+        {"a width past the largest page", {open, R"(<summary height="10">)", R"(<box x="0" y="0" w="1e308" h="10"/>)", "</summary>", close},
+         3, R"(valor inválido para "w": "1e308")"},
+        {"a margin that is not a number", {open, R"(<page margins="10 nan 10 10"/>)", close}, 2, R"(valor inválido para "margins")"},
+        {"a font of no size", {open, R"(<font size="0"/>)", close}, 2, "o tamanho da fonte deve ser maior que zero"},
+        {"a text of no size", {open, R"(<summary height="10">)", R"(<text x="0" y="0" w="10" h="10" size="0">A</text>)", "</summary>", close},
+         3, "o tamanho da fonte deve ser maior que zero"},
+        {"a drawing order past the integers", {open, R"(<summary height="10">)", R"(<box x="0" y="0" w="10" h="10" z="1e30"/>)", "</summary>", close},
+         3, R"(valor inválido para "z": "1e30")"},
         {"a second detail band", {open, R"(<section connection="c"><detail height="10"/>)", R"(<detail height="10"/>)", "</section>", close},
          3, "faixa repetida"},
     };

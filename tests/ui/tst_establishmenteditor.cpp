@@ -1,3 +1,4 @@
+#include "balance/periodo.h"
 #include "ui/establishmenteditor.h"
 #include "ui/windowfixture.h"
 
@@ -90,7 +91,7 @@ private slots:
         QFETCH(QString, anual);
         QFETCH(QString, trimestre);
         QFETCH(QString, exercicio);
-        const ui::PeriodoDoExercicio p = ui::periodoDoExercicio(anual, trimestre, exercicio);
+        const balance::PeriodoDoExercicio p = balance::periodoDoExercicio(anual, trimestre, exercicio);
         const QString got = p.anoInvalido ? QStringLiteral("ano")
                             : p.definido  ? p.inicio.toString(Qt::ISODate) + u' ' + p.fim.toString(Qt::ISODate)
                                           : QStringLiteral("-");

@@ -309,7 +309,9 @@ private slots:
         QVERIFY(w.sink.messages.isEmpty());
 
         // A routine nobody provided says so.
-        f.setRotinas({});
+        ui::Rotinas semAquisicoes;
+        semAquisicoes.balancoAquisicoes = nullptr;
+        f.setRotinas(semAquisicoes);
         f.actAquisicoes->trigger();
         QCOMPARE(w.sink.texts(), QStringList{"Esta rotina ainda não está disponível nesta versão do QUENZO."});
     }

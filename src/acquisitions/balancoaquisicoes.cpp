@@ -1,0 +1,257 @@
+#include "acquisitions/balancoaquisicoes.h"
+
+#include "balance/invoices.h"
+#include "balance/lookups.h"
+#include "balance/missinglist.h"
+#include "balance/periodo.h"
+#include "data/datamodules.h"
+#include "data/tables.h"
+#include "platform/messages.h"
+#include "platform/text.h"
+
+#include <QHash>
+
+#include <algorithm>
+#include <vector>
+
+namespace quenzo::acquisitions {
+
+namespace {
+
+// The form the establishment record asks for, its texts cut as the form
+// reads them.
+struct FormRecord {
+    QString anualTrimestral;  // ANUALTRIMESTRAL
+    QString trimestre;        // TRIMESTRE
+    QString exercicio;        // EXERCICIO
+
+    // The same exact test chooses the period and the form, so a year is
+    // never printed on the quarterly form nor a quarter on the annual one.
+    bool anual() const { return anualTrimestral == u"Anual"; }
+    balance::PeriodoDoExercicio period() const { return balance::periodoDoExercicio(anualTrimestral, trimestre, exercicio); }
+};
+
+// One line of the acquisitions form.
+struct AcquisitionLine {
+    QString dcb, componente, unidade;
+    data::Decimal quantidade;
+    QString cnpjFornecedor, fornecedor, notaFiscal;
+    QDate data;
+};
+
+void openStoreRecord(data::ResultSet& dadosGer, const QString& loja) {
+    dadosGer.close();
+    dadosGer.setCommandText(QStringLiteral("Select ") + data::table(u"DADOSGER").columnList() +
+                            QStringLiteral(" from DADOSGER where CGC = '") + escapeQuotes(loja) + u'\'');
+    dadosGer.open();
+}
+
+bool onStoreRecord(data::ResultSet& dadosGer, const QString& loja) {
+    return !dadosGer.isEmpty() && dadosGer.asString(u"CGC") == loja;
+}
+
+// The DADOSGER column the user must complete before a balance can be built;
+// empty when the record gives a period.
+QString fieldToComplete(const FormRecord& f) {
+    if (f.exercicio.isEmpty() || f.anualTrimestral.isEmpty()) return QStringLiteral("EXERCICIO");
+    const balance::PeriodoDoExercicio period = f.period();
+    if (period.anoInvalido) return QStringLiteral("EXERCICIO");
+    if (!period.definido) return QStringLiteral("TRIMESTRE");
+    return {};
+}
+
+// The editor on the store's record (a new one when the store has none),
+// with the focus on what is missing; saving is the editor's.
+void openEditorToComplete(RoutineContext& ctx, const QString& column) {
+    platform::showMessage(QStringLiteral("Favor informar os dados corretos para a geração do relatório"), QStringLiteral("Atenção"));
+    ctx.view.showEstablishmentEditor();
+    data::ResultSet& dadosGer = ctx.dm.DadosGer;
+    openStoreRecord(dadosGer, ctx.run.LojaAtual);
+    if (onStoreRecord(dadosGer, ctx.run.LojaAtual)) dadosGer.edit();
+    else dadosGer.append();
+    ctx.view.focusEditorField(column);
+}
+
+QString announcement(const FormRecord& f) {
+    const QString prefix = QStringLiteral("O Balanço de Aquisições será montado para ");
+    if (f.anual()) return prefix + QStringLiteral("ano de ") + f.exercicio;
+    // The fourth quarter reads "QUATO", as the suite has always announced it.
+    const QString trimestre = f.trimestre == u"Quarto" ? QStringLiteral("QUATO") : upperAZ(f.trimestre);
+    return prefix + trimestre + QStringLiteral(" trimestre de ") + f.exercicio;
+}
+
+// The purchased quantity as the form shows it: to 3 decimals, half away from
+// zero; a quantity below 0.001 is none.
+data::Decimal purchasedQuantity(const data::Value& quantidade) {
+    const data::Decimal read = quantidade.type() == data::Value::Type::Decimal ? quantidade.decimal() : quantidade.toDecimal(9);
+    const data::Decimal exact = read.withScale(std::max(read.scale, 3));
+    qint64 thousandth = 1;
+    for (int i = 3; i < exact.scale; ++i) thousandth *= 10;
+    if (exact.units < thousandth) return {0, 3};
+    return read.withScale(3);
+}
+
+// FORNECED keeps its codes with four digits ("0007"); the invoice's code is
+// read as a number and written so.
+QString supplierCode(const balance::Invoice& invoice) {
+    try {
+        return QStringLiteral("%1").arg(data::Value(invoice.codigoFornecedor).toInt(), 4, 10, QLatin1Char('0'));
+    } catch (const data::ConversionError&) {
+        throw Error(QStringLiteral("O código de fornecedor \"%1\" da nota fiscal %2, recebida em %3, não é um número.\r"
+                                   "Corrija a nota fiscal e monte o balanço de aquisições de novo. As aquisições "
+                                   "gravadas antes não foram alteradas.")
+                        .arg(invoice.codigoFornecedor, invoice.notaFiscal, formatDateTime(u"dd/mm/yyyy", invoice.dataRecebim)));
+    }
+}
+
+// The suppliers' CNPJs by code, each read once in a build.
+class SupplierCnpjs {
+public:
+    SupplierCnpjs(balance::Lookups& lookups, data::Connection& connection)
+        : lookups_(lookups), select_(connection, QStringLiteral("Select CODIGO, CNPJ from FORNECED where CODIGO = ?")) {}
+
+    // Empty when FORNECED has no such code.
+    QString cnpj(const QString& codigo) {
+        const auto known = cnpjs_.constFind(codigo);
+        if (known != cnpjs_.cend()) return *known;
+        const data::ResultRows found = lookups_.read(select_, {codigo});
+        QString cnpj;
+        if (!found.rows.empty() && found.rows.front()[0].toString() == codigo) cnpj = found.rows.front()[1].toString();
+        cnpjs_.insert(codigo, cnpj);
+        return cnpj;
+    }
+
+private:
+    balance::Lookups& lookups_;
+    data::Statement select_;
+    QHash<QString, QString> cnpjs_;
+};
+
+// The controlled purchase lines of the invoices received in the period, as
+// the substance balance takes them in; lines whose code the register lacks
+// go to `missing`.
+std::vector<AcquisitionLine> controlledPurchases(RoutineContext& ctx, const balance::PeriodoDoExercicio& period,
+                                                 balance::MissingList& missing) {
+    data::Connection& connection = ctx.dm.sqlcon1;
+    balance::Lookups lookups(connection);
+    SupplierCnpjs suppliers(lookups, connection);
+    const std::vector<balance::Invoice> invoices = balance::invoicesReceived(lookups, connection, period.inicio, period.fim);
+
+    platform::RoutineView& view = ctx.view;
+    view.setProgressMaximum(int(invoices.size()));
+    view.setProgressPosition(0);
+    view.showProgress();
+    view.setProgressText(QStringLiteral("Verificando Compras"));
+
+    std::vector<AcquisitionLine> lines;
+    int progress = 0;
+    for (const balance::Invoice& invoice : invoices) {
+        view.setProgressPosition(++progress);
+        for (const balance::PurchaseLine& line : invoice.lines) {
+            const std::optional<balance::Componente> reg = lookups.byCode(line.codigo);
+            if (!reg) missing.record(line.componente);
+            else if (reg->controlled())
+                lines.push_back({reg->dcb, line.componente, line.unidade, purchasedQuantity(line.quantidade),
+                                 suppliers.cnpj(supplierCode(invoice)), line.fornecedor, line.notaFiscal, line.data});
+            view.processPendingEvents();
+        }
+        view.processPendingEvents();
+    }
+    view.hideProgress();
+    return lines;
+}
+
+// Replaces the store's lines in one transaction: the store keeps either its
+// former lines or all the new ones, never a part of them.
+void replaceStoreLines(data::Connection& connection, const QString& loja, const std::vector<AcquisitionLine>& lines) {
+    const data::TableDef& bspoAqui = data::table(u"BSPOAQUI");
+    data::Statement deleteLines(connection, QStringLiteral("Delete from BSPOAQUI where LOJA = ?"));
+    data::Statement insertLine(connection, QStringLiteral("Insert into BSPOAQUI (") + bspoAqui.columnList() +
+                                               QStringLiteral(") values (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    // Texts are cut to their columns, as the form has always stored them.
+    const auto cut = [&](QStringView column, const QString& text) {
+        return text.left(bspoAqui.columns[bspoAqui.indexOf(column)].width);
+    };
+    try {
+        data::Transaction t(connection);
+        deleteLines.execute(t, {loja});
+        for (const AcquisitionLine& a : lines)
+            insertLine.run(t, {loja, cut(u"DCB", a.dcb), cut(u"COMPONENTE", a.componente), cut(u"UNIDADE", a.unidade),
+                               a.quantidade, cut(u"CNPJFORNECEDOR", a.cnpjFornecedor), cut(u"FORNECEDOR", a.fornecedor),
+                               cut(u"NOTAFISCAL", a.notaFiscal), a.data});
+        t.commit();
+    } catch (const Error& e) {
+        throw Error(QStringLiteral("Não foi possível gravar o balanço de aquisições (tabela BSPOAQUI); as aquisições gravadas "
+                                   "antes continuam como estavam.\r\rErro: ") +
+                    e.message());
+    }
+}
+
+void build(RoutineContext& ctx, const FormRecord& f) {
+    const QString& loja = ctx.run.LojaAtual;
+    platform::showMessage(announcement(f));
+
+    platform::RoutineView& view = ctx.view;
+    view.clearConsistency();
+    view.addConsistencyLine(QStringLiteral("   DESCRIÇÕES NO CAD. DE COMPRAS NÃO"));
+    view.addConsistencyLine(QStringLiteral("   ENCONTRADAS NO CAD. DE COMPONENTES"));
+    view.addConsistencyLine(QStringLiteral("   ") + QString(34, u'-'));
+
+    ctx.dm.BSPOAqui.close();
+    balance::MissingList missing;
+    replaceStoreLines(ctx.dm.sqlcon1, loja, controlledPurchases(ctx, f.period(), missing));
+
+    if (missing.misses() > 0) {
+        for (const QString& entry : missing.entries()) view.addConsistencyLine(entry);
+        view.showConsistency();
+    }
+
+    // The form's lines, and the establishment for its header and foot.
+    data::ResultSet& aquisicoes = ctx.dm.qryAquisicoes;
+    aquisicoes.close();
+    aquisicoes.setCommandText(QStringLiteral("Select ") + data::table(u"BSPOAQUI").columnList() +
+                              QStringLiteral(" from BSPOAQUI where LOJA = '") + escapeQuotes(loja) +
+                              QStringLiteral("' order by DataNF,Componente"));
+    aquisicoes.open();
+    ctx.dm.qryBSPOAqui.close();
+    ctx.dm.qryBSPOAqui.open();
+    data::ResultSet& dadosGer = ctx.dm.qryDadosGer;
+    dadosGer.close();
+    dadosGer.setCommandText(QStringLiteral("Select ") + data::table(u"DADOSGER").columnList() +
+                            QStringLiteral(" from DADOSGER where CGC = '") + escapeQuotes(loja) + u'\'');
+    dadosGer.open();
+    openStoreRecord(ctx.dm.DadosGer, loja);
+
+    const bool anyLine = !ctx.dm.qryBSPOAqui.isEmpty();
+    if (f.anual()) {
+        if (anyLine) ctx.reports.run(reports::rvprjctBSPOAquiA, QStringLiteral("Report1"));
+        else platform::showMessage(QStringLiteral("Não há registros de compras no ano."), QStringLiteral("Atenção!"));
+    } else {
+        if (anyLine) ctx.reports.run(reports::rvprjctBSPOAquiT, QStringLiteral("Report1"));
+        else platform::showMessage(QStringLiteral("Não há registro de compras no ") + f.trimestre + QStringLiteral(" trimestre."));
+    }
+    ctx.dm.BSPOAqui.close();
+}
+
+}  // namespace
+
+void balancoAquisicoes(RoutineContext& ctx) {
+    const QString& loja = ctx.run.LojaAtual;
+    data::ResultSet& dadosGer = ctx.dm.DadosGer;
+    openStoreRecord(dadosGer, loja);
+    FormRecord f;
+    if (onStoreRecord(dadosGer, loja))
+        f = {dadosGer.asString(u"ANUALTRIMESTRAL").left(10), dadosGer.asString(u"TRIMESTRE").left(10),
+             dadosGer.asString(u"EXERCICIO").left(10)};
+    else
+        platform::showMessage(QStringLiteral("(3) Erro na tabela DADOSGER. CNPJ ") + loja + QStringLiteral(" não encontrado."));
+    dadosGer.close();
+
+    // A record that gives no period is completed first: a balance of no
+    // period would list no purchase at all.
+    const QString column = fieldToComplete(f);
+    if (!column.isEmpty()) openEditorToComplete(ctx, column);
+    else build(ctx, f);
+}
+
+}  // namespace quenzo::acquisitions

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "data/value.h"
+
+#include <QDate>
+#include <QString>
+
+#include <vector>
+
+namespace quenzo::data {
+class Connection;
+}
+
+namespace quenzo::balance {
+
+class Lookups;
+
+// A purchase line as the balances read it, texts as stored.
+struct PurchaseLine {
+    QString componente;  // COMPONENTE, the description the purchase gives
+    QString codigo;      // CODIGO, the register code
+    QString fornecedor;
+    QString notaFiscal;
+    QString lote;
+    QString unidade;
+    data::Value quantidade;  // QUANTIDADE as stored, exact
+    QDate data;              // DATA, the invoice's date on the line
+};
+
+// An invoice and its purchase lines: those of the same invoice number and
+// supplier code, as the invoice's own reload finds them.
+struct Invoice {
+    QDate dataRecebim;
+    QString notaFiscal;
+    QString codigoFornecedor;
+    std::vector<PurchaseLine> lines;
+};
+
+// Every invoice received from `from` to `to`, in receipt-date order. No
+// store, laboratory or operation is tested: the substance balance and the
+// acquisitions balance both list what this gives, so the entries of the one
+// are the purchases of the other. Read in the transaction of `lookups`.
+std::vector<Invoice> invoicesReceived(Lookups& lookups, data::Connection& connection, const QDate& from, const QDate& to);
+
+}  // namespace quenzo::balance
