@@ -280,8 +280,8 @@ void TFormRelatAdministrativo::setDataModules(data::TDM& dm, data::TDM2& dm2) {
                                          {QStringLiteral("ANUALTRIMESTRAL"), QStringLiteral(" Anual ou Trimestral?")},
                                          {QStringLiteral("TRIMESTRE"), QStringLiteral(" Trimestre")}},
                                         dbgrd1));
-    dbgrd1->setColumnWidth(0, 70);
-    dbgrd1->setColumnWidth(1, 140);
+    dbgrd1->setColumnWidth(0, 64);
+    dbgrd1->setColumnWidth(1, 152);
     new RowSelector(dbgrd1, dm.DadosGer);
 }
 
