@@ -65,6 +65,12 @@ double Lookups::Divisor_Conversao(const QString& unidOrig, const QString& unidDe
     return divisors_.insert(key, balance::Divisor_Conversao(connection_, unidOrig, unidDest)).value();
 }
 
+double Lookups::converter(double quantidade, const QString& unidOrig, const QString& unidDest) {
+    if (unidOrig == unidDest) return quantidade;
+    const double d = Divisor_Conversao(unidOrig, unidDest);
+    return d != 0 ? quantidade / d : quantidade;
+}
+
 QString Lookups::Laboratorio_Loja(const QString& loja) {
     const auto known = laboratories_.constFind(loja);
     if (known != laboratories_.cend()) return *known;

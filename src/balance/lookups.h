@@ -47,6 +47,9 @@ public:
     std::optional<Componente> byCode(const QString& code);
 
     double Divisor_Conversao(const QString& unidOrig, const QString& unidDest);
+    // A quantity converted as every phase converts it: divided by the divisor
+    // of (unidOrig, unidDest) when the units differ and the divisor is not 0.
+    double converter(double quantidade, const QString& unidOrig, const QString& unidDest);
     QString Laboratorio_Loja(const QString& loja);
 
 private:

@@ -27,8 +27,7 @@ void loss(RunState& s, const data::Row& r) {
     if (!reg->controlled()) return;
     const QString unidade = r[kUnidade].toString().left(4);
     const double quantidade = r[kQuantidade].toDouble();
-    const double d = reg->unid != unidade ? s.lookups.Divisor_Conversao(reg->unid, unidade) : 1;
-    const double q = Arredondar_Qde(u"0.0000", d != 0 ? quantidade / d : quantidade);
+    const double q = Arredondar_Qde(u"0.0000", s.lookups.converter(quantidade, reg->unid, unidade));
     s.appendLedgerRow(QStringLiteral("Perda"),
                       {{u"CODIGO", reg->codigo},
                        {u"COMPONENTE", descricao},

@@ -33,9 +33,7 @@ QList<StockCount> countsOn(RunState& s, const QDate& date) {
 // The counted quantity in the register's unit: divided by the divisor of
 // (register unit, counted unit) when the units differ and the divisor is not 0.
 double inRegisterUnit(RunState& s, const StockCount& count, const Componente& reg) {
-    const double qde = count.qde.toDouble();
-    const double d = reg.unid != count.unid ? s.lookups.Divisor_Conversao(reg.unid, count.unid) : 1;
-    return d != 0 ? qde / d : qde;
+    return s.lookups.converter(count.qde.toDouble(), reg.unid, count.unid);
 }
 
 // The product behind a count, from the register by its code; a code the

@@ -157,8 +157,7 @@ void walkFormulas(RunState& s, const Order& order, const QList<Formula>& formula
                     double fc = line.fatorCorrecao != 0 ? line.fatorCorrecao : reg->fatorCorrecao;
                     if (reg->controlled()) {
                         if (fc == 0) fc = 1;
-                        const double d = line.unid != reg->unid ? s.lookups.Divisor_Conversao(line.unid, reg->unid) : 1;
-                        const double qty = d != 0 ? line.qde / d : line.qde;
+                        const double qty = s.lookups.converter(line.qde, line.unid, reg->unid);
                         // Packaging is counted per label, not per capsule.
                         const double caps = double(f.capsulas), labels = double(f.rotulos);
                         const bool packaging = line.grupo == u"EMB";
@@ -196,8 +195,7 @@ void walkItems(RunState& s, const Order& order, const QList<Item>& items) {
             continue;
         }
         if (upperAZ(item.controlada.left(1)) != u"S") continue;
-        const double d = reg->unid != item.unidade ? s.lookups.Divisor_Conversao(reg->unid, item.unidade) : 1;
-        const double qty = d != 0 ? item.qde / d : item.qde;
+        const double qty = s.lookups.converter(item.qde, reg->unid, item.unidade);
         const double rounded = Arredondar_Qde(u"0.000", qty);
         s.appendLedgerRow(QStringLiteral("Item de pedido"),
                           {{u"CODIGO", reg->codigo},

@@ -23,8 +23,7 @@ void purchaseLine(RunState& s, const Invoice& invoice, const PurchaseLine& line)
     const QString lote = line.lote.left(30);
     const QString unidade = line.unidade.left(4);
     const double quantidade = line.quantidade.toDouble();
-    const double d = reg->unid != unidade ? s.lookups.Divisor_Conversao(reg->unid, unidade) : 1;
-    const double q = Arredondar_Qde(u"0.0000", d != 0 ? quantidade / d : quantidade);
+    const double q = Arredondar_Qde(u"0.0000", s.lookups.converter(quantidade, reg->unid, unidade));
     s.appendLedgerRow(QStringLiteral("Compra"),
                       {{u"CODIGO", reg->codigo},
                        {u"COMPONENTE", descricao},
