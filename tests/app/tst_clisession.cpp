@@ -5,18 +5,14 @@
 #include "data/datamodules.h"
 #include "platform/messages.h"
 #include "startup/credential.h"
+#include "support/captured.h"
 #include "support/testdb.h"
 #include "support/testplatform.h"
 #include "reports/reportsupport.h"
 
 #include <QFile>
 #include <QTemporaryDir>
-#include <QTemporaryFile>
 #include <QTest>
-
-#include <cstdio>
-
-#include <unistd.h>
 
 using namespace quenzo;
 using test::TestDatabase;
@@ -26,41 +22,7 @@ namespace {
 
 const QString kLoja = QStringLiteral("12345678000199");
 
-QByteArray settingsLine(const QByteArray& key, const QByteArray& value) { return key.leftJustified(47, '.') + ": " + value + "\r\n"; }
-
-// Standard output and error of the code run meanwhile.
-struct Output {
-    int status = -1;
-    QString out, err;
-};
-
-template <class Run>
-Output captured(Run run) {
-    QTemporaryFile out, err;
-    out.open();
-    err.open();
-    std::fflush(stdout);
-    std::fflush(stderr);
-    const int savedOut = dup(STDOUT_FILENO), savedErr = dup(STDERR_FILENO);
-    dup2(out.handle(), STDOUT_FILENO);
-    dup2(err.handle(), STDERR_FILENO);
-    Output o;
-    o.status = run();
-    std::fflush(stdout);
-    std::fflush(stderr);
-    dup2(savedOut, STDOUT_FILENO);
-    dup2(savedErr, STDERR_FILENO);
-    close(savedOut);
-    close(savedErr);
-    const auto read = [](const QTemporaryFile& f) {
-        QFile file(f.fileName());
-        file.open(QIODevice::ReadOnly);
-        return QString::fromUtf8(file.readAll());
-    };
-    o.out = read(out);
-    o.err = read(err);
-    return o;
-}
+using test::settingsLine;
 
 void messagesAndAReport(RoutineContext& ctx) {
     ctx.view.showProgress();
@@ -136,13 +98,14 @@ private slots:
         test::installLayouts(platform);
         const QTemporaryDir pdf;
 
-        const Output o = captured([&] {
-            return app::runCommandLine({"quenzo-cli", routine, "--usuario", "demo", "--senha", "demo", "--pdf", pdf.path()}, kRoutines);
-        });
+        test::Captured c;
+        const int status =
+            app::runCommandLine({"quenzo-cli", routine, "--usuario", "demo", "--senha", "demo", "--pdf", pdf.path()}, kRoutines);
+        const QString printedOut = c.out(), printedErr = c.err();
         QFETCH(QString, err);
-        QCOMPARE(o.err, err.contains(QStringLiteral("%1")) ? err.arg(pdf.path()) : err);
-        QTEST(o.out, "out");
-        QTEST(o.status, "status");
+        QCOMPARE(printedErr, err.contains(QStringLiteral("%1")) ? err.arg(pdf.path()) : err);
+        QTEST(printedOut, "out");
+        QTEST(status, "status");
     }
 };
 

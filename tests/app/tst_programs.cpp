@@ -40,7 +40,7 @@ const QString kLoja = QStringLiteral("12345678000199");
 
 QString account() { return platform::Platform().accountName(); }
 
-QByteArray settingsLine(const QByteArray& key, const QByteArray& value) { return key.leftJustified(47, '.') + ": " + value + "\r\n"; }
+using test::settingsLine;
 
 QByteArray settingsFor(const QString& server, bool cutOver = true) {
     QByteArray s = settingsLine("IP DO SERVIDOR CENTRAL", server.toUtf8());

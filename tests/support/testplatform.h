@@ -7,6 +7,12 @@
 
 namespace quenzo::test {
 
+// A line of the suite settings file: the key filled with dots to column 48,
+// where the colon stands, a blank, the value.
+inline QByteArray settingsLine(const QByteArray& key, const QByteArray& value) {
+    return key.leftJustified(47, '.') + ": " + value + "\r\n";
+}
+
 // A platform of temporary folders and settable answers, installed for as
 // long as it lives.
 class TestPlatform : public platform::Platform {

@@ -24,9 +24,6 @@ namespace quenzo::test {
 
 inline const QString kLoja = QStringLiteral("12345678000199");
 
-inline QByteArray settingsLine(const QByteArray& key, const QByteArray& value) {
-    return key.leftJustified(47, '.') + ": " + value + "\r\n";
-}
 inline const QByteArray kCutOver = settingsLine("FOI USADA UMA VERSAO ANTERIOR A 12.10 (fc) ATE.", "15/03/09  14:30:00");
 
 inline QList<data::Value> user(const QString& name, const QString& password, const QString& acesso) {
