@@ -401,35 +401,45 @@ private slots:
                  (QStringList{"MORFINA | Fórmula: 1 do Pedido: 01.1", "MORFINA | Perda"}));
     }
 
-    // A ledger that cannot be cleared or opened, or a period not set, stops
-    // the run before any row is written.
+    // A ledger that cannot be cleared or opened, or a period not set or
+    // ending before it starts, stops the run before any row is written.
     void runStopsBeforeWriting_data() {
         QTest::addColumn<QString>("sabotage");
-        QTest::addColumn<bool>("periodSet");
+        QTest::addColumn<bool>("periodRow");  // PERIODO has a row, with these dates (invalid: NULL)
+        QTest::addColumn<QDate>("start");
+        QTest::addColumn<QDate>("end");
         QTest::addColumn<QString>("message");  // the start of the message box, if any
         QTest::addColumn<QString>("error");
         QTest::addColumn<QStringList>("ledgerAfter");
         const QString stopped = QStringLiteral("O cálculo do balanço foi interrompido.");
         QTest::newRow("ledger cannot be cleared")
-            << "create trigger TR_ESTDET_TESTE for ESTDET before delete as begin exception E_ESTDET_TESTE; end" << true
+            << "create trigger TR_ESTDET_TESTE for ESTDET before delete as begin exception E_ESTDET_TESTE; end" << true << kStart << kEnd
             << "Não foi possível apagar o estoque detalhado anterior desta loja (tabela ESTDET).\r\rClasse: EDatabaseError\rMensagem: "
             << stopped << QStringList{"LINHA ANTIGA"};
         QTest::newRow("ledger cannot be opened")
-            << "alter table ESTDET drop FORMAFARMA" << true
+            << "alter table ESTDET drop FORMAFARMA" << true << kStart << kEnd
             << "Não foi possível abrir a tabela \"DM.EstDet.db\" de HARVANE.\rA tabela deve estar em uso no momento.\r\rClasse: EDatabaseError\rMensagem: "
             << stopped << QStringList{};
-        QTest::newRow("no period") << "" << false << "" << "O período do balanço não foi informado: preencha a Data Inicial e a Data Final."
-                                   << QStringList{"LINHA ANTIGA"};
+        const QString notSet = QStringLiteral("O período do balanço não foi informado: preencha a Data Inicial e a Data Final.");
+        QTest::newRow("no period row") << "" << false << QDate() << QDate() << "" << notSet << QStringList{"LINHA ANTIGA"};
+        QTest::newRow("no dates") << "" << true << QDate() << QDate() << "" << notSet << QStringList{"LINHA ANTIGA"};
+        QTest::newRow("no end") << "" << true << kStart << QDate() << "" << notSet << QStringList{"LINHA ANTIGA"};
+        QTest::newRow("end before start")
+            << "" << true << kEnd << kStart << ""
+            << "O período do balanço termina (01/01/2024) antes de começar (31/03/2024): corrija a Data Inicial e a Data Final."
+            << QStringList{"LINHA ANTIGA"};
     }
     void runStopsBeforeWriting() {
         QFETCH(QString, sabotage);
-        QFETCH(bool, periodSet);
+        QFETCH(bool, periodRow);
+        QFETCH(QDate, start);
+        QFETCH(QDate, end);
         QFETCH(QString, message);
         QFETCH(QString, error);
         QFETCH(QStringList, ledgerAfter);
         Run r(kBase + Fill{{"ESTDET", {"LOJA", "COMPONENTE"}, {{kLoja, "LINHA ANTIGA"}}},
                            perdas({{"01", 1, at(QDate(2024, 2, 1), 9), "MORFINA", 1.0, "G", "x", "LAB1"}})},
-              QStringLiteral("WIN1252"), periodSet ? Fill{{"PERIODO", {"DATAINICIAL", "DATAFINAL"}, {{kStart, kEnd}}}} : Fill{});
+              QStringLiteral("WIN1252"), periodRow ? Fill{{"PERIODO", {"DATAINICIAL", "DATAFINAL"}, {{start, end}}}} : Fill{});
         r.execute(QStringLiteral("create exception E_ESTDET_TESTE 'apagar recusado'"));
         if (!sabotage.isEmpty()) r.execute(sabotage);
         try {
