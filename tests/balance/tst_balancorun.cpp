@@ -493,6 +493,34 @@ private slots:
                                                            "Tintura d'Ópio - não está no cadastro de componentes (código T01)"}));
     }
 
+    // A description the register holds under several codes takes the first
+    // code, whatever order the rows were stored in, and the panel names them
+    // all; upper-cased a to z, "morfina" is the same description.
+    void duplicatedDescriptions_data() {
+        QTest::addColumn<bool>("firstCodeStoredLast");
+        QTest::newRow("stored in code order") << false;
+        QTest::newRow("stored in reverse") << true;
+    }
+    void duplicatedDescriptions() {
+        QFETCH(bool, firstCodeStoredLast);
+        QList<QList<Value>> rows = {{"M00", "morfina", "G", "S", "00000", "B1"}, {"M02", "MORFINA", "G", "S", "22222", "A1"}};
+        if (firstCodeStoredLast) std::reverse(rows.begin(), rows.end());
+        const QDate d(2024, 2, 1);
+        Run r(kBase + Fill{{"COMPONEN", {"CODIGO", "COMPONENTE", "UNID", "CONTROLADA", "DCB", "LISTA"}, rows},
+                           pedidos({{"01", 1, d, QTime(8, 0), "PEDIDO", "LAB1"}}),
+                           pediform({{"01", 1, 1, 0, nullptr, 1, 1}}),
+                           compedid({{"01", 1, 1, 1, "MORFINA", "G", 1.0, nullptr, nullptr}}),
+                           perdas({{"01", 1, at(d, 9), "Morfina", 1.0, "G", "x", "LAB1"}})});
+        r.go();
+        QCOMPARE(r.ledger(QStringLiteral("CODIGO, COMPONENTE")), (QStringList{"M00 | MORFINA", "M00 | Morfina"}));
+        QCOMPARE(r.lines(QStringLiteral("DCB, COMPONENTE")), (QStringList{"00000 | MORFINA", "00000 | Morfina"}));
+        // Named once, as first looked up.
+        QCOMPARE(r.view.consistency, kHeader + QStringList({"", "   DESCRIÇÕES REPETIDAS", "   NO CADASTRO DE COMPONENTES",
+                                                           "   ----------------------------------",
+                                                           "MORFINA - códigos M00, M01, M02: usado o código M00"}));
+        QVERIFY(r.view.consistencyShown);
+    }
+
     // Every miss counts; an entry is stored once, cut to 40 characters and
     // compared exactly, and no more than 1000 are stored.
     void missCounting() {
