@@ -115,6 +115,39 @@ private slots:
         QVERIFY(r.sink.messages[0].text.startsWith(QStringLiteral("Não existe um balanço para a data")));
         QCOMPARE(r.reports.runs.size(), 1);
     }
+
+    // A balance the ledger cannot hold stops the run at the row that
+    // reaches it, named, before any balance line or form.
+    void balancesBeyondTheLedgersDigits_data() {
+        QTest::addColumn<Fill>("fill");
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<QString>("reason");
+        const QString morfina = QStringLiteral("MORFINA");
+        QTest::newRow("running balance")
+            << Cenario().entrada(QDate(2024, 2, 1), "M01", morfina, 6e8).entrada(QDate(2024, 2, 2), "M01", morfina, 6e8).fill()
+            << "MORFINA em 02/02/2024 (NF: NF2 Lote: L1 (FORN))" << "o valor 1200000000 não cabe na coluna SALDOFINAL (15 dígitos, 6 decimais)";
+        QTest::newRow("opening count")
+            << Cenario().contagem(kStart, "M01", 5e9).saida(QDate(2024, 2, 1), morfina, 1.0).fill()
+            << "MORFINA em 01/02/2024 (Fórmula: 1 do Pedido: 01.1)" << "o valor 5000000000 não cabe na coluna SALDOANTERIOR (15 dígitos, 6 decimais)";
+        QTest::newRow("opening count of a product without movements")
+            << Cenario().contagem(kStart, "M01", data::Decimal{5'000'000'000'000'000, 6}).fill() << "MORFINA em 01/01/2024 (Saldo Inicial)"
+            << "EstDet: o valor 5000000000.000000 não cabe no campo SALDOANTERIOR (até 9 dígitos antes da vírgula)";
+    }
+    void balancesBeyondTheLedgersDigits() {
+        QFETCH(Fill, fill);
+        QFETCH(QString, row);
+        QFETCH(QString, reason);
+        BalanceRun r(fill);
+        try {
+            r.go();
+            QFAIL("the run went on");
+        } catch (const Error& e) {
+            QCOMPARE(e.message(), QStringLiteral("Não foi possível gravar o saldo do estoque detalhado de ") + row + QStringLiteral(": ") +
+                                      reason + QStringLiteral(".\r\rO cálculo do balanço foi interrompido."));
+        }
+        QVERIFY(r.reports.runs.isEmpty());
+        QVERIFY(!r.view.progressVisible);
+    }
 };
 
 QTEST_GUILESS_MAIN(TstHostileValues)
