@@ -350,7 +350,7 @@ private slots:
         QTest::newRow("a line the database refuses")
             << "check (COMPONENTE <> 'RECUSADO')" << "0007"
             << "Não foi possível gravar o balanço de aquisições (tabela BSPOAQUI); as aquisições gravadas antes continuam como "
-               "estavam.\r\rErro: ";
+               "estavam.\r\rNota fiscal 124 de 10/02/2024, RECUSADO (DISTRIBUIDORA SETE):\rErro: ";
     }
     void failureKeepsTheFormerLines() {
         QFETCH(QString, constraint);
