@@ -313,8 +313,9 @@ private slots:
         QCOMPARE(b.printed, (QStringList{"456 | DIAZEPAM", "123 | MORFINA"}));
     }
 
-    // Quotes in the store code, codes and descriptions break no statement;
-    // accented letters are stored as read, on either kind of database.
+    // Quotes, backslashes and tabs in the store code, codes, invoice numbers
+    // and descriptions break no statement; accented letters are stored as
+    // read, on either kind of database.
     void quotesAndAccents_data() {
         QTest::addColumn<QString>("charset");
         QTest::newRow("WIN1252") << "WIN1252";
@@ -325,15 +326,15 @@ private slots:
         const QString loja = QStringLiteral("12'45678000199");
         const QDate d(2024, 2, 10);
         Build b(kBase + Fill{dadosGer("Trimestral", "Primeiro", "2024", loja),
-                             {"COMPONEN", {"CODIGO", "COMPONENTE", "UNID", "CONTROLADA", "DCB"}, {{"T'01", "TINTURA D'ÓPIO", "ML", "S", "0'9"}}},
-                             nfiscal({{"01", 1, "12'45", d, "NF'1", "0012", d}, {"01", 2, "12'45", d, "NF2", "O'1", d}}),
-                             compras({{"01", 1, d, "NF'1", "0012", "Tintura d'Ópio", "T'01", "Insumos d'Ávila", 3.0, "ML"},
+                             {"COMPONEN", {"CODIGO", "COMPONENTE", "UNID", "CONTROLADA", "DCB"}, {{"T'\"\\01", "TINTURA D'ÓPIO \"A\\B\"\t", "ML", "S", "0'\"\\9"}}},
+                             nfiscal({{"01", 1, "12'45", d, "NF'\"\\\t1", "0012", d}, {"01", 2, "12'45", d, "NF2", "O'1", d}}),
+                             compras({{"01", 1, d, "NF'\"\\\t1", "0012", "Tintura d'Ópio \"A\\B\"\t", "T'\"\\01", "Insumos d'Ávila", 3.0, "ML"},
                                       {"01", 2, d, "NF2", "O'1", "Cafeína", "K01", "Outro", 3.0, "G"}})},
                 loja, charset);
         b.go();
         QCOMPARE(b.lines(QStringLiteral("DCB, COMPONENTE, CNPJFORNECEDOR, FORNECEDOR, NOTAFISCAL"), loja),
-                 QStringList{"0'9 | Tintura d'Ópio | 12.345.678/0001-12 | Insumos d'Ávila | NF'1"});
-        QCOMPARE(b.printed, QStringList{"NF'1 | Tintura d'Ópio"});
+                 QStringList{"0'\"\\9 | Tintura d'Ópio \"A\\B\"\t | 12.345.678/0001-12 | Insumos d'Ávila | NF'\"\\\t1"});
+        QCOMPARE(b.printed, QStringList{"NF'\"\\\t1 | Tintura d'Ópio \"A\\B\"\t"});
         QCOMPARE(b.header, loja + QStringLiteral(" | Farmácia Boa Saúde"));
     }
 
