@@ -343,25 +343,32 @@ private slots:
     void failureKeepsTheFormerLines_data() {
         QTest::addColumn<QString>("constraint");  // put on BSPOAQUI before the build
         QTest::addColumn<QString>("codigoFornecedor");
+        QTest::addColumn<double>("quantidade");  // of the second purchase
         QTest::addColumn<QString>("error");
         QTest::newRow("supplier code not a number")
-            << "" << "F1"
+            << "" << "F1" << 1.0
             << "O código de fornecedor \"F1\" da nota fiscal 124, recebida em 11/02/2024, não é um número.\rCorrija a nota "
                "fiscal e monte o balanço de aquisições de novo. As aquisições gravadas antes não foram alteradas.";
         QTest::newRow("a line the database refuses")
-            << "check (COMPONENTE <> 'RECUSADO')" << "0007"
+            << "check (COMPONENTE <> 'RECUSADO')" << "0007" << 1.0
+            << "Não foi possível gravar o balanço de aquisições (tabela BSPOAQUI); as aquisições gravadas antes continuam como "
+               "estavam.\r\rNota fiscal 124 de 10/02/2024, RECUSADO (DISTRIBUIDORA SETE):\rErro: ";
+        // Bought as COMPRAS holds it, beyond what BSPOAQUI's DECIMAL(15,6) holds.
+        QTest::newRow("a quantity beyond the column's digits")
+            << "" << "0007" << 5e13
             << "Não foi possível gravar o balanço de aquisições (tabela BSPOAQUI); as aquisições gravadas antes continuam como "
                "estavam.\r\rNota fiscal 124 de 10/02/2024, RECUSADO (DISTRIBUIDORA SETE):\rErro: ";
     }
     void failureKeepsTheFormerLines() {
         QFETCH(QString, constraint);
         QFETCH(QString, codigoFornecedor);
+        QFETCH(double, quantidade);
         QFETCH(QString, error);
         const QDate d(2024, 2, 10);
         Build b(kBase + Fill{dadosGer("Trimestral", "Primeiro", "2024"), bspoAqui({{kLoja, "LINHA ANTERIOR", 1.0, "1"}}),
                              nfiscal({{"01", 1, "12345", d, "123", "0007", d}, {"01", 2, "12345", d, "124", codigoFornecedor, d.addDays(1)}}),
                              compras({{"01", 1, d, "123", "0007", "MORFINA", "M01", "DISTRIBUIDORA SETE", 1.0, "G"},
-                                      {"01", 2, d, "124", codigoFornecedor, "RECUSADO", "M01", "DISTRIBUIDORA SETE", 1.0, "G"}})});
+                                      {"01", 2, d, "124", codigoFornecedor, "RECUSADO", "M01", "DISTRIBUIDORA SETE", quantidade, "G"}})});
         if (!constraint.isEmpty())
             data::Connection(b.db.params()).execute(QStringLiteral("alter table BSPOAQUI add constraint CK_BSPOAQUI_TESTE ") + constraint);
         QString message;
