@@ -53,6 +53,7 @@ public:
         QStringList codes;
     };
     const QList<Ambiguity>& ambiguities() const { return ambiguities_; }
+
     // The register row whose CODIGO equals `code` exactly.
     std::optional<Componente> byCode(const QString& code);
 
