@@ -1,8 +1,8 @@
 // The suite settings reader on any file content: it either reads values that
 // respect the widths and trimming of the settings, or stops with a
 // SettingsError; anything else escaping, or a sanitizer report, is a fault.
-// The same lines ending in CR LF (as the suite writes them on Windows) must
-// read exactly as with LF alone.
+// The same lines ending in CR LF (as the suite writes them on Windows) or in
+// a lone CR must read exactly as with LF alone.
 
 #include "check.h"
 
@@ -59,7 +59,7 @@ void checkValue(const QString& value, qsizetype width, const char* name) {
     // Trimmed before the cut, so a blank can only end a value cut to its width.
     FUZZ_CHECK(!value.startsWith(u' ') && (!value.endsWith(u' ') || value.size() == width), "%s keeps a blank: [%s]", name,
                qPrintable(value));
-    FUZZ_CHECK(!value.contains(u'\n'), "%s holds a line feed", name);
+    FUZZ_CHECK(!value.contains(u'\n') && !value.contains(u'\r'), "%s holds a line end", name);
 }
 
 bool sameValues(const SuiteSettings& a, const SuiteSettings& b) {
@@ -79,6 +79,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const Outcome lf = read(withEndings(content, "\n"));
     const Outcome crlf = read(withEndings(content, "\r\n"));
     FUZZ_CHECK(sameValues(lf.values, crlf.values) && lf.error == crlf.error, "CR LF reads differently from LF");
+    const Outcome cr = read(withEndings(content, "\r"));
+    FUZZ_CHECK(sameValues(lf.values, cr.values) && lf.error == cr.error, "a lone CR reads differently from LF");
 
     // The colour's integer text: what it accepts, written back in decimal and
     // after "$", reads as the same number.

@@ -172,18 +172,28 @@ void replaceStoreLines(data::Connection& connection, const QString& loja, const 
     const auto cut = [&](QStringView column, const QString& text) {
         return text.left(bspoAqui.columns[bspoAqui.indexOf(column)].width);
     };
+    // The line being written when the database refused, so that the user
+    // can find and correct the purchase.
+    const AcquisitionLine* writing = nullptr;
     try {
         data::Transaction t(connection);
         deleteLines.execute(t, {loja});
-        for (const AcquisitionLine& a : lines)
+        for (const AcquisitionLine& a : lines) {
+            writing = &a;
             insertLine.run(t, {loja, cut(u"DCB", a.dcb), cut(u"COMPONENTE", a.componente), cut(u"UNIDADE", a.unidade),
                                a.quantidade, cut(u"CNPJFORNECEDOR", a.cnpjFornecedor), cut(u"FORNECEDOR", a.fornecedor),
                                cut(u"NOTAFISCAL", a.notaFiscal), a.data});
+        }
+        writing = nullptr;
         t.commit();
     } catch (const Error& e) {
+        const QString line = writing ? QStringLiteral("Nota fiscal %1 de %2, %3 (%4):\r")
+                                           .arg(writing->notaFiscal, formatDateTime(u"dd/mm/yyyy", writing->data), writing->componente,
+                                                writing->fornecedor)
+                                     : QString();
         throw Error(QStringLiteral("Não foi possível gravar o balanço de aquisições (tabela BSPOAQUI); as aquisições gravadas "
-                                   "antes continuam como estavam.\r\rErro: ") +
-                    e.message());
+                                   "antes continuam como estavam.\r\r") +
+                    line + QStringLiteral("Erro: ") + e.message());
     }
 }
 

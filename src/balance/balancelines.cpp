@@ -135,6 +135,22 @@ void dispatch(RunState& s) {
     s.ctx.reports.run(annual ? reports::rvprjctBSPOESAn : reports::rvprjctBSPOESt, QStringLiteral("Report1"));
 }
 
+// A description that several register rows answer goes into the balance
+// under the first code; the pharmacist must know which one, and that the
+// register needs correcting.
+void showAmbiguities(RunState& s) {
+    const QList<Lookups::Ambiguity>& ambiguities = s.lookups.ambiguities();
+    if (ambiguities.isEmpty()) return;
+    s.view.addConsistencyLine({});
+    s.view.addConsistencyLine(QStringLiteral("   DESCRIÇÕES REPETIDAS"));
+    s.view.addConsistencyLine(QStringLiteral("   NO CADASTRO DE COMPONENTES"));
+    s.view.addConsistencyLine(QStringLiteral("   ") + QString(34, u'-'));
+    for (const Lookups::Ambiguity& a : ambiguities)
+        s.view.addConsistencyLine(a.description + QStringLiteral(" - códigos ") + a.codes.join(QStringLiteral(", ")) +
+                                  QStringLiteral(": usado o código ") + a.codes.first());
+    s.view.showConsistency();
+}
+
 }  // namespace
 
 void balanceLines(RunState& s) {
@@ -168,6 +184,7 @@ void balanceLines(RunState& s) {
         s.view.processPendingEvents();
     }
     leftOut.show(s.view);
+    showAmbiguities(s);
 
     openStoreLines(s.dm.BSPOES, s.loja);
     // Stays open for the report's header, and after it.

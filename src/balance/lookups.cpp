@@ -22,10 +22,12 @@ bool Componente::controlled() const { return upperAZ(controlada.left(1)) == u"S"
 // while the suite's rule changes a to z only. Asking the server for
 // UPPER(COMPONENTE) = UPPER(?) finds every candidate on either kind of
 // database (and still uses the index on UPPER(COMPONENTE)); the rule then
-// decides among them.
+// decides among them. A register may hold one description under several
+// codes; taking them in CODIGO order gives every run the same row.
 Lookups::Lookups(data::Connection& connection)
     : connection_(connection),
-      byDescription_(connection, QStringLiteral("Select ") + kColumns + QStringLiteral(" from COMPONEN where Upper(COMPONENTE) = Upper(?)")),
+      byDescription_(connection, QStringLiteral("Select ") + kColumns +
+                                     QStringLiteral(" from COMPONEN where Upper(COMPONENTE) = Upper(?) order by CODIGO")),
       byCode_(connection, QStringLiteral("Select ") + kColumns + QStringLiteral(" from COMPONEN where CODIGO = ?")) {}
 
 data::ResultRows Lookups::read(data::Statement& statement, const QList<data::Value>& params) {
@@ -38,12 +40,13 @@ std::optional<Componente> Lookups::byDescription(const QString& description) {
     const auto known = descriptions_.constFind(key);
     if (known != descriptions_.cend()) return *known;
     std::optional<Componente> found;
+    QStringList codes;
     for (const data::Row& row : read(byDescription_, {description}).rows) {
-        if (upperAZ(row[1].toString()) == key) {
-            found = componenteOf(row);
-            break;
-        }
+        if (upperAZ(row[1].toString()) != key) continue;
+        if (!found) found = componenteOf(row);
+        codes << row[0].toString();
     }
+    if (codes.size() > 1) ambiguities_.append({description, codes});
     descriptions_.insert(key, found);
     return found;
 }

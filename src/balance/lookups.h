@@ -3,7 +3,9 @@
 #include "data/connection.h"
 
 #include <QHash>
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -39,10 +41,19 @@ public:
     // are on, a commit is a wait for the disk.
     data::ResultRows read(data::Statement& statement, const QList<data::Value>& params = {});
 
-    // The register row of a description: the first row whose COMPONENTE,
-    // upper-cased a to z, equals `description` upper-cased a to z; the same
-    // answer on a database of character set NONE or WIN1252.
+    // The register row of a description: the first row, in CODIGO order,
+    // whose COMPONENTE, upper-cased a to z, equals `description` upper-cased
+    // a to z; the same answer on a database of character set NONE or WIN1252.
     std::optional<Componente> byDescription(const QString& description);
+
+    // A description that more than one register row answers, and the codes
+    // of those rows, the one taken first.
+    struct Ambiguity {
+        QString description;
+        QStringList codes;
+    };
+    const QList<Ambiguity>& ambiguities() const { return ambiguities_; }
+
     // The register row whose CODIGO equals `code` exactly.
     std::optional<Componente> byCode(const QString& code);
 
@@ -59,6 +70,7 @@ private:
     QHash<QString, std::optional<Componente>> descriptions_, codes_;
     QHash<std::pair<QString, QString>, double> divisors_;
     QHash<QString, QString> laboratories_;
+    QList<Ambiguity> ambiguities_;
 };
 
 }  // namespace quenzo::balance

@@ -9,7 +9,8 @@ class RunState;
 
 // Reads the establishment record and the period, clears the store's ledger
 // and opens it for appending, counts the orders and invoices for the gauge.
-// Throws when the ledger cannot be cleared or opened, or no period is set.
+// Throws when the ledger cannot be cleared or opened, or no period is set or
+// it ends before it starts.
 void prologue(RunState& s);
 
 // Exit rows for the controlled components of the formulas, and the
@@ -42,8 +43,9 @@ void dailyBalances(RunState& s);
 void showMissingDescriptions(RunState& s);
 
 // The store's balance lines, one per controlled substance of the ledger
-// (those the form leaves out listed on the consistency panel), the balance
-// report of the year or the quarter, and the end of the run.
+// (those the form leaves out, and descriptions the register holds under
+// several codes, listed on the consistency panel), the balance report of
+// the year or the quarter, and the end of the run.
 void balanceLines(RunState& s);
 
 }  // namespace quenzo::balance

@@ -26,8 +26,8 @@ void readEstablishment(RunState& s) {
     dadosGer.close();
 }
 
-// Read before the store's ledger is cleared: a run without a period would
-// otherwise leave the store without its last ledger and nothing in its place.
+// Read before the store's ledger is cleared: a run without a usable period
+// would otherwise leave the store without its last ledger and nothing in its place.
 void readPeriod(RunState& s) {
     data::ResultSet& periodo = s.ctx.dm2.Periodo;
     periodo.open();
@@ -36,6 +36,11 @@ void readPeriod(RunState& s) {
     periodo.close();
     if (!s.periodStart.isValid() || !s.periodEnd.isValid())
         throw Error(QStringLiteral("O período do balanço não foi informado: preencha a Data Inicial e a Data Final."));
+    // A period ending before it starts selects nothing: the run would clear
+    // the store's ledger and balance lines and leave an empty balance.
+    if (s.periodEnd < s.periodStart)
+        throw Error(QStringLiteral("O período do balanço termina (%1) antes de começar (%2): corrija a Data Inicial e a Data Final.")
+                        .arg(formatDateTime(u"dd/mm/yyyy", s.periodEnd), formatDateTime(u"dd/mm/yyyy", s.periodStart)));
     s.periodStartText = formatDateTime(u"mm/dd/yy", s.periodStart);
     s.periodEndText = formatDateTime(u"mm/dd/yy", s.periodEnd);
 }

@@ -72,12 +72,13 @@ void readSuiteSettings(QIODevice& file, SuiteSettings& values) {
     const QByteArray content = file.readAll();
     qsizetype start = 0;
     while (start < content.size()) {
-        qsizetype end = content.indexOf('\n', start);
-        if (end < 0) end = content.size();
-        qsizetype stop = end;
-        if (stop > start && content[stop - 1] == '\r') --stop;  // CR LF
+        // A line ends at LF, CR LF or a lone CR: a file saved with old
+        // Macintosh line ends would otherwise be one line whose first key
+        // took the start of the next lines as its value.
+        qsizetype stop = start;
+        while (stop < content.size() && content[stop] != '\n' && content[stop] != '\r') ++stop;
         const QString line = platform::fromWin1252(content.constData() + start, stop - start);
-        start = end + 1;
+        start = stop + (content.mid(stop, 2) == "\r\n" ? 2 : 1);
 
         const QString value = line.mid(kValueColumn, kValueWidth);
         if (line.left(kKeyVersao.size()) == kKeyVersao) {

@@ -313,8 +313,9 @@ private slots:
         QCOMPARE(b.printed, (QStringList{"456 | DIAZEPAM", "123 | MORFINA"}));
     }
 
-    // Quotes in the store code, codes and descriptions break no statement;
-    // accented letters are stored as read, on either kind of database.
+    // Quotes, backslashes and tabs in the store code, codes, invoice numbers
+    // and descriptions break no statement; accented letters are stored as
+    // read, on either kind of database.
     void quotesAndAccents_data() {
         QTest::addColumn<QString>("charset");
         QTest::newRow("WIN1252") << "WIN1252";
@@ -325,15 +326,15 @@ private slots:
         const QString loja = QStringLiteral("12'45678000199");
         const QDate d(2024, 2, 10);
         Build b(kBase + Fill{dadosGer("Trimestral", "Primeiro", "2024", loja),
-                             {"COMPONEN", {"CODIGO", "COMPONENTE", "UNID", "CONTROLADA", "DCB"}, {{"T'01", "TINTURA D'ÓPIO", "ML", "S", "0'9"}}},
-                             nfiscal({{"01", 1, "12'45", d, "NF'1", "0012", d}, {"01", 2, "12'45", d, "NF2", "O'1", d}}),
-                             compras({{"01", 1, d, "NF'1", "0012", "Tintura d'Ópio", "T'01", "Insumos d'Ávila", 3.0, "ML"},
+                             {"COMPONEN", {"CODIGO", "COMPONENTE", "UNID", "CONTROLADA", "DCB"}, {{"T'\"\\01", "TINTURA D'ÓPIO \"A\\B\"\t", "ML", "S", "0'\"\\9"}}},
+                             nfiscal({{"01", 1, "12'45", d, "NF'\"\\\t1", "0012", d}, {"01", 2, "12'45", d, "NF2", "O'1", d}}),
+                             compras({{"01", 1, d, "NF'\"\\\t1", "0012", "Tintura d'Ópio \"A\\B\"\t", "T'\"\\01", "Insumos d'Ávila", 3.0, "ML"},
                                       {"01", 2, d, "NF2", "O'1", "Cafeína", "K01", "Outro", 3.0, "G"}})},
                 loja, charset);
         b.go();
         QCOMPARE(b.lines(QStringLiteral("DCB, COMPONENTE, CNPJFORNECEDOR, FORNECEDOR, NOTAFISCAL"), loja),
-                 QStringList{"0'9 | Tintura d'Ópio | 12.345.678/0001-12 | Insumos d'Ávila | NF'1"});
-        QCOMPARE(b.printed, QStringList{"NF'1 | Tintura d'Ópio"});
+                 QStringList{"0'\"\\9 | Tintura d'Ópio \"A\\B\"\t | 12.345.678/0001-12 | Insumos d'Ávila | NF'\"\\\t1"});
+        QCOMPARE(b.printed, QStringList{"NF'\"\\\t1 | Tintura d'Ópio \"A\\B\"\t"});
         QCOMPARE(b.header, loja + QStringLiteral(" | Farmácia Boa Saúde"));
     }
 
@@ -342,25 +343,32 @@ private slots:
     void failureKeepsTheFormerLines_data() {
         QTest::addColumn<QString>("constraint");  // put on BSPOAQUI before the build
         QTest::addColumn<QString>("codigoFornecedor");
+        QTest::addColumn<double>("quantidade");  // of the second purchase
         QTest::addColumn<QString>("error");
         QTest::newRow("supplier code not a number")
-            << "" << "F1"
+            << "" << "F1" << 1.0
             << "O código de fornecedor \"F1\" da nota fiscal 124, recebida em 11/02/2024, não é um número.\rCorrija a nota "
                "fiscal e monte o balanço de aquisições de novo. As aquisições gravadas antes não foram alteradas.";
         QTest::newRow("a line the database refuses")
-            << "check (COMPONENTE <> 'RECUSADO')" << "0007"
+            << "check (COMPONENTE <> 'RECUSADO')" << "0007" << 1.0
             << "Não foi possível gravar o balanço de aquisições (tabela BSPOAQUI); as aquisições gravadas antes continuam como "
-               "estavam.\r\rErro: ";
+               "estavam.\r\rNota fiscal 124 de 10/02/2024, RECUSADO (DISTRIBUIDORA SETE):\rErro: ";
+        // Bought as COMPRAS holds it, beyond what BSPOAQUI's DECIMAL(15,6) holds.
+        QTest::newRow("a quantity beyond the column's digits")
+            << "" << "0007" << 5e13
+            << "Não foi possível gravar o balanço de aquisições (tabela BSPOAQUI); as aquisições gravadas antes continuam como "
+               "estavam.\r\rNota fiscal 124 de 10/02/2024, RECUSADO (DISTRIBUIDORA SETE):\rErro: ";
     }
     void failureKeepsTheFormerLines() {
         QFETCH(QString, constraint);
         QFETCH(QString, codigoFornecedor);
+        QFETCH(double, quantidade);
         QFETCH(QString, error);
         const QDate d(2024, 2, 10);
         Build b(kBase + Fill{dadosGer("Trimestral", "Primeiro", "2024"), bspoAqui({{kLoja, "LINHA ANTERIOR", 1.0, "1"}}),
                              nfiscal({{"01", 1, "12345", d, "123", "0007", d}, {"01", 2, "12345", d, "124", codigoFornecedor, d.addDays(1)}}),
                              compras({{"01", 1, d, "123", "0007", "MORFINA", "M01", "DISTRIBUIDORA SETE", 1.0, "G"},
-                                      {"01", 2, d, "124", codigoFornecedor, "RECUSADO", "M01", "DISTRIBUIDORA SETE", 1.0, "G"}})});
+                                      {"01", 2, d, "124", codigoFornecedor, "RECUSADO", "M01", "DISTRIBUIDORA SETE", quantidade, "G"}})});
         if (!constraint.isEmpty())
             data::Connection(b.db.params()).execute(QStringLiteral("alter table BSPOAQUI add constraint CK_BSPOAQUI_TESTE ") + constraint);
         QString message;

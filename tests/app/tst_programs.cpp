@@ -292,6 +292,12 @@ private slots:
         QTest::newRow("no cut-over line") << settingsFor(TestServer::host(), false) << me << kLoja << wrongPassword << QStringList{} << 3
                                           << blocks(startup::cutOverMessages());
         QTest::newRow("wrong password") << ok << me << kLoja << wrongPassword << QStringList{} << 3 << senhaIncorreta;
+        // Read through to the server: the login is reached.
+        QByteArray damaged = ok;
+        damaged.replace("\r\n", "\r");
+        damaged.prepend(QByteArray("\x00\xff\x01\x1a\r", 5) + QByteArray(100000, '.') + '\r');
+        QTest::newRow("settings with CR-only line ends and binary garbage")
+            << damaged << me << kLoja << wrongPassword << QStringList{} << 3 << senhaIncorreta;
         QTest::newRow("unknown user") << ok << me << kLoja << QStringList{"balanco", "--usuario", "fulano", "--senha", "x"}
                                       << QStringList{} << 3 << "Usuário fulano não autorizado\n";
         QTest::newRow("options before the environment") << ok << me << kLoja << wrongPassword

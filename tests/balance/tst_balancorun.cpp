@@ -401,35 +401,45 @@ private slots:
                  (QStringList{"MORFINA | Fórmula: 1 do Pedido: 01.1", "MORFINA | Perda"}));
     }
 
-    // A ledger that cannot be cleared or opened, or a period not set, stops
-    // the run before any row is written.
+    // A ledger that cannot be cleared or opened, or a period not set or
+    // ending before it starts, stops the run before any row is written.
     void runStopsBeforeWriting_data() {
         QTest::addColumn<QString>("sabotage");
-        QTest::addColumn<bool>("periodSet");
+        QTest::addColumn<bool>("periodRow");  // PERIODO has a row, with these dates (invalid: NULL)
+        QTest::addColumn<QDate>("start");
+        QTest::addColumn<QDate>("end");
         QTest::addColumn<QString>("message");  // the start of the message box, if any
         QTest::addColumn<QString>("error");
         QTest::addColumn<QStringList>("ledgerAfter");
         const QString stopped = QStringLiteral("O cálculo do balanço foi interrompido.");
         QTest::newRow("ledger cannot be cleared")
-            << "create trigger TR_ESTDET_TESTE for ESTDET before delete as begin exception E_ESTDET_TESTE; end" << true
+            << "create trigger TR_ESTDET_TESTE for ESTDET before delete as begin exception E_ESTDET_TESTE; end" << true << kStart << kEnd
             << "Não foi possível apagar o estoque detalhado anterior desta loja (tabela ESTDET).\r\rClasse: EDatabaseError\rMensagem: "
             << stopped << QStringList{"LINHA ANTIGA"};
         QTest::newRow("ledger cannot be opened")
-            << "alter table ESTDET drop FORMAFARMA" << true
+            << "alter table ESTDET drop FORMAFARMA" << true << kStart << kEnd
             << "Não foi possível abrir a tabela \"DM.EstDet.db\" de HARVANE.\rA tabela deve estar em uso no momento.\r\rClasse: EDatabaseError\rMensagem: "
             << stopped << QStringList{};
-        QTest::newRow("no period") << "" << false << "" << "O período do balanço não foi informado: preencha a Data Inicial e a Data Final."
-                                   << QStringList{"LINHA ANTIGA"};
+        const QString notSet = QStringLiteral("O período do balanço não foi informado: preencha a Data Inicial e a Data Final.");
+        QTest::newRow("no period row") << "" << false << QDate() << QDate() << "" << notSet << QStringList{"LINHA ANTIGA"};
+        QTest::newRow("no dates") << "" << true << QDate() << QDate() << "" << notSet << QStringList{"LINHA ANTIGA"};
+        QTest::newRow("no end") << "" << true << kStart << QDate() << "" << notSet << QStringList{"LINHA ANTIGA"};
+        QTest::newRow("end before start")
+            << "" << true << kEnd << kStart << ""
+            << "O período do balanço termina (01/01/2024) antes de começar (31/03/2024): corrija a Data Inicial e a Data Final."
+            << QStringList{"LINHA ANTIGA"};
     }
     void runStopsBeforeWriting() {
         QFETCH(QString, sabotage);
-        QFETCH(bool, periodSet);
+        QFETCH(bool, periodRow);
+        QFETCH(QDate, start);
+        QFETCH(QDate, end);
         QFETCH(QString, message);
         QFETCH(QString, error);
         QFETCH(QStringList, ledgerAfter);
         Run r(kBase + Fill{{"ESTDET", {"LOJA", "COMPONENTE"}, {{kLoja, "LINHA ANTIGA"}}},
                            perdas({{"01", 1, at(QDate(2024, 2, 1), 9), "MORFINA", 1.0, "G", "x", "LAB1"}})},
-              QStringLiteral("WIN1252"), periodSet ? Fill{{"PERIODO", {"DATAINICIAL", "DATAFINAL"}, {{kStart, kEnd}}}} : Fill{});
+              QStringLiteral("WIN1252"), periodRow ? Fill{{"PERIODO", {"DATAINICIAL", "DATAFINAL"}, {{start, end}}}} : Fill{});
         r.execute(QStringLiteral("create exception E_ESTDET_TESTE 'apagar recusado'"));
         if (!sabotage.isEmpty()) r.execute(sabotage);
         try {
@@ -481,6 +491,34 @@ private slots:
         QCOMPARE(r.view.consistency, kHeader + QStringList({"ÁCIDO BÓRICO", "", "   NÃO INCLUÍDOS NO BALANÇO",
                                                            "   ----------------------------------",
                                                            "Tintura d'Ópio - não está no cadastro de componentes (código T01)"}));
+    }
+
+    // A description the register holds under several codes takes the first
+    // code, whatever order the rows were stored in, and the panel names them
+    // all; upper-cased a to z, "morfina" is the same description.
+    void duplicatedDescriptions_data() {
+        QTest::addColumn<bool>("firstCodeStoredLast");
+        QTest::newRow("stored in code order") << false;
+        QTest::newRow("stored in reverse") << true;
+    }
+    void duplicatedDescriptions() {
+        QFETCH(bool, firstCodeStoredLast);
+        QList<QList<Value>> rows = {{"M00", "morfina", "G", "S", "00000", "B1"}, {"M02", "MORFINA", "G", "S", "22222", "A1"}};
+        if (firstCodeStoredLast) std::reverse(rows.begin(), rows.end());
+        const QDate d(2024, 2, 1);
+        Run r(kBase + Fill{{"COMPONEN", {"CODIGO", "COMPONENTE", "UNID", "CONTROLADA", "DCB", "LISTA"}, rows},
+                           pedidos({{"01", 1, d, QTime(8, 0), "PEDIDO", "LAB1"}}),
+                           pediform({{"01", 1, 1, 0, nullptr, 1, 1}}),
+                           compedid({{"01", 1, 1, 1, "MORFINA", "G", 1.0, nullptr, nullptr}}),
+                           perdas({{"01", 1, at(d, 9), "Morfina", 1.0, "G", "x", "LAB1"}})});
+        r.go();
+        QCOMPARE(r.ledger(QStringLiteral("CODIGO, COMPONENTE")), (QStringList{"M00 | MORFINA", "M00 | Morfina"}));
+        QCOMPARE(r.lines(QStringLiteral("DCB, COMPONENTE")), (QStringList{"00000 | MORFINA", "00000 | Morfina"}));
+        // Named once, as first looked up.
+        QCOMPARE(r.view.consistency, kHeader + QStringList({"", "   DESCRIÇÕES REPETIDAS", "   NO CADASTRO DE COMPONENTES",
+                                                           "   ----------------------------------",
+                                                           "MORFINA - códigos M00, M01, M02: usado o código M00"}));
+        QVERIFY(r.view.consistencyShown);
     }
 
     // Every miss counts; an entry is stored once, cut to 40 characters and

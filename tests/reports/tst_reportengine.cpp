@@ -512,11 +512,13 @@ private slots:
         QVERIFY(reports.runs.isEmpty());
     }
 
-    // A store code with a quote does not break the statements.
-    void quotesInTheStoreCode() {
+    // Quotes and backslashes in the store code and the record's exercise and
+    // quarter do not break the statements, and match exactly.
+    void quotesAndBackslashesInTheRecord() {
         Pharmacy p(TestDatabase::suite({{"OBSBSPO", {"LOJA", "EXERCICIO", "ANUALTRIMESTRAL", "TRIMESTRE", "NUMOBS"},
-                                         {{"12'45", "2024", "Anual", "", 1}}},
-                                        {"DADOSGER", {"CGC", "EXERCICIO", "ANUALTRIMESTRAL"}, {{"12'45", "2024", "Anual"}}}}));
+                                         {{"12'45", "2'\\4", "Trimestral", "1'\"\\t", 1}, {"12'45", "2'\\4", "Trimestral", "1'\"\\t\x01", 2}}},
+                                        {"DADOSGER", {"CGC", "EXERCICIO", "ANUALTRIMESTRAL", "TRIMESTRE"},
+                                         {{"12'45", "2'\\4", "Trimestral", "1'\"\\t"}}}}));
         p.run.LojaAtual = QStringLiteral("12'45");
         test::RecordingReports reports;
         auto context = p.context(reports);

@@ -17,6 +17,14 @@ const QByteArray kVersao = "FOI USADA UMA VERSAO ANTERIOR A 12.10 (fc) ATE.:";
 // A settings line: the 48-column key, a blank in column 49, the value.
 QByteArray line(const QByteArray& key, const QByteArray& value) { return key + ' ' + value + "\r\n"; }
 
+// Every byte value, NUL and the line-end bytes included, as a damaged or
+// binary file holds them.
+QByteArray garbage() {
+    QByteArray bytes;
+    for (int i = 0; i < 1024; ++i) bytes += char((i * 37 + 11) % 256);
+    return bytes;
+}
+
 }  // namespace
 
 class TstSettings : public QObject {
@@ -60,6 +68,13 @@ private slots:
             << "" << "01/02/10 08:00:00" << 0 << "";
         QTest::newRow("LF line ends and a last line without end")
             << kServidor + " a\n" + kLab + " b" << "a" << noDate << 0 << "b";
+        QTest::newRow("CR-only line ends") << kServidor + " a\r" + kLab + " b\r" + kVersao + " c\r" << "a" << "c" << 0 << "b";
+        QTest::newRow("mixed line ends and empty lines")
+            << kServidor + " a\r\r\n\n" + kLab + " b\n\r" + kVersao + " c" << "a" << "c" << 0 << "b";
+        QTest::newRow("binary garbage between the keys")
+            << line(kServidor, "a") + garbage() + "\r\n" + line(kLab, "b") << "a" << noDate << 0 << "b";
+        QTest::newRow("a very long line before a key, another after its key")
+            << QByteArray(1 << 20, 'x') + "\r\n" + line(kServidor, "a" + QByteArray(1 << 20, ' ') + "b") << "a" << noDate << 0 << "";
         QTest::newRow("Windows-1252 text") << line(kLab, "FARM\xC1" "CIA S\xC3O JO\xC3O") << "" << noDate << 0
                                            << QStringLiteral("FARMÁCIA SÃO JOÃO");
     }

@@ -85,6 +85,12 @@ private slots:
                                                    << "03" << cnpj
                                                    << "  QUENZO  -  Usuário: \"d'avila\"   Estação: 03  Loja: 12.345.678/0001-99"
                                                    << QStringList();
+        QTest::newRow("quotes, a backslash and a tab in the account")
+            << "o'\"b\\r\tz" << QList<QList<Value>>{{"07", "O'\"B\\R\tZ", cnpj, "x", nullptr}} << "x" << "07" << cnpj
+            << "  QUENZO  -  Usuário: \"o'\"b\\r\tz\"   Estação: 07  Loja: 12.345.678/0001-99" << QStringList();
+        QTest::newRow("a trailing control character is another account")
+            << "maria\x01" << QList<QList<Value>>{{"01", "maria", cnpj, "x", nullptr}} << "" << "" << "anterior" << unchanged
+            << QStringList{failure("maria\x01")};
         // Only a to z change case: "João" is joão's row, "JOÃO" is not.
         QTest::newRow("accented account") << "joão" << QList<QList<Value>>{{"04", "JOÃO", cnpj, "y", nullptr}, {"06", "João", cnpj, "x", nullptr}}
                                           << "x" << "06" << cnpj << "  QUENZO  -  Usuário: \"joão\"   Estação: 06  Loja: 12.345.678/0001-99"

@@ -120,20 +120,21 @@ private slots:
     }
 
     // A store without a record starts one under its own CNPJ, which closing
-    // stores, accents and all, and from which it derives the period.
+    // stores with accents, quotes and backslashes intact, and from which it
+    // derives the period.
     void newRecordForAStoreWithoutOne() {
         Editor w({kUsers}, {});
         EstablishmentEditor& e = w.e();
         QCOMPARE(w.dm.DadosGer.state(), data::ResultSet::State::Insert);
         QCOMPARE(e.DBEditCNPJ->displayText(), QStringLiteral("12.345.678/0001-99"));
-        Editor::type(e.DBEditFirma, QStringLiteral("Farmácia São João D'Ávila"));
+        Editor::type(e.DBEditFirma, QStringLiteral("Farmácia São João D'Ávila \"1\" C:\\"));
         Editor::type(e.DBEditUF, QStringLiteral("sp"));
         QCOMPARE(e.DBEditUF->text(), QStringLiteral("SP"));
         w.setRecord(QStringLiteral("2024"), QStringLiteral("Trimestral"), QStringLiteral("Quarto"));
         QTest::keyClick(e.DBEditFirma, Qt::Key_Escape);  // Esc is "Fechar Janela"
         QVERIFY(!e.isVisible());
         QVERIFY(w.sink.messages.isEmpty());
-        QCOMPARE(w.dadosGer(), QStringList{kLoja + QStringLiteral("|Farmácia São João D'Ávila|SP|2024|Trimestral|Quarto")});
+        QCOMPARE(w.dadosGer(), QStringList{kLoja + QStringLiteral("|Farmácia São João D'Ávila \"1\" C:\\|SP|2024|Trimestral|Quarto")});
         QCOMPARE(w.periodo(), QStringList{"2024-10-01|2024-12-31|<null>"});
         QVERIFY(!w.dm2.Periodo.isOpen());
         QVERIFY(w.dm.DadosGer.isOpen());  // the home grid shows it
