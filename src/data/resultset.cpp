@@ -205,7 +205,17 @@ void ResultSet::learnOrder(const SqlShape& shape) {
         } else {
             involved_[size_t(kind)] = true;
             order_.push_back({OrderKey::Kind::LedgerRank, kind});
+            order_.push_back({OrderKey::Kind::Field, kind});
             textInOrder = true;  // the server tells the kinds apart by comparing texts
+            for (const auto* name : {u"HISTORICO", u"QDE"}) {
+                const int field = fieldIndex(name);
+                if (field < 0) {
+                    placeable_ = false;
+                    break;
+                }
+                order_.push_back({OrderKey::Kind::MovementField, field});
+                order_.back().kindField = kind;
+            }
         }
     }
     order_.push_back({OrderKey::Kind::RowId});
@@ -678,6 +688,9 @@ bool ResultSet::changesKeepTheirPlaces() const {
         case Change::Kind::Update:
             for (size_t i = 0; i < involved_.size(); ++i)
                 if (involved_[i] && c.row->changed[i]) return false;
+            // A column that orders some rows only moves this one if its term changed.
+            for (const OrderKey& key : order_)
+                if (key.kind == OrderKey::Kind::MovementField && !sameOrderValue(*c.row, key)) return false;
             break;
         case Change::Kind::Delete:
             if (limited_) return false;  // the row past the limit would come in
@@ -720,18 +733,26 @@ void ResultSet::placeNewRows(const std::vector<RowPtr>& rows) {
     notify();
 }
 
-Value ResultSet::orderValue(const CachedRow& row, const OrderKey& key) const {
+Value ResultSet::orderValue(const QList<Value>& values, const Value& rowId, const OrderKey& key) const {
     switch (key.kind) {
-    case OrderKey::Kind::Field: return row.values[key.field];
-    case OrderKey::Kind::LedgerRank: return ledgerKindRank(row.values[key.field].toString());
-    case OrderKey::Kind::RowId: return row.rowId;
+    case OrderKey::Kind::Field: return values[key.field];
+    case OrderKey::Kind::LedgerRank: return ledgerKindRank(values[key.field].toString());
+    case OrderKey::Kind::MovementField:
+        return ledgerKindRank(values[key.kindField].toString()) == 2 ? Value() : values[key.field];
+    case OrderKey::Kind::RowId: return rowId;
     }
     return {};
 }
 
+bool ResultSet::sameOrderValue(const CachedRow& row, const OrderKey& key) const {
+    const Value now = orderValue(row.values, row.rowId, key), before = orderValue(row.original, row.rowId, key);
+    if (now.isNull() || before.isNull()) return now.isNull() && before.isNull();
+    return compareValues(now, before) == 0;
+}
+
 bool ResultSet::sortsBefore(const CachedRow& a, const CachedRow& b) const {
     for (const OrderKey& key : order_) {
-        const Value x = orderValue(a, key), y = orderValue(b, key);
+        const Value x = orderValue(a.values, a.rowId, key), y = orderValue(b.values, b.rowId, key);
         int c;
         if (x.isNull() || y.isNull()) {
             if (x.isNull() && y.isNull()) continue;

@@ -141,10 +141,12 @@ private:
         RowPtr row;
         QString rejection;
     };
-    // One term of the cache's order: a field, the ledger's kind rank, or the row identity.
+    // One term of the cache's order: a field, the ledger's kind rank, a field
+    // of the ledger's movements (none for an adjustment), or the row identity.
     struct OrderKey {
-        enum class Kind { Field, LedgerRank, RowId } kind;
+        enum class Kind { Field, LedgerRank, MovementField, RowId } kind;
         int field = -1;
+        int kindField = -1;  // for a movement field: the ledger's kind column
         bool descending = false;
         bool nullsFirst = true;
     };
@@ -165,7 +167,9 @@ private:
     void learnOrder(const SqlShape& shape);
     bool changesKeepTheirPlaces() const;
     void placeNewRows(const std::vector<RowPtr>& rows);
-    Value orderValue(const CachedRow& row, const OrderKey& key) const;
+    Value orderValue(const QList<Value>& values, const Value& rowId, const OrderKey& key) const;
+    // Whether the row's term for `key` is still what it was when read.
+    bool sameOrderValue(const CachedRow& row, const OrderKey& key) const;
     bool sortsBefore(const CachedRow& a, const CachedRow& b) const;
     [[noreturn]] void refuseRefresh() const;
 

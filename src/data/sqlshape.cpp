@@ -164,11 +164,17 @@ QString tieOrder(const TableDef& table, bool ordered) {
     QString terms;
     // In the ledger, a day's opening balance comes before its movements and a
     // stock-count adjustment after them: a count taken on a day is the stock
-    // at the end of the day before. Only the kind decides, never a column the
-    // balance run rewrites, so its walks keep their rows in place.
+    // at the end of the day before. A day's movements then follow their kind,
+    // history and quantity, so that a run gives the same running balances as
+    // the run before it, wherever the server placed the rows. The balance run
+    // rewrites the history and quantity of adjustments only, which are
+    // therefore left to the row identity: its walks keep their rows in place.
     if (t == u"ESTDET" && ordered)
         terms = QStringLiteral("CASE WHEN ESTDET.ENTRADASAIDA = 'Z' THEN 2 "
-                               "WHEN COALESCE(ESTDET.ENTRADASAIDA, '') = '' THEN 0 ELSE 1 END, ");
+                               "WHEN COALESCE(ESTDET.ENTRADASAIDA, '') = '' THEN 0 ELSE 1 END, "
+                               "ESTDET.ENTRADASAIDA, "
+                               "CASE WHEN ESTDET.ENTRADASAIDA = 'Z' THEN NULL ELSE ESTDET.HISTORICO END, "
+                               "CASE WHEN ESTDET.ENTRADASAIDA = 'Z' THEN NULL ELSE ESTDET.QDE END, ");
     return terms + t + QStringLiteral(".RDB$DB_KEY");
 }
 

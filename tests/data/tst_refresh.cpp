@@ -128,7 +128,7 @@ void appendLedgerRow(ResultSet& r, int i) {
     r.setValue(u"DATA", QDate(2024, 2, 9 + i % 3));
     r.setValue(u"ENTRADASAIDA", kinds[i % kinds.size()]);
     r.setValue(u"HISTORICO", QStringLiteral("Linha %1").arg(i % 2));  // twins among the new rows
-    r.setValue(u"QDE", -1.0);
+    r.setValue(u"QDE", -0.5 * (i % 3));
     r.post();
 }
 
@@ -143,17 +143,32 @@ private slots:
     void patchedCacheEqualsReread_data() {
         QTest::addColumn<Scenario>("scenario");
 
+        // As the balance run walks: balances on every row, quantity and
+        // history on the adjustments only, which the order leaves to their
+        // identity.
         QTest::newRow("edit every row") << Scenario{
             kLedgerFill, "EstDet", kLedger,
             [](Walk& w) {
                 return editAndMove(w, [&](ResultSet& r) {
                     r.setValue(u"SALDOANTERIOR", w.step);
                     r.setValue(u"SALDOFINAL", w.step + 0.5);
+                    if (r.value(u"ENTRADASAIDA").toString() != u"Z") return;
                     r.setValue(u"QDE", 0.25);
                     r.setValue(u"HISTORICO", QStringLiteral("Qde medida em %1").arg(w.step));
                 });
             },
             1};
+        // A movement's history and quantity order a day's movements: every
+        // post but the adjustment's reads again (the open and 8 of 9 posts).
+        QTest::newRow("movements reworded") << Scenario{
+            kLedgerFill, "EstDet", kLedger,
+            [](Walk& w) {
+                return editAndMove(w, [&](ResultSet& r) {
+                    r.setValue(u"HISTORICO", QStringLiteral("%1 %2").arg(9 - w.step).arg(r.value(u"HISTORICO").toString()));
+                    if (w.step % 3 == 0) r.setValue(u"QDE", -w.step);
+                });
+            },
+            9};
         QTest::newRow("rows move") << Scenario{
             kLedgerFill, "EstDet", kLedger,
             [](Walk& w) {

@@ -106,31 +106,50 @@ private slots:
         QCOMPARE(one(s.other(), QStringLiteral("select QDE from ESTDET")), Value(Decimal{-999999999999999, 6}));
     }
 
-    // Rows equal in COMPONENTE and DATA come back in one order on every read:
-    // the opening balance first, the count adjustment last.
+    // Rows equal in COMPONENTE and DATA come back in one order on every read,
+    // whatever order they were written in: the opening balance first, then the
+    // movements by kind, history and quantity, the count adjustment last.
     void ledgerTiesComeBackInOneOrder() {
         const QDate d(2024, 3, 10);
-        Suite s({{"ESTDET", {"LOJA", "COMPONENTE", "DATA", "ENTRADASAIDA", "HISTORICO"},
-                  {{kLoja, "P", d, "Z", "Ajuste de Estoque"},
-                   {kLoja, "P", d, "Saida", "Pedido: 01.2"},
-                   {kLoja, "P", d, nullptr, "Saldo Inicial"},
-                   {kLoja, "P", d, "Entrada", "NF: 1"},
-                   {kLoja, "P", d, "Saida", "Pedido: 01.1"}}}});
-        ResultSet& e = s.dm.EstDet;
-        e.setCommandText(estdetOrdered());
-        e.open();
-        const QStringList first = column(e, QStringLiteral("HISTORICO"));
-        QCOMPARE(first.front(), QStringLiteral("Saldo Inicial"));
-        QCOMPARE(first.back(), QStringLiteral("Ajuste de Estoque"));
-        // Walk and post every row, as the balance run does: each post re-reads.
-        for (e.first(); !e.eof(); e.next()) {
-            e.edit();
-            e.setValue(u"SALDOFINAL", e.recNo());
-            e.post();
+        const QList<QList<Value>> rows = {{kLoja, "P", d, "Z", "Ajuste de Estoque", 0.0},
+                                          {kLoja, "P", d, "Saida", "Pedido: 01.2", -1.0},
+                                          {kLoja, "P", d, nullptr, "Saldo Inicial", nullptr},
+                                          {kLoja, "P", d, "Saida", "Pedido: 01.1", -3.0},
+                                          {kLoja, "P", d, "Entrada", "NF: 1", 5.0},
+                                          {kLoja, "P", d, "Saida", "Pedido: 01.1", -2.0}};
+        const QStringList expected = {"Saldo Inicial |  | ",          "NF: 1 | Entrada | 5.000000",
+                                      "Pedido: 01.1 | Saida | -3.000000", "Pedido: 01.1 | Saida | -2.000000",
+                                      "Pedido: 01.2 | Saida | -1.000000", "Ajuste de Estoque | Z | 0.000000"};
+        for (const bool reversed : {false, true}) {
+            QList<QList<Value>> written = rows;
+            if (reversed) std::reverse(written.begin(), written.end());
+            Suite s({{"ESTDET", {"LOJA", "COMPONENTE", "DATA", "ENTRADASAIDA", "HISTORICO", "QDE"}, written}});
+            ResultSet& e = s.dm.EstDet;
+            e.setCommandText(estdetOrdered());
+            e.open();
+            const auto order = [&] {
+                QStringList out;
+                for (e.first(); !e.eof(); e.next())
+                    out << QStringLiteral("%1 | %2 | %3").arg(e.asString(u"HISTORICO"), e.asString(u"ENTRADASAIDA"), e.asString(u"QDE"));
+                return out;
+            };
+            QCOMPARE(order(), expected);
+            // Walk and post every row, as the balance run does; the adjustment
+            // gets its measured quantity and history and stays last.
+            for (e.first(); !e.eof(); e.next()) {
+                e.edit();
+                e.setValue(u"SALDOFINAL", e.recNo());
+                if (e.asString(u"ENTRADASAIDA") == u"Z") {
+                    e.setValue(u"QDE", -7.0);
+                    e.setValue(u"HISTORICO", QStringLiteral("Perda medida em 10/03/24"));
+                }
+                e.post();
+            }
+            QCOMPARE(order().mid(0, 5), expected.mid(0, 5));
+            QCOMPARE(column(e, QStringLiteral("SALDOFINAL")),
+                     (QStringList{"1.000000", "2.000000", "3.000000", "4.000000", "5.000000", "6.000000"}));
+            QCOMPARE(column(e, QStringLiteral("HISTORICO")).last(), QStringLiteral("Perda medida em 10/03/24"));
         }
-        QCOMPARE(column(e, QStringLiteral("HISTORICO")), first);
-        QCOMPARE(column(e, QStringLiteral("SALDOFINAL")),
-                 (QStringList{"1.000000", "2.000000", "3.000000", "4.000000", "5.000000"}));
     }
 
     // Identical rows of a table without key columns are each written back on their own.
