@@ -93,9 +93,10 @@ struct Suite : Installation {
     // The store's rows in the tables, as text, sorted: a row written twice
     // shows twice. The ledger's running balances are left out: the rows of
     // one product on one day are walked in the order the server placed them,
-    // which other writers change, so their balances in between may come out
-    // in another order; each product's balances at the period's ends are in
-    // its BSPOES line.
+    // which changes from one run to the next (the space of the rows deleted
+    // before, the rows of other stores written meanwhile), so the balances
+    // between a day's rows may differ, even between two runs alone; each
+    // product's balances at the period's ends are in its BSPOES line.
     QStringList rows(const Store& store, const QStringList& tables) const {
         data::Connection c(db.params());
         QStringList out;
