@@ -31,7 +31,7 @@ bool finite(const QRectF& r) {
 
 bool finite(const QPointF& p) { return std::isfinite(p.x()) && std::isfinite(p.y()); }
 
-void checkFont(const FontSpec& f, int line) {
+void checkFont(const FontStyle& f, int line) {
     FUZZ_CHECK(std::isfinite(f.size) && f.size > 0, "font size %g at line %d", f.size, line);
 }
 
@@ -51,8 +51,8 @@ void checkBand(const std::optional<BandDef>& band) {
 // Characters half the font size wide, lines 1.25 times its size high.
 class FixedMeasurer : public TextMeasurer {
 public:
-    double width(const QString& text, const FontSpec& font) const override { return double(text.size()) * font.size / 2; }
-    double lineHeight(const FontSpec& font) const override { return font.size * 1.25; }
+    double width(const QString& text, const FontStyle& font) const override { return double(text.size()) * font.size / 2; }
+    double lineHeight(const FontStyle& font) const override { return font.size * 1.25; }
 };
 
 template <typename F>

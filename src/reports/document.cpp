@@ -9,7 +9,7 @@ QString n(double v) {
     return s == u"-0.0" ? QStringLiteral("0.0") : s;
 }
 
-QString font(const FontSpec& f) {
+QString font(const FontStyle& f) {
     return QStringLiteral("%1 %2%3%4").arg(f.family, n(f.size), f.bold ? QStringLiteral(" bold") : QString(),
                                            f.italic ? QStringLiteral(" italic") : QString());
 }

@@ -14,7 +14,7 @@ namespace quenzo::reports {
 struct TextPrimitive {
     QRectF rect;
     QString text;
-    FontSpec font;
+    FontStyle font;
     HAlign align = HAlign::Left;
     // Page number and count: "{page}" and "{pages}" are put into `text` once
     // paging is done.

@@ -161,7 +161,7 @@ private:
         r.name = a.required(QStringLiteral("name"));
         r.title = a.text(QStringLiteral("title")).value_or(r.name);
         a.finish();
-        defaultFont_ = FontSpec{};
+        defaultFont_ = FontStyle{};
         bool bandsStarted = false;
         while (nextChild()) {
             const auto n = xml_.name();
@@ -217,9 +217,9 @@ private:
         return p;
     }
 
-    FontSpec parseFont() {
+    FontStyle parseFont() {
         Attributes a(*this);
-        FontSpec f;
+        FontStyle f;
         f.family = a.text(QStringLiteral("family")).value_or(f.family);
         f.size = a.fontSize(f.size);
         f.bold = a.flag(QStringLiteral("bold"), false);
@@ -393,7 +393,7 @@ private:
 
     QXmlStreamReader xml_;
     QString file_;
-    FontSpec defaultFont_;
+    FontStyle defaultFont_;
     const SectionDef* section_ = nullptr;
 };
 

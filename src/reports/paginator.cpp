@@ -249,7 +249,7 @@ private:
         struct Lines {
             QStringList lines;
             double lineHeight = 0;
-            FontSpec font;
+            FontStyle font;
         };
         std::vector<Lines> texts(size_t(band.items.size()));
         double growth = 0;
@@ -266,7 +266,7 @@ private:
             const QString text = textOf(item, context);
             if (text.isEmpty()) continue;
             t.font = shrinkFigures(text, item.rect.width(), t.font, measurer_);
-            const FontSpec& font = t.font;
+            const FontStyle& font = t.font;
             if (item.style.wrap) {
                 t.lines = wrapText(text, item.rect.width(), font, measurer_);
                 if (!canGrow) {

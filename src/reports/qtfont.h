@@ -8,11 +8,11 @@ namespace quenzo::reports {
 
 // The Qt font of a font description at a point size, without hinting so that
 // its advances scale evenly from one resolution to another.
-inline QFont qtFont(const FontSpec& spec, double pointSize) {
-    QFont font(spec.family);
+inline QFont qtFont(const FontStyle& style, double pointSize) {
+    QFont font(style.family);
     font.setPointSizeF(pointSize);
-    font.setBold(spec.bold);
-    font.setItalic(spec.italic);
+    font.setBold(style.bold);
+    font.setItalic(style.italic);
     font.setHintingPreference(QFont::PreferNoHinting);
     font.setKerning(true);
     return font;

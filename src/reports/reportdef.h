@@ -19,12 +19,12 @@
 
 namespace quenzo::reports {
 
-struct FontSpec {
+struct FontStyle {
     QString family = QStringLiteral("DejaVu Sans");
     double size = 8.0;
     bool bold = false;
     bool italic = false;
-    bool operator==(const FontSpec&) const = default;
+    bool operator==(const FontStyle&) const = default;
 };
 
 enum class HAlign { Left, Center, Right };
@@ -32,7 +32,7 @@ enum class VAlign { Top, Middle, Bottom };
 
 // How a text item lays out its text in its box.
 struct TextStyle {
-    FontSpec font;
+    FontStyle font;
     HAlign align = HAlign::Left;
     VAlign valign = VAlign::Middle;
     // Wrapping text breaks at blanks into as many lines as it needs (growing

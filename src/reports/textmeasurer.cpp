@@ -27,12 +27,12 @@ const QImage& measureDevice() {
     return device;
 }
 
-QFontMetricsF metrics(const FontSpec& font) { return QFontMetricsF(qtFont(font, font.size), &measureDevice()); }
+QFontMetricsF metrics(const FontStyle& font) { return QFontMetricsF(qtFont(font, font.size), &measureDevice()); }
 
 double pixelsToPoints(double px) { return px * 72.0 / measureDevice().logicalDpiY(); }
 
 // How many leading characters of `text` fit `width`, at least one.
-qsizetype fitting(const QString& text, double width, const FontSpec& font, const TextMeasurer& m) {
+qsizetype fitting(const QString& text, double width, const FontStyle& font, const TextMeasurer& m) {
     qsizetype lo = 1, hi = text.size();
     while (lo < hi) {
         const qsizetype mid = (lo + hi + 1) / 2;
@@ -50,13 +50,13 @@ QString trimmedRight(const QString& s) {
 
 }  // namespace
 
-double FontMeasurer::width(const QString& text, const FontSpec& font) const {
+double FontMeasurer::width(const QString& text, const FontStyle& font) const {
     return pixelsToPoints(metrics(font).horizontalAdvance(text));
 }
 
-double FontMeasurer::lineHeight(const FontSpec& font) const { return pixelsToPoints(metrics(font).lineSpacing()); }
+double FontMeasurer::lineHeight(const FontStyle& font) const { return pixelsToPoints(metrics(font).lineSpacing()); }
 
-FontSpec shrinkFigures(const QString& text, double width, FontSpec font, const TextMeasurer& measurer) {
+FontStyle shrinkFigures(const QString& text, double width, FontStyle font, const TextMeasurer& measurer) {
     static const QRegularExpression figure(QStringLiteral("^[-+(]?\\d[\\d.,/:()\\- ]*$"));
     const double natural = measurer.width(text, font);
     if (natural <= width + kTolerance || !figure.match(text).hasMatch()) return font;
@@ -67,7 +67,7 @@ FontSpec shrinkFigures(const QString& text, double width, FontSpec font, const T
     return font;
 }
 
-QStringList wrapText(const QString& text, double width, const FontSpec& font, const TextMeasurer& measurer) {
+QStringList wrapText(const QString& text, double width, const FontStyle& font, const TextMeasurer& measurer) {
     QStringList lines;
     QString paragraphs = text;
     paragraphs.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
@@ -92,7 +92,7 @@ QStringList wrapText(const QString& text, double width, const FontSpec& font, co
     return lines;
 }
 
-QString cutText(const QString& text, double width, const FontSpec& font, const TextMeasurer& measurer) {
+QString cutText(const QString& text, double width, const FontStyle& font, const TextMeasurer& measurer) {
     if (text.isEmpty() || measurer.width(text, font) <= width + kTolerance) return text;
     if (measurer.width(text.left(1), font) > width + kTolerance) return {};
     return trimmedRight(text.left(fitting(text, width, font, measurer)));

@@ -8,8 +8,8 @@ namespace quenzo::test {
 // layouts in tests can be worked out by hand.
 class FixedMeasurer : public reports::TextMeasurer {
 public:
-    double width(const QString& text, const reports::FontSpec& font) const override { return text.size() * font.size / 2; }
-    double lineHeight(const reports::FontSpec& font) const override { return font.size * 1.25; }
+    double width(const QString& text, const reports::FontStyle& font) const override { return text.size() * font.size / 2; }
+    double lineHeight(const reports::FontStyle& font) const override { return font.size * 1.25; }
 };
 
 }  // namespace quenzo::test

@@ -23,7 +23,7 @@ Document pages(int count) {
     for (int i = 0; i < count; ++i) {
         Page p;
         p.primitives << RectPrimitive{QRectF(10 + 20 * i, 10, 10, 10), 0, QColor(Qt::black)}
-                     << TextPrimitive{QRectF(10, 50, 100, 10), QStringLiteral("Página %1").arg(i + 1), FontSpec{}, HAlign::Left, {}};
+                     << TextPrimitive{QRectF(10, 50, 100, 10), QStringLiteral("Página %1").arg(i + 1), FontStyle{}, HAlign::Left, {}};
         d.pages << p;
     }
     return d;
