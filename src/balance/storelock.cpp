@@ -4,8 +4,8 @@ namespace quenzo::balance {
 
 namespace {
 
-// Codes that no product of the register can have: they start with a mark
-// the suite never puts in a product code.
+// Codes set apart from the register's product codes by their leading
+// asterisk, so that the lock never holds a product's row.
 QString lockCode(StoreRoutine routine) {
     return routine == StoreRoutine::Balanco ? QStringLiteral("*BALANCO") : QStringLiteral("*AQUISICOES");
 }

@@ -268,10 +268,9 @@ Transaction::Transaction(Connection& connection, LockWait wait) : connection_(&c
     connection.open();
     d_->api = connection.d_->api;
     IAttachment* att = connection.d_->attachment;
-    const bool waits = wait == LockWait::Wait;
-    d_->handle = fb::call(*d_->api, [&](ThrowStatusWrapper* st) {
-        return waits ? att->startTransaction(st, sizeof kTpb, kTpb) : att->startTransaction(st, sizeof kTpbNoWait, kTpbNoWait);
-    });
+    static_assert(sizeof kTpb == sizeof kTpbNoWait);
+    const unsigned char* tpb = wait == LockWait::Wait ? kTpb : kTpbNoWait;
+    d_->handle = fb::call(*d_->api, [&](ThrowStatusWrapper* st) { return att->startTransaction(st, sizeof kTpb, tpb); });
     connection.transactions_.push_back(this);
 }
 
