@@ -4,6 +4,7 @@
 #include "balance/lookups.h"
 #include "balance/missinglist.h"
 #include "balance/periodo.h"
+#include "balance/storelock.h"
 #include "data/datamodules.h"
 #include "data/tables.h"
 #include "platform/messages.h"
@@ -12,6 +13,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace quenzo::acquisitions {
@@ -199,6 +201,9 @@ void replaceStoreLines(data::Connection& connection, const QString& loja, const 
 
 void build(RoutineContext& ctx, const FormRecord& f) {
     const QString& loja = ctx.run.LojaAtual;
+    // Held until the store's lines are written; another run of the store
+    // stops here, before saying anything else.
+    std::optional<balance::StoreLock> lock(std::in_place, ctx.dm.sqlcon1, loja, balance::StoreRoutine::Aquisicoes);
     platform::showMessage(announcement(f));
 
     platform::RoutineView& view = ctx.view;
@@ -210,6 +215,7 @@ void build(RoutineContext& ctx, const FormRecord& f) {
     ctx.dm.BSPOAqui.close();
     balance::MissingList missing;
     replaceStoreLines(ctx.dm.sqlcon1, loja, controlledPurchases(ctx, f.period(), missing));
+    lock.reset();
 
     if (missing.misses() > 0) {
         for (const QString& entry : missing.entries()) view.addConsistencyLine(entry);

@@ -187,6 +187,9 @@ void balanceLines(RunState& s) {
     showAmbiguities(s);
 
     openStoreLines(s.dm.BSPOES, s.loja);
+    // The store's rows are all written: another run may start while the
+    // report is read.
+    s.storeLock.reset();
     // Stays open for the report's header, and after it.
     openEstablishment(s.dm.DadosGer, s.loja);
     dispatch(s);

@@ -7,9 +7,10 @@ class RunState;
 // The steps of the balance run, in the order the run takes them. Each
 // reads and leaves what it shares with the others in the run's state.
 
-// Reads the establishment record and the period, clears the store's ledger
-// and opens it for appending, counts the orders and invoices for the gauge.
-// Throws when the ledger cannot be cleared or opened, or no period is set or
+// Takes the store's lock, reads the establishment record and the period,
+// clears the store's ledger and opens it for appending, counts the orders
+// and invoices for the gauge. Throws when another run of the store holds
+// the lock, the ledger cannot be cleared or opened, or no period is set or
 // it ends before it starts.
 void prologue(RunState& s);
 

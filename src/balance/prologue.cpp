@@ -79,6 +79,12 @@ int countOf(RunState& s, const QString& sql) {
 
 void prologue(RunState& s) {
     s.view.processPendingEvents();
+    try {
+        s.storeLock.emplace(s.dm.sqlcon1, s.loja, StoreRoutine::Balanco);
+    } catch (const StoreBusy& e) {
+        platform::showMessage(e.message(), QStringLiteral("Atenção!"));
+        throw Error(kStopped);
+    }
     readEstablishment(s);
     readPeriod(s);
     clearAndOpenLedger(s);

@@ -2,6 +2,7 @@
 
 #include "balance/lookups.h"
 #include "balance/missinglist.h"
+#include "balance/storelock.h"
 #include "data/value.h"
 #include "reports/routinecontext.h"
 
@@ -11,6 +12,7 @@
 #include <QStringList>
 
 #include <initializer_list>
+#include <optional>
 
 namespace quenzo::data {
 class TDM;
@@ -50,6 +52,8 @@ public:
     platform::RoutineView& view;
 
     QString loja;      // store code, at most 14
+    // Held from the start of the run until the store's rows are written.
+    std::optional<StoreLock> storeLock;
     QString formKind;  // DADOSGER.ANUALTRIMESTRAL, at most 10; empty without the record
     QString quarter;   // DADOSGER.TRIMESTRE, at most 15; empty without the record
     QDate periodStart, periodEnd;

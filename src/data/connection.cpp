@@ -19,9 +19,12 @@ constexpr unsigned kCharsetUtf8 = 4;
 constexpr unsigned kCharsetWin1252 = 53;
 
 // Every statement of the module: read committed, newest committed version,
-// wait on locks.
+// wait on locks with no time limit, so that a station never fails because
+// another one is writing; only a lock taken to be refused at once does not wait.
 constexpr unsigned char kTpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed, isc_tpb_rec_version,
                                   isc_tpb_wait};
+constexpr unsigned char kTpbNoWait[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed, isc_tpb_rec_version,
+                                        isc_tpb_nowait};
 
 // Days between the Julian day number and Firebird's day 0 (17 Nov 1858).
 constexpr qint64 kDateOffset = 2400001;
@@ -261,11 +264,13 @@ struct Transaction::Impl {
     ITransaction* handle = nullptr;
 };
 
-Transaction::Transaction(Connection& connection) : connection_(&connection), d_(std::make_unique<Impl>()) {
+Transaction::Transaction(Connection& connection, LockWait wait) : connection_(&connection), d_(std::make_unique<Impl>()) {
     connection.open();
     d_->api = connection.d_->api;
     IAttachment* att = connection.d_->attachment;
-    d_->handle = fb::call(*d_->api, [&](ThrowStatusWrapper* st) { return att->startTransaction(st, sizeof kTpb, kTpb); });
+    static_assert(sizeof kTpb == sizeof kTpbNoWait);
+    const unsigned char* tpb = wait == LockWait::Wait ? kTpb : kTpbNoWait;
+    d_->handle = fb::call(*d_->api, [&](ThrowStatusWrapper* st) { return att->startTransaction(st, sizeof kTpb, tpb); });
     connection.transactions_.push_back(this);
 }
 

@@ -85,10 +85,15 @@ private:
     std::unique_ptr<Impl> d_;
 };
 
-// A read-committed transaction that waits on locks; rolled back unless committed.
+// Whether a statement that finds a row locked by another transaction waits
+// for that transaction to end, or fails at once.
+enum class LockWait { Wait, NoWait };
+
+// A read-committed transaction, rolled back unless committed. It waits on
+// locks unless told not to.
 class Transaction {
 public:
-    explicit Transaction(Connection& connection);
+    explicit Transaction(Connection& connection, LockWait wait = LockWait::Wait);
     ~Transaction();
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;

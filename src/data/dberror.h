@@ -15,6 +15,10 @@ public:
     long gdsCode() const { return gdsCode_; }
     int sqlCode() const { return sqlCode_; }
     const QString& sqlState() const { return sqlState_; }
+    // The statement met a row another transaction has changed, or a unique
+    // key another transaction holds or has written: lock and update
+    // conflicts, deadlocks and duplicate keys.
+    bool conflict() const;
 
 private:
     long gdsCode_;

@@ -67,3 +67,18 @@ DbError toDbError(const Api& api, Firebird::IStatus* status) {
 }
 
 }  // namespace quenzo::data::fb
+
+namespace quenzo::data {
+
+bool DbError::conflict() const {
+    switch (gdsCode_) {
+    case isc_lock_conflict:
+    case isc_update_conflict:
+    case isc_deadlock:
+    case isc_no_dup:
+    case isc_unique_key_violation: return true;
+    default: return false;
+    }
+}
+
+}  // namespace quenzo::data

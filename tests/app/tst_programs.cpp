@@ -8,6 +8,7 @@
 #include "startup/credential.h"
 #include "startup/lifecycle.h"
 #include "reports/reportsupport.h"
+#include "support/installation.h"
 #include "support/testdb.h"
 
 #include <QDeadlineTimer>
@@ -33,20 +34,15 @@ using data::Value;
 using test::Fill;
 using test::TestDatabase;
 using test::TestServer;
+using test::account;
+using test::Finished;
+using test::Installation;
+using test::runCli;
+using test::settingsFor;
 
 namespace {
 
 const QString kLoja = QStringLiteral("12345678000199");
-
-QString account() { return platform::Platform().accountName(); }
-
-using test::settingsLine;
-
-QByteArray settingsFor(const QString& server, bool cutOver = true) {
-    QByteArray s = settingsLine("IP DO SERVIDOR CENTRAL", server.toUtf8());
-    if (cutOver) s += settingsLine("FOI USADA UMA VERSAO ANTERIOR A 12.10 (fc) ATE.", "01/01/10 00:00:00");
-    return s;
-}
 
 QList<Value> user(const QString& name, const QString& password, const QString& acesso) {
     return {startup::Codificar_Credencial(name), startup::Codificar_Credencial(password), acesso};
@@ -60,14 +56,6 @@ Fill suiteRows(const QString& stationUser = account(), const QString& cnpj = kLo
         {"USUARIOS", {"USUARIO", "SENHA", "ACESSO"}, {user("DEMO", "DEMO", "SSSSSSSM")}},
         {"DADOSGER", {"CGC", "EXERCICIO", "ANUALTRIMESTRAL", "TRIMESTRE"}, {{kLoja, "2024", form, "Primeiro"}}},
     };
-}
-
-void writeFile(const QString& path, const QByteArray& content, bool executable = false) {
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(f.write(content), content.size());
-    f.close();
-    if (executable) f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
 }
 
 const QString kNoCountAtStart = QStringLiteral(
@@ -109,91 +97,6 @@ QString noStation(const QString& user) {
                           "     Obs: Criar também a área de trabalho física (pasta C:\\Velmora\\InterfacXX) para este usuário.\r"
                           "  --> Favor contactar o suporte técnico da DORVAK SISTEMAS <--")
         .arg(user);
-}
-
-// A suite on this machine: a program folder with both programs and their
-// VELMORA.INI, the suite folder, the suite database and station 01's work
-// area published under their Windows names.
-struct Installation {
-    explicit Installation(const Fill& suite = suiteRows(), const Fill& workArea = {})
-        : program(dir.filePath(QStringLiteral("bin"))),
-          root(dir.filePath(QStringLiteral("velmora"))),
-          db(TestDatabase::suite(suite)),
-          work(TestDatabase::workArea(workArea)) {
-        QDir().mkpath(program);
-        QDir().mkpath(root);
-        for (const QString& exe : {QStringLiteral(QUENZO_CLI_EXE), QStringLiteral(QUENZO_EXE)})
-            QFile::copy(exe, program + u'/' + QFileInfo(exe).fileName());
-        db.publishAs(QStringLiteral("C:\\velmora\\dados\\velmora.bd"));
-        work.publishAs(QStringLiteral("C:\\velmora\\interfac01\\velmora.bd"));
-        settings(settingsFor(TestServer::host()));
-        test::installLayouts(root);
-    }
-    ~Installation() {
-        if (synchronizer.state() != QProcess::NotRunning) {
-            synchronizer.kill();
-            synchronizer.waitForFinished();
-        }
-    }
-
-    void settings(const QByteArray& content) const { writeFile(program + QStringLiteral("/VELMORA.INI"), content); }
-
-    // Nothing of Qt's, no display: as a scheduled job starts.
-    QProcessEnvironment environment(const QStringList& extra = {}) const {
-        QProcessEnvironment env;
-        env.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
-        env.insert(QStringLiteral("HOME"), root);
-        env.insert(QStringLiteral("VELMORA_ROOT"), root);
-        for (const QString& pair : extra) env.insert(pair.section(u'=', 0, 0), pair.section(u'=', 1));
-        return env;
-    }
-
-    void start(QProcess& process, const QString& exe, const QStringList& arguments, const QStringList& extraEnvironment = {}) const {
-        process.setProcessEnvironment(environment(extraEnvironment));
-        process.setWorkingDirectory(root);
-        process.start(program + u'/' + exe, arguments);
-        QVERIFY2(process.waitForStarted(), qPrintable(process.errorString()));
-    }
-
-    // A program named as the synchronisation program, running, and the
-    // program file the module starts again at its end, which leaves a mark.
-    void runSynchronizer() {
-        const QString fake = dir.filePath(QStringLiteral("Pontrel"));
-        QVERIFY(QFile::copy(QStringLiteral("/bin/sleep"), fake));
-        synchronizer.start(fake, {QStringLiteral("300")});
-        QVERIFY(synchronizer.waitForStarted());
-        writeFile(root + QStringLiteral("/Pontrel.exe"), "#!/bin/sh\necho iniciado > '" + restartMark().toUtf8() + "'\n", true);
-    }
-    QString restartMark() const { return root + QStringLiteral("/pontrel-iniciado"); }
-    QString closeRequest() const { return root + QStringLiteral("/Pontrel.Fec"); }
-
-    QList<QList<Value>> periodo() const {
-        QList<QList<Value>> rows;
-        for (const data::Row& r : data::Connection(work.params())
-                                      .query(QStringLiteral("select DATAINICIAL, DATAFINAL from PERIODO"))
-                                      .rows)
-            rows << QList<Value>(r.begin(), r.end());
-        return rows;
-    }
-
-    QTemporaryDir dir;
-    QString program, root;
-    TestDatabase db, work;
-    QProcess synchronizer;
-};
-
-struct Finished {
-    int status = -1;
-    QString out, err;
-};
-
-Finished runCli(const Installation& at, const QStringList& arguments, const QStringList& environment = {}) {
-    QProcess p;
-    at.start(p, QStringLiteral("quenzo-cli"), arguments, environment);
-    p.closeWriteChannel();
-    if (!p.waitForFinished(60000)) p.kill();
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
 }
 
 // Reads standard error until it holds `wanted`; what was read stays in `seen`.
@@ -506,7 +409,7 @@ private slots:
     void interruptedAtThePrompt() {
         QFETCH(int, signal);
         QFETCH(QString, name);
-        Installation at;
+        Installation at(suiteRows());
         at.runSynchronizer();
         PseudoTerminal terminal;
         QVERIFY(!terminal.slave.isEmpty());
@@ -536,7 +439,7 @@ private slots:
 
     // Typed at the prompt, the password is not echoed; the name is.
     void passwordTypedWithoutEcho() {
-        Installation at;
+        Installation at(suiteRows());
         PseudoTerminal terminal;
         QProcess p;
         p.setStandardInputFile(terminal.slave);
@@ -560,7 +463,7 @@ private slots:
     void interruptedWhileStartUpHangs() {
         const SilentServer silent;
         QVERIFY(silent.port > 0);
-        Installation at;
+        Installation at(suiteRows());
         at.settings(settingsFor(QStringLiteral("127.0.0.1/%1").arg(silent.port)));
         QProcess p;
         at.start(p, QStringLiteral("quenzo-cli"), {"balanco", "--usuario", "demo", "--senha", "demo"});
@@ -585,7 +488,7 @@ private slots:
     }
     void synchronizerIsStartedAgain() {
         QFETCH(QStringList, environment);
-        Installation at;
+        Installation at(suiteRows());
         at.runSynchronizer();
         const Finished f = runCli(at, {QStringLiteral("balanco")}, environment);
         QTEST(f.status, "status");
@@ -598,7 +501,7 @@ private slots:
     // SIGTERM closes the window as "Sair" does: its close steps start the
     // synchronisation program again.
     void windowClosesOnSigterm() {
-        Installation at;
+        Installation at(suiteRows());
         at.runSynchronizer();
         QProcess p;
         at.start(p, QStringLiteral("quenzo"), {}, {QStringLiteral("QT_QPA_PLATFORM=offscreen")});

@@ -271,6 +271,43 @@ private slots:
         QCOMPARE(c.execute(QStringLiteral("update TABLAB set LABORATORIO = 'X'")), qint64(2));
     }
 
+    // A transaction told not to wait fails at once on a row or a key that
+    // another transaction holds, with an error that says it met a conflict;
+    // it goes through where nothing is held, and other errors are no conflict.
+    void noWaitFailsOnWhatAnotherHolds_data() {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<int>("outcome");  // 0 done, 1 conflict, 2 another error
+        QTest::newRow("row changed by another") << "update SALDODET set COMPONENTE = 'Y' where LOJA = 'A'" << 1;
+        QTest::newRow("row deleted by another") << "delete from SALDODET where LOJA = 'D'" << 1;
+        QTest::newRow("key another is inserting") << "insert into SALDODET (LOJA, CODIGO) values ('B', '2')" << 1;
+        QTest::newRow("key of a committed row") << "insert into SALDODET (LOJA, CODIGO) values ('C', '3')" << 1;
+        QTest::newRow("rows nobody holds") << "update SALDODET set COMPONENTE = 'Y' where LOJA = 'C'" << 0;
+        QTest::newRow("a key nobody holds") << "insert into SALDODET (LOJA, CODIGO) values ('B', '9')" << 0;
+        QTest::newRow("rows another is inserting are not seen") << "delete from SALDODET where LOJA = 'B'" << 0;
+        QTest::newRow("no such column") << "update SALDODET set NOCOLUMN = 1" << 2;
+    }
+    void noWaitFailsOnWhatAnotherHolds() {
+        QFETCH(QString, sql);
+        QFETCH(int, outcome);
+        const TestDatabase db = TestDatabase::suite(
+            {{"SALDODET", {"LOJA", "CODIGO"}, {{"A", "1"}, {"C", "3"}, {"D", "4"}}}});
+        Connection holder(db.params());
+        Transaction held(holder);
+        Statement(holder, QStringLiteral("update SALDODET set COMPONENTE = 'X' where LOJA = 'A'")).execute(held);
+        Statement(holder, QStringLiteral("delete from SALDODET where LOJA = 'D'")).execute(held);
+        Statement(holder, QStringLiteral("insert into SALDODET (LOJA, CODIGO) values ('B', '2')")).execute(held);
+
+        Connection c(db.params());
+        Transaction t(c, LockWait::NoWait);
+        int got = 0;
+        try {
+            Statement(c, sql).execute(t);
+        } catch (const DbError& e) {
+            got = e.conflict() ? 1 : 2;
+        }
+        QCOMPARE(got, outcome);
+    }
+
     void connectionUsesDialect3AndTheRole() {
         const TestDatabase db = TestDatabase::suite();
         Connection c(db.params());

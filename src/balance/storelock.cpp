@@ -1,0 +1,34 @@
+#include "balance/storelock.h"
+
+namespace quenzo::balance {
+
+namespace {
+
+// Codes set apart from the register's product codes by their leading
+// asterisk, so that the lock never holds a product's row.
+QString lockCode(StoreRoutine routine) {
+    return routine == StoreRoutine::Balanco ? QStringLiteral("*BALANCO") : QStringLiteral("*AQUISICOES");
+}
+
+QString busyMessage(StoreRoutine routine) {
+    return routine == StoreRoutine::Balanco
+               ? QStringLiteral("O balanço desta loja já está sendo calculado em outra estação ou em outra janela do QUENZO.\r"
+                                "Aguarde o fim desse cálculo e calcule o balanço de novo. Nada foi alterado.")
+               : QStringLiteral("O Balanço de Aquisições desta loja já está sendo montado em outra estação ou em outra janela do QUENZO.\r"
+                                "Aguarde o fim dessa montagem e monte o balanço de novo. Nada foi alterado.");
+}
+
+}  // namespace
+
+StoreLock::StoreLock(data::Connection& connection, const QString& loja, StoreRoutine routine)
+    : transaction_(connection, data::LockWait::NoWait) {
+    try {
+        data::Statement insert(connection, QStringLiteral("Insert into SALDODET (LOJA, CODIGO) values (?, ?)"));
+        insert.run(transaction_, {loja, lockCode(routine)});
+    } catch (const data::DbError& e) {
+        if (e.conflict()) throw StoreBusy(busyMessage(routine));
+        throw;
+    }
+}
+
+}  // namespace quenzo::balance
