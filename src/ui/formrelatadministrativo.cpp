@@ -308,7 +308,15 @@ void TFormRelatAdministrativo::runRoutine(const Rotina& routine) {
         return;
     }
     RoutineContext ctx = routineContext();
-    routine(ctx);
+    try {
+        routine(ctx);
+    } catch (...) {
+        // A routine stopped half-way by an error takes its gauge and waiting
+        // notice with it; the error goes on to be shown.
+        hideProgress();
+        hideWaiting();
+        throw;
+    }
 }
 
 void TFormRelatAdministrativo::configurar() {
