@@ -1,12 +1,13 @@
 // The data layer when its server goes away in the middle of the work (a
-// crash) and comes back: the work in flight fails with an error
-// that says the link was lost, nothing hangs, and the same connection
-// objects work again once the server answers.
+// crash, or the database shut down by its administrator) and comes back: the
+// work in flight fails with an error that says the link was lost, nothing
+// hangs, and the same connection objects work again once the server answers.
 
 #include "data/connection.h"
 #include "support/spareserver.h"
 
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QTest>
 
 #include <csignal>
@@ -16,6 +17,16 @@ using quenzo::test::SpareServer;
 using quenzo::test::TestDatabase;
 
 namespace {
+
+// gfix on a database of the spare server, as its administrator.
+bool gfix(const TestDatabase& db, const QStringList& arguments) {
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QStringLiteral("gfix"), QStringList{"-user", "sysdba", "-password", db.params().password} + arguments + QStringList{db.database()});
+    const bool ok = p.waitForFinished(20000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    if (!ok) qWarning().noquote() << "gfix" << arguments << ":" << p.readAll();
+    return ok;
+}
 
 qint64 count(Connection& c) { return c.query(QStringLiteral("select count(*) from BSPOES")).rows.at(0).at(0).toInt(); }
 
@@ -32,15 +43,22 @@ private slots:
         if (!server.running()) QVERIFY(server.start());
     }
 
-    // The server crashes (SIGKILL) while a transaction of the connection is open.
+    // The link goes while a transaction of the connection is open.
+    void lostInTheMiddleOfATransaction_data() {
+        QTest::addColumn<bool>("shutdown");
+        QTest::newRow("server crashes (SIGKILL)") << false;
+        QTest::newRow("database shut down") << true;
+    }
     void lostInTheMiddleOfATransaction() {
+        QFETCH(bool, shutdown);
         const TestDatabase db = server.copyOf(TestDatabase::suite());
         Connection c(db.params());
         Statement insert(c, QStringLiteral("insert into BSPOES (LOJA) values (?)"));
         insert.execute({QStringLiteral("antes")});
         Transaction t(c);
         insert.execute(t, {QStringLiteral("perdida")});
-        QVERIFY(server.kill(SIGKILL));
+        if (shutdown) QVERIFY(gfix(db, {"-shut", "full", "-force", "0"}));
+        else QVERIFY(server.kill(SIGKILL));
 
         QElapsedTimer clock;
         clock.start();
@@ -58,11 +76,12 @@ private slots:
         // The transaction ended with the link, and says so.
         QVERIFY(!t.isActive());
         lost([&] { t.commit(); }, "the commit");
-        // While the server is away, every use fails at once.
+        // While the database is away, every use fails at once.
         lost([&] { count(c); }, "a query");
         QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
 
-        QVERIFY(server.start());
+        if (shutdown) QVERIFY(gfix(db, {"-online", "normal"}));
+        else QVERIFY(server.start());
         QCOMPARE(count(c), 1);  // the transaction's row went with it
         insert.execute({QStringLiteral("de novo")});
         QCOMPARE(count(c), 2);
