@@ -310,12 +310,13 @@ void TFormRelatAdministrativo::runRoutine(const Rotina& routine) {
     RoutineContext ctx = routineContext();
     try {
         routine(ctx);
-    } catch (...) {
-        // A routine stopped half-way by an error takes its gauge and waiting
-        // notice with it; the error goes on to be shown.
+    } catch (const std::exception& e) {
+        // A routine stopped half-way by an error (a lost server, say) takes
+        // its gauge and waiting notice with it, and the error is shown here:
+        // carried on up, it would unwind through the toolkit's own frames.
         hideProgress();
         hideWaiting();
-        throw;
+        platform::showUncaught(e);
     }
 }
 

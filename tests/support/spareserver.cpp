@@ -65,7 +65,13 @@ bool SpareServer::waitUntilGone(qint64 process) const {
 
 bool SpareServer::start() {
     if (const qint64 before = pid(); before > 0 && !waitUntilGone(before)) return false;
-    return script(QStringLiteral("start"));
+    // Once in a while, on a busy machine, a start right after a crash fails;
+    // the output of each failure is in the test's log.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (script(QStringLiteral("start"))) return true;
+        QThread::msleep(300);
+    }
+    return false;
 }
 
 void SpareServer::stop() { script(QStringLiteral("stop")); }

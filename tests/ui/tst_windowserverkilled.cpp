@@ -1,10 +1,7 @@
 // The window whose database server dies while a routine runs: the error is
 // shown, the routine's gauge goes away, and once the server is back the
-// window runs its routines again. The window runs under the program's own
-// application object, whose event handling shows what a routine left
-// uncaught; the server is a private one of this test.
+// window runs its routines again. The server is a private one of this test.
 
-#include "app/windowapplication.h"
 #include "demo/generator.h"
 #include "demo/options.h"
 #include "support/spareserver.h"
@@ -54,14 +51,13 @@ private slots:
         watch.start(0);
         f.actCalcular->trigger();
         QVERIFY(f.PainelPeriodo2->isVisible());
-        // Clicked from the event loop, as the user's click comes.
-        QMetaObject::invokeMethod(f.PainelPeriodo2->BotMontaRelatorio, &QAbstractButton::click, Qt::QueuedConnection);
+        QTest::mouseClick(f.PainelPeriodo2->BotMontaRelatorio, Qt::LeftButton);
+        watch.stop();
         const auto errorShown = [&] {
             return std::any_of(w.sink.messages.begin(), w.sink.messages.end(),
                                [](const platform::Message& m) { return m.icon == platform::Icon::Error; });
         };
-        QTRY_VERIFY_WITH_TIMEOUT(errorShown(), 20000);
-        watch.stop();
+        QVERIFY2(errorShown(), qPrintable(w.sink.texts().join(u'\n')));
         QVERIFY(killed);
         const QString error = w.sink.texts().last();
         QVERIFY2(error.contains(QStringLiteral("Unable to complete network request")) || error.contains(QStringLiteral("connection")),
@@ -85,10 +81,5 @@ private slots:
     }
 };
 
-int main(int argc, char* argv[]) {
-    app::WindowApplication application(argc, argv);
-    TstWindowServerKilled test;
-    return QTest::qExec(&test, argc, argv);
-}
-
+QTEST_MAIN(TstWindowServerKilled)
 #include "tst_windowserverkilled.moc"
