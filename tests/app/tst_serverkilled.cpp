@@ -122,10 +122,11 @@ private slots:
         // Another store of the suite, with a ledger, balance and acquisitions of its own.
         generate(suite->database(), kOther, QStringLiteral("02"), QStringLiteral("outra.conta"), QStringLiteral("40"));
         suite->fill({{"ESTDET", {"LOJA", "CODIGO", "COMPONENTE", "DATA", "QDE", "SALDOFINAL"}, {{kOther, "9", "OUTRA", QDate(2024, 1, 3), 1.5, 2}}},
+                     {"SALDODET", {"LOJA", "CODIGO", "COMPONENTE", "SALDOFINAL"}, {{kOther, "9", "OUTRA", 2}}},
                      {"BSPOES", {"LOJA", "DCB", "COMPONENTE", "ESTOQUEFINAL"}, {{kOther, "01234", "OUTRA", "2,0000"}}},
                      {"BSPOAQUI", {"LOJA", "DCB", "COMPONENTE", "QDECOMPRADA"}, {{kOther, "01234", "OUTRA", 1.5}}}});
         othersBefore = rowsOf(*suite, kWorkTables, otherStores(kLoja));
-        QCOMPARE(othersBefore.size(), 3);
+        QCOMPARE(othersBefore.size(), 4);
 
         Installation at = install();
         for (const QString routine : {"balanco", "aquisicoes"}) {
