@@ -66,7 +66,7 @@ bool succeeds(Step&& step) {
     } catch (const Interrupted&) {
         throw;
     } catch (const std::exception& e) {
-        showUncaught(e);
+        platform::showUncaught(e);
         return false;
     }
 }

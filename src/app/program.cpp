@@ -1,7 +1,5 @@
 #include "app/program.h"
 
-#include "platform/error.h"
-#include "platform/messages.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>
@@ -17,11 +15,6 @@ void prepareProgram(const QString& name) {
     if (qtTexts.load(QLocale(QLocale::Portuguese, QLocale::Brazil), QStringLiteral("qtbase"), QStringLiteral("_"),
                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QCoreApplication::installTranslator(&qtTexts);
-}
-
-void showUncaught(const std::exception& error) {
-    const auto* known = dynamic_cast<const Error*>(&error);
-    platform::showMessage(known ? known->message() : QString::fromLocal8Bit(error.what()), {}, platform::Icon::Error);
 }
 
 }  // namespace quenzo::app

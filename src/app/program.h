@@ -10,7 +10,4 @@ namespace quenzo::app {
 // errors of the argument parser, dialog buttons) in the module's language.
 void prepareProgram(const QString& name);
 
-// Shows an error that reached the top of an operation.
-void showUncaught(const std::exception& error);
-
 }  // namespace quenzo::app

@@ -54,7 +54,7 @@ int main(int argc, char* argv[]) {
         return application.exec();
     } catch (const std::exception& e) {
         // Start-up cannot go on without its databases: show why and end.
-        app::showUncaught(e);
+        platform::showUncaught(e);
         return 1;
     }
 }

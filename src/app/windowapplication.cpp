@@ -1,6 +1,6 @@
 #include "app/windowapplication.h"
 
-#include "app/program.h"
+#include "platform/messages.h"
 
 namespace quenzo::app {
 
@@ -8,7 +8,7 @@ bool WindowApplication::notify(QObject* receiver, QEvent* event) {
     try {
         return QApplication::notify(receiver, event);
     } catch (const std::exception& e) {
-        showUncaught(e);
+        platform::showUncaught(e);
     }
     return false;
 }

@@ -4,6 +4,7 @@
 #include "balance/storequeries.h"
 
 #include "data/datamodules.h"
+#include "data/dberror.h"
 #include "platform/messages.h"
 #include "reports/reportroutines.h"
 
@@ -110,6 +111,7 @@ void writeLine(RunState& s, const QString& name, const QString& unit, const Comp
         lines.setValue(u"ESTOQUEFINAL", below(tested, kThousandth) ? QStringLiteral("Zero") : formatted(closing));
         lines.post();
     } catch (const Error& e) {
+        if (data::connectionLost(e)) throw;
         platform::showMessage(QStringLiteral("Não foi possível salvar as informações na tabela BSPOES\r\nClasse: %1\r\nErro: %2")
                                   .arg(e.className(), e.message()),
                               {}, platform::Icon::Error);

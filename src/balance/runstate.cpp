@@ -1,6 +1,7 @@
 #include "balance/runstate.h"
 
 #include "data/datamodules.h"
+#include "data/dberror.h"
 #include "data/tables.h"
 #include "platform/text.h"
 
@@ -54,6 +55,7 @@ void RunState::appendLedgerRow(const QString& kind, std::initializer_list<Ledger
         estDet.post();
         return;
     } catch (const Error& error) {
+        if (data::connectionLost(error)) throw;
         FailedWrite failed{kind, {}, {}, {}, {}};
         for (const LedgerField& f : fields) {
             if (f.column == u"COMPONENTE") failed.componente = f.value.toString();

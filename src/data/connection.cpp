@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 using namespace Firebird;
 
@@ -262,15 +263,35 @@ void Connection::createDatabase(const ConnectionParams& params, const QString& d
 struct Transaction::Impl {
     const fb::Api* api = nullptr;
     ITransaction* handle = nullptr;
+    std::optional<DbError> endedBy;  // the lost link that ended it
 };
 
+void Connection::failed(const DbError& error) {
+    if (!error.connectionLost() || !isOpen()) return;
+    for (Transaction* t : transactions_)
+        if (t->isActive()) t->d_->endedBy = error;
+    close();
+}
+
 Transaction::Transaction(Connection& connection, LockWait wait) : connection_(&connection), d_(std::make_unique<Impl>()) {
-    connection.open();
-    d_->api = connection.d_->api;
-    IAttachment* att = connection.d_->attachment;
-    static_assert(sizeof kTpb == sizeof kTpbNoWait);
-    const unsigned char* tpb = wait == LockWait::Wait ? kTpb : kTpbNoWait;
-    d_->handle = fb::call(*d_->api, [&](ThrowStatusWrapper* st) { return att->startTransaction(st, sizeof kTpb, tpb); });
+    for (bool again = false;; again = true) {
+        // An attachment that lost its server while idle is opened anew once:
+        // with no transaction under way on it, nothing is lost by that.
+        const bool idle = connection.isOpen() && std::none_of(connection.transactions_.begin(), connection.transactions_.end(),
+                                                              [](const Transaction* t) { return t->isActive(); });
+        connection.open();
+        d_->api = connection.d_->api;
+        IAttachment* att = connection.d_->attachment;
+        static_assert(sizeof kTpb == sizeof kTpbNoWait);
+        const unsigned char* tpb = wait == LockWait::Wait ? kTpb : kTpbNoWait;
+        try {
+            d_->handle = fb::call(*d_->api, [&](ThrowStatusWrapper* st) { return att->startTransaction(st, sizeof kTpb, tpb); });
+            break;
+        } catch (const DbError& e) {
+            connection.failed(e);
+            if (again || !idle || !e.connectionLost()) throw;
+        }
+    }
     connection.transactions_.push_back(this);
 }
 
@@ -286,10 +307,20 @@ Transaction::~Transaction() {
 
 bool Transaction::isActive() const { return d_->handle != nullptr; }
 
+void Transaction::throwEnded() const {
+    if (d_->endedBy) throw *d_->endedBy;
+    throw DbError(QStringLiteral("A transação já foi encerrada."));
+}
+
 void Transaction::commit() {
-    if (!d_->handle) throw DbError(QStringLiteral("A transação já foi encerrada."));
+    if (!d_->handle) throwEnded();
     ITransaction* handle = d_->handle;
-    fb::call(*d_->api, [&](ThrowStatusWrapper* st) { handle->commit(st); });
+    try {
+        fb::call(*d_->api, [&](ThrowStatusWrapper* st) { handle->commit(st); });
+    } catch (const DbError& e) {
+        connection_->failed(e);
+        throw;
+    }
     d_->handle = nullptr;
 }
 
@@ -533,7 +564,12 @@ const QList<ColumnInfo>& Statement::columns() {
     if (!d_ || !connection_->isOpen() || d_->generation != connection_->d_->generation) {
         Transaction tra(*connection_);
         Impl* impl = nullptr;
-        prepare(impl, d_, *connection_->d_, tra.d_->handle, sql_, connection_->prepareCount_);
+        try {
+            prepare(impl, d_, *connection_->d_, tra.d_->handle, sql_, connection_->prepareCount_);
+        } catch (const DbError& e) {
+            connection_->failed(e);
+            throw;
+        }
         tra.commit();
     }
     return d_->columns;
@@ -568,7 +604,17 @@ void Statement::run(Transaction& transaction, const QList<Value>& params) { run(
 // Runs the statement in `transaction`; the rows it returns go to `result`
 // when given. Returns the rows a write affected when asked (0 otherwise).
 qint64 Statement::run(Transaction& transaction, const QList<Value>& params, ResultRows* result, Count count) {
-    if (!transaction.isActive()) throw DbError(QStringLiteral("A transação já foi encerrada."));
+    if (!transaction.isActive()) transaction.throwEnded();
+    // Told once the call is over: a lost link drops this statement's handles too.
+    try {
+        return runPrepared(transaction, params, result, count);
+    } catch (const DbError& e) {
+        connection_->failed(e);
+        throw;
+    }
+}
+
+qint64 Statement::runPrepared(Transaction& transaction, const QList<Value>& params, ResultRows* result, Count count) {
     ITransaction* tra = transaction.d_->handle;
     Impl* impl = nullptr;
     prepare(impl, d_, *connection_->d_, tra, sql_, connection_->prepareCount_);

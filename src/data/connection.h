@@ -80,6 +80,7 @@ private:
     friend class Connection;
     enum class Count { Rows, Skip };
     qint64 run(Transaction& transaction, const QList<Value>& params, ResultRows* result, Count count);
+    qint64 runPrepared(Transaction& transaction, const QList<Value>& params, ResultRows* result, Count count);
     Connection* connection_;
     QString sql_;
     std::unique_ptr<Impl> d_;
@@ -101,6 +102,9 @@ public:
     void commit();
     void rollback();
     bool isActive() const;
+    // Throws why the transaction can no longer be used: the lost link that
+    // ended it, or that it was ended.
+    [[noreturn]] void throwEnded() const;
 
     struct Impl;  // client handles, internal to the data layer
 
@@ -112,7 +116,9 @@ private:
 };
 
 // One attachment to a database, opened on first use with the parameters in
-// force at that moment.
+// force at that moment. An attachment whose link to the server is lost is
+// dropped, with its transactions and statements, so that the next use opens
+// a new one once the server answers again.
 class Connection {
 public:
     Connection();
@@ -156,6 +162,9 @@ private:
     friend class Statement;
     friend class Transaction;
     Statement& cached(const QString& sql);
+    // Told of every error of the client library: a lost link drops the
+    // attachment, and ends its transactions with that error.
+    void failed(const DbError& error);
 
     ConnectionParams params_;
     std::unique_ptr<Impl> d_;

@@ -56,6 +56,28 @@ DbError toDbError(const Api& api, Firebird::IStatus* status) {
 
     const intptr_t* errors = status->getErrors();
     const long gds = errors[0] == isc_arg_gds ? long(errors[1]) : 0;
+    // The code that tells a lost link may come anywhere in the vector, after
+    // the one naming the operation that failed.
+    bool lost = false;
+    for (const intptr_t* e = errors; *e != isc_arg_end; e += 2) {
+        if (*e == isc_arg_cstring) {
+            ++e;  // its length, then the text
+            continue;
+        }
+        if (*e == isc_arg_gds)
+            switch (e[1]) {
+            case isc_network_error:
+            case isc_net_connect_err:
+            case isc_connect_reject:  // a server on its way down still takes the call
+            case isc_unavailable:
+            case isc_net_read_err:
+            case isc_net_write_err:
+            case isc_lost_db_connection:
+            case isc_conn_lost:
+            case isc_att_shutdown:
+            case isc_shutdown: lost = true;
+            }
+    }
     const int sqlcode = api.sqlcode ? int(api.sqlcode(errors)) : 0;
     QString sqlstate;
     if (api.sqlstate) {
@@ -63,7 +85,7 @@ DbError toDbError(const Api& api, Firebird::IStatus* status) {
         api.sqlstate(state, errors);
         sqlstate = QString::fromLatin1(state, 5);
     }
-    return DbError(message, gds, sqlcode, sqlstate);
+    return DbError(message, gds, sqlcode, sqlstate, lost);
 }
 
 }  // namespace quenzo::data::fb

@@ -573,6 +573,7 @@ bool ResultSet::applyOne(Transaction& t, Change& change) {
             }
             row.rowId = writer(sql + QStringLiteral(" RETURNING RDB$DB_KEY")).query(t, params).rows.at(0).at(0);
         } catch (const DbError& e) {
+            if (e.connectionLost()) throw;  // not this row's fault: nothing more can be written
             change.rejection = e.message();
             return false;
         }
@@ -584,7 +585,8 @@ bool ResultSet::applyOne(Transaction& t, Change& change) {
                 row.member = !writer(QStringLiteral("SELECT 1 FROM %1 WHERE RDB$DB_KEY = ? AND (%2)").arg(writeTable_, condition_))
                                   .query(t, QList<Value>{row.rowId} + this->params())
                                   .rows.empty();
-            } catch (const DbError&) {
+            } catch (const DbError& e) {
+                if (e.connectionLost()) throw;
                 placeUnknown_ = true;
             }
         }
@@ -611,6 +613,7 @@ bool ResultSet::applyOne(Transaction& t, Change& change) {
     try {
         affected = writer(sql).execute(t, params);
     } catch (const DbError& e) {
+        if (e.connectionLost()) throw;
         change.rejection = e.message();
         return false;
     }

@@ -1,5 +1,7 @@
 #include "platform/messages.h"
 
+#include "platform/error.h"
+
 #include <cstdio>
 
 namespace quenzo::platform {
@@ -33,6 +35,11 @@ MessageSink& messageSink() {
 
 void showMessage(const QString& text, const QString& caption, Icon icon) {
     messageSink().show({text, caption, icon});
+}
+
+void showUncaught(const std::exception& error) {
+    const auto* known = dynamic_cast<const Error*>(&error);
+    showMessage(known ? known->message() : QString::fromLocal8Bit(error.what()), {}, Icon::Error);
 }
 
 ScopedMessageSink::ScopedMessageSink(MessageSink& sink) : previous_(installed()) { installed() = &sink; }

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <exception>
+
 namespace quenzo::platform {
 
 enum class Icon { None, Information, Warning, Error };
@@ -39,6 +41,8 @@ public:
 // The sink in force (the console's unless another is installed).
 MessageSink& messageSink();
 void showMessage(const QString& text, const QString& caption = {}, Icon icon = Icon::None);
+// Shows an error that reached the top of an operation.
+void showUncaught(const std::exception& error);
 
 class ScopedMessageSink {
 public:

@@ -308,7 +308,16 @@ void TFormRelatAdministrativo::runRoutine(const Rotina& routine) {
         return;
     }
     RoutineContext ctx = routineContext();
-    routine(ctx);
+    try {
+        routine(ctx);
+    } catch (const std::exception& e) {
+        // A routine stopped half-way by an error (a lost server, say) takes
+        // its gauge and waiting notice with it, and the error is shown here:
+        // carried on up, it would unwind through the toolkit's own frames.
+        hideProgress();
+        hideWaiting();
+        platform::showUncaught(e);
+    }
 }
 
 void TFormRelatAdministrativo::configurar() {

@@ -39,6 +39,9 @@ using test::Finished;
 using test::Installation;
 using test::runCli;
 using test::settingsFor;
+using test::PseudoTerminal;
+using test::pending;
+using test::waitForError;
 
 namespace {
 
@@ -97,47 +100,6 @@ QString noStation(const QString& user) {
                           "     Obs: Criar também a área de trabalho física (pasta C:\\Velmora\\InterfacXX) para este usuário.\r"
                           "  --> Favor contactar o suporte técnico da DORVAK SISTEMAS <--")
         .arg(user);
-}
-
-// Reads standard error until it holds `wanted`; what was read stays in `seen`.
-bool waitForError(QProcess& p, QString& seen, const QString& wanted, int ms = 20000) {
-    const QDeadlineTimer deadline(ms);
-    while (!seen.contains(wanted) && !deadline.hasExpired()) {
-        p.waitForReadyRead(100);
-        seen += QString::fromUtf8(p.readAllStandardError());
-    }
-    return seen.contains(wanted);
-}
-
-// A terminal for standard input, as an operator's.
-struct PseudoTerminal {
-    PseudoTerminal() : master(posix_openpt(O_RDWR | O_NOCTTY)) {
-        if (master >= 0 && grantpt(master) == 0 && unlockpt(master) == 0) slave = QString::fromLocal8Bit(ptsname(master));
-    }
-    ~PseudoTerminal() {
-        if (master >= 0) close(master);
-    }
-    void type(const QByteArray& keys) const { QCOMPARE(write(master, keys.constData(), size_t(keys.size())), ssize_t(keys.size())); }
-    bool echoes() const {
-        termios t{};
-        tcgetattr(master, &t);
-        return t.c_lflag & ECHO;
-    }
-    int master;
-    QString slave;
-};
-
-// What a pseudo-terminal's master has to read within a moment.
-QByteArray pending(int fd) {
-    QByteArray out;
-    pollfd p{fd, POLLIN, 0};
-    char buffer[256];
-    while (poll(&p, 1, 200) > 0 && (p.revents & POLLIN)) {
-        const ssize_t n = read(fd, buffer, sizeof buffer);
-        if (n <= 0) break;
-        out.append(buffer, n);
-    }
-    return out;
 }
 
 // A database server that takes connections and never answers.

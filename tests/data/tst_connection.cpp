@@ -345,6 +345,7 @@ private slots:
             QCOMPARE(e.sqlCode(), -104);
             QCOMPARE(e.gdsCode(), 335544569L);
             QCOMPARE(e.className(), QStringLiteral("EDatabaseError"));
+            QVERIFY(!e.connectionLost());
         }
         c.execute(QStringLiteral("insert into USUARIOS (USUARIO) values ('BKBCAK')"));
         try {
@@ -353,11 +354,18 @@ private slots:
         } catch (const DbError& e) {
             QVERIFY2(e.message().contains(QStringLiteral("PK_USUARIOS")), qPrintable(e.message()));
             QCOMPARE(e.sqlState(), QStringLiteral("23000"));
+            QVERIFY(!e.connectionLost());  // the row's fault: the link is fine
         }
+        QVERIFY(c.isOpen());
         ConnectionParams missing = db.params();
         missing.database += QStringLiteral(".nao-existe");
         Connection nowhere(missing);
-        QVERIFY_THROWS_EXCEPTION(DbError, nowhere.open());
+        try {
+            nowhere.open();
+            QFAIL("a missing database opened");
+        } catch (const DbError& e) {
+            QVERIFY2(!e.connectionLost(), qPrintable(e.message()));
+        }
         ConnectionParams wrong = db.params();
         wrong.password = QStringLiteral("errada");
         Connection refused(wrong);

@@ -5,10 +5,16 @@
 #include "reports/reportsupport.h"
 #include "support/testplatform.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTest>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
 
 namespace quenzo::test {
 
@@ -29,17 +35,20 @@ void writeFile(const QString& path, const QByteArray& content, bool executable) 
 }
 
 Installation::Installation(const Fill& suite, const Fill& workArea)
+    : Installation(TestDatabase::suite(suite), TestDatabase::workArea(workArea), TestServer::host()) {}
+
+Installation::Installation(TestDatabase suiteDb, TestDatabase workDb, const QString& host)
     : program(dir.filePath(QStringLiteral("bin"))),
       root(dir.filePath(QStringLiteral("velmora"))),
-      db(TestDatabase::suite(suite)),
-      work(TestDatabase::workArea(workArea)) {
+      db(std::move(suiteDb)),
+      work(std::move(workDb)) {
     QDir().mkpath(program);
     QDir().mkpath(root);
     for (const QString& exe : {QStringLiteral(QUENZO_CLI_EXE), QStringLiteral(QUENZO_EXE)})
         QFile::copy(exe, program + u'/' + QFileInfo(exe).fileName());
     db.publishAs(QStringLiteral("C:\\velmora\\dados\\velmora.bd"));
     work.publishAs(QStringLiteral("C:\\velmora\\interfac01\\velmora.bd"));
-    settings(settingsFor(TestServer::host()));
+    settings(settingsFor(host));
     installLayouts(root);
 }
 
@@ -94,6 +103,45 @@ Finished runCli(const Installation& at, const QStringList& arguments, const QStr
     p.closeWriteChannel();
     if (!p.waitForFinished(60000)) p.kill();
     return finished(p);
+}
+
+bool waitForError(QProcess& p, QString& seen, const QString& wanted, int ms) {
+    const QDeadlineTimer deadline(ms);
+    while (!seen.contains(wanted) && !deadline.hasExpired()) {
+        p.waitForReadyRead(100);
+        seen += QString::fromUtf8(p.readAllStandardError());
+    }
+    return seen.contains(wanted);
+}
+
+PseudoTerminal::PseudoTerminal() : master(posix_openpt(O_RDWR | O_NOCTTY)) {
+    if (master >= 0 && grantpt(master) == 0 && unlockpt(master) == 0) slave = QString::fromLocal8Bit(ptsname(master));
+}
+
+PseudoTerminal::~PseudoTerminal() {
+    if (master >= 0) close(master);
+}
+
+void PseudoTerminal::type(const QByteArray& keys) const {
+    QCOMPARE(write(master, keys.constData(), size_t(keys.size())), ssize_t(keys.size()));
+}
+
+bool PseudoTerminal::echoes() const {
+    termios t{};
+    tcgetattr(master, &t);
+    return t.c_lflag & ECHO;
+}
+
+QByteArray pending(int fd) {
+    QByteArray out;
+    pollfd p{fd, POLLIN, 0};
+    char buffer[256];
+    while (poll(&p, 1, 200) > 0 && (p.revents & POLLIN)) {
+        const ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n <= 0) break;
+        out.append(buffer, n);
+    }
+    return out;
 }
 
 }  // namespace quenzo::test

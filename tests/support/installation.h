@@ -25,6 +25,8 @@ void writeFile(const QString& path, const QByteArray& content, bool executable =
 // area published under their Windows names.
 struct Installation {
     explicit Installation(const Fill& suite, const Fill& workArea = {});
+    // The given databases, served by the server at `host`.
+    Installation(TestDatabase suiteDb, TestDatabase workDb, const QString& host);
     ~Installation();
 
     void settings(const QByteArray& content) const;
@@ -57,5 +59,21 @@ struct Finished {
 Finished finished(QProcess& process);
 
 Finished runCli(const Installation& at, const QStringList& arguments, const QStringList& environment = {});
+
+// Reads standard error until it holds `wanted`; what was read stays in `seen`.
+bool waitForError(QProcess& p, QString& seen, const QString& wanted, int ms = 20000);
+
+// A terminal for standard input, as an operator's.
+struct PseudoTerminal {
+    PseudoTerminal();
+    ~PseudoTerminal();
+    void type(const QByteArray& keys) const;
+    bool echoes() const;
+    int master;
+    QString slave;
+};
+
+// What a pseudo-terminal's master has to read within a moment.
+QByteArray pending(int fd);
 
 }  // namespace quenzo::test

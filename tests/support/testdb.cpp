@@ -15,9 +15,9 @@ namespace quenzo::test {
 
 namespace {
 
-data::ConnectionParams paramsFor(const QString& file, const QString& charset) {
+data::ConnectionParams paramsFor(const QString& file, const QString& charset, const QString& host = TestServer::host()) {
     data::ConnectionParams p;
-    p.database = TestServer::host() + u':' + file;
+    p.database = host + u':' + file;
     p.charset = charset;
     return p;
 }
@@ -103,18 +103,32 @@ TestDatabase TestDatabase::workArea(const Fill& fill) {
 TestDatabase TestDatabase::empty(const QString& defaultCharset) {
     const QString file = uniqueFile(QStringLiteral("empty"));
     buildFromScript(file, {}, defaultCharset, false);
-    return TestDatabase(file, {});
+    return fromFile(file, {});
 }
 
 TestDatabase TestDatabase::durableSuite() {
     const QString file = uniqueFile(QStringLiteral("durable"));
     buildFromScript(file, scriptNamed(QStringLiteral("suite.sql")), QStringLiteral("WIN1252"), true);
-    return TestDatabase(file, {});
+    return fromFile(file, {});
 }
 
-TestDatabase TestDatabase::fromFile(const QString& file, const QString& charset) { return TestDatabase(file, charset); }
+TestDatabase TestDatabase::fromFile(const QString& file, const QString& charset) {
+    return TestDatabase(file, charset, TestServer::host(), TestServer::folder());
+}
 
-TestDatabase::TestDatabase(TestDatabase&& other) noexcept : file_(std::move(other.file_)), charset_(std::move(other.charset_)) {
+TestDatabase TestDatabase::copyTo(const QString& host, const QString& serverFolder) const {
+    const QString dir = serverFolder + QStringLiteral("/tests");
+    QDir().mkpath(dir);
+    const QString file = dir + u'/' + QFileInfo(file_).fileName();
+    QFile::remove(file);
+    if (!QFile::copy(file_, file)) qFatal("cannot copy %s", qPrintable(file_));
+    QFile(file).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return TestDatabase(file, charset_, host, serverFolder);
+}
+
+TestDatabase::TestDatabase(TestDatabase&& other) noexcept
+    : file_(std::move(other.file_)), charset_(std::move(other.charset_)), host_(std::move(other.host_)),
+      serverFolder_(std::move(other.serverFolder_)) {
     other.file_.clear();
 }
 
@@ -122,9 +136,9 @@ TestDatabase::~TestDatabase() {
     if (!file_.isEmpty()) QFile::remove(file_);
 }
 
-QString TestDatabase::database() const { return TestServer::host() + u':' + file_; }
+QString TestDatabase::database() const { return host_ + u':' + file_; }
 
-data::ConnectionParams TestDatabase::params() const { return paramsFor(file_, charset_); }
+data::ConnectionParams TestDatabase::params() const { return paramsFor(file_, charset_, host_); }
 
 void TestDatabase::fill(const Fill& fill) const {
     if (fill.isEmpty()) return;
@@ -141,7 +155,7 @@ void TestDatabase::fill(const Fill& fill) const {
 }
 
 void TestDatabase::publishAs(const QString& windowsName) const {
-    const QString conf = TestServer::folder() + QStringLiteral("/databases.conf");
+    const QString conf = serverFolder_ + QStringLiteral("/databases.conf");
     QLockFile lock(conf + QStringLiteral(".lock"));
     lock.lock();
     const QDateTime before = QFileInfo(conf).lastModified();

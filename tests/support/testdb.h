@@ -51,10 +51,17 @@ public:
     // Wraps an existing database file, which is deleted with this object.
     static TestDatabase fromFile(const QString& file, const QString& charset);
 
+    // A copy of this database's file (its connections closed) in the folder
+    // of the server at `host`, served there.
+    TestDatabase copyTo(const QString& host, const QString& serverFolder) const;
+
 private:
-    TestDatabase(QString file, QString charset) : file_(std::move(file)), charset_(std::move(charset)) {}
+    TestDatabase(QString file, QString charset, QString host, QString serverFolder)
+        : file_(std::move(file)), charset_(std::move(charset)), host_(std::move(host)), serverFolder_(std::move(serverFolder)) {}
     QString file_;
     QString charset_;
+    QString host_;          // the server that serves the file
+    QString serverFolder_;  // and its own folder, where databases.conf is
 };
 
 }  // namespace quenzo::test

@@ -1,0 +1,211 @@
+// quenzo-cli whose database server crashes (SIGKILL) in the middle of a
+// routine: the command ends within seconds with status 1 and the database's
+// error, nothing of another store changes, and once the server is back the
+// same command writes exactly what a run that was never interrupted writes.
+// A server back before the command's next step never makes it skip a row. The server is a private one of this test.
+
+#include "demo/generator.h"
+#include "demo/options.h"
+#include "support/spareserver.h"
+
+#include "support/installation.h"
+
+#include <QElapsedTimer>
+#include <QTest>
+#include <QHash>
+#include <QRegularExpression>
+#include <QThread>
+
+#include <csignal>
+#include <poll.h>
+#include <optional>
+
+using namespace quenzo;
+using namespace quenzo::test;
+
+namespace {
+
+const QString kLoja = QStringLiteral("12345678000199");
+
+const QString kOther = QStringLiteral("98765432000110");
+const QStringList kLogin{QStringLiteral("QUENZO_USUARIO=demo"), QStringLiteral("QUENZO_SENHA=demo")};
+
+const QStringList kWorkTables{"ESTDET", "SALDODET", "BSPOES", "BSPOAQUI"};
+
+// The tables each routine writes.
+QStringList writtenBy(const QString& routine) {
+    return routine == u"balanco" ? QStringList{"ESTDET", "SALDODET", "BSPOES"} : QStringList{"BSPOAQUI"};
+}
+
+// The rows of `tables` of the stores `where` picks, as sorted texts: every
+// column (the tables have no generated key).
+QStringList rowsOf(const TestDatabase& db, const QStringList& tables, const QString& where) {
+    data::Connection c(db.params());
+    QStringList out;
+    for (const QString& table : tables) {
+        for (const data::Row& r : c.query(QStringLiteral("select * from %1 where %2").arg(table, where)).rows) {
+            QStringList values;
+            for (const data::Value& v : r) values << (v.isNull() ? QStringLiteral("<null>") : v.toString());
+            out << table + u':' + values.join(u'|');
+        }
+    }
+    out.sort();
+    return out;
+}
+
+QString store(const QString& loja) { return QStringLiteral("LOJA = '%1'").arg(loja); }
+QString otherStores(const QString& loja) { return QStringLiteral("LOJA <> '%1'").arg(loja); }
+
+QStringList command(const QString& routine, const Installation& at) {
+    const QString pdf = at.dir.filePath(QStringLiteral("pdf"));
+    if (routine == u"balanco") return {routine, "--de", "01/01/2024", "--ate", "31/03/2024", "--pdf", pdf};
+    return {routine, "--pdf", pdf};
+}
+
+// What a terminal's master has to read now, waiting at most `ms` for it.
+QByteArray readSome(int fd, int ms) {
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, ms) <= 0 || !(p.revents & POLLIN)) return {};
+    char buffer[4096];
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    return n > 0 ? QByteArray(buffer, n) : QByteArray();
+}
+
+// Runs quenzo-cli, whose standard error is the terminal of `master`, until
+// `phase` shows there, and leaves it stopped (SIGSTOP) in that phase. It runs
+// in slow motion, a few milliseconds at a time, so that a phase shorter than
+// the progress line's redrawing still shows, and the program is found where
+// the line says.
+bool stopAt(QProcess& p, int master, const QByteArray& phase, QByteArray& seen) {
+    const pid_t cli = pid_t(p.processId());
+    const QDeadlineTimer deadline(30000);
+    while (!deadline.hasExpired()) {
+        ::kill(cli, SIGCONT);
+        QThread::msleep(3);
+        ::kill(cli, SIGSTOP);
+        for (QByteArray more; !(more = readSome(master, 5)).isEmpty();) seen += more;
+        if (seen.contains(phase)) return true;
+        if (p.waitForFinished(0)) return false;
+    }
+    return false;
+}
+
+void generate(const QString& database, const QString& cnpj, const QString& estacao, const QString& account, const QString& scale) {
+    demo::DemoOptions o;
+    o.database = database;
+    o.scale = *demo::Scale::fromText(scale);
+    o.seed = 3;
+    o.exercicio = 2024;
+    o.trimestre = 1;
+    o.accountName = account;
+    o.cnpj = cnpj;
+    o.estacao = estacao;
+    o.cutOver = QDateTime(QDate(2010, 1, 1), QTime(0, 0));
+    demo::generateDemo(o);
+}
+
+}  // namespace
+
+class TstServerKilled : public QObject {
+    Q_OBJECT
+
+    SpareServer server;
+    // The pharmacy before any run, on the shared server, copied for each case.
+    std::optional<TestDatabase> suite, work;
+    QStringList othersBefore;
+    QHash<QString, QStringList> uninterrupted;  // routine: the store's rows it wrote
+
+    Installation install() { return Installation(server.copyOf(*suite), server.copyOf(*work), server.host()); }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(server.running());
+        suite.emplace(TestDatabase::suite());
+        work.emplace(TestDatabase::workArea());
+        generate(suite->database(), kLoja, QStringLiteral("01"), account(), QStringLiteral("300"));
+        // Another store of the suite, with a ledger, balance and acquisitions of its own.
+        generate(suite->database(), kOther, QStringLiteral("02"), QStringLiteral("outra.conta"), QStringLiteral("40"));
+        suite->fill({{"ESTDET", {"LOJA", "CODIGO", "COMPONENTE", "DATA", "QDE", "SALDOFINAL"}, {{kOther, "9", "OUTRA", QDate(2024, 1, 3), 1.5, 2}}},
+                     {"SALDODET", {"LOJA", "CODIGO", "COMPONENTE", "SALDOFINAL"}, {{kOther, "9", "OUTRA", 2}}},
+                     {"BSPOES", {"LOJA", "DCB", "COMPONENTE", "ESTOQUEFINAL"}, {{kOther, "01234", "OUTRA", "2,0000"}}},
+                     {"BSPOAQUI", {"LOJA", "DCB", "COMPONENTE", "QDECOMPRADA"}, {{kOther, "01234", "OUTRA", 1.5}}}});
+        othersBefore = rowsOf(*suite, kWorkTables, otherStores(kLoja));
+        QCOMPARE(othersBefore.size(), 4);
+
+        Installation at = install();
+        for (const QString routine : {"balanco", "aquisicoes"}) {
+            const Finished f = runCli(at, command(routine, at), kLogin);
+            QVERIFY2(f.status == 0, qPrintable(f.err));
+            uninterrupted[routine] = rowsOf(at.db, writtenBy(routine), store(kLoja));
+        }
+        QVERIFY(uninterrupted[QStringLiteral("balanco")].size() > 100);
+        QVERIFY(!uninterrupted[QStringLiteral("aquisicoes")].isEmpty());
+    }
+
+    void init() {
+        if (!server.running()) QVERIFY(server.start());
+    }
+
+    void serverDiesDuringTheRoutine_data() {
+        QTest::addColumn<QString>("routine");
+        QTest::addColumn<QString>("phase");  // the progress text at which the server crashes
+        QTest::addColumn<bool>("back");      // started again before the command goes on
+        QTest::newRow("balance, exits from orders") << "balanco" << "Pedido " << false;
+        QTest::newRow("balance, opening balances") << "balanco" << "Carregando Saldos Iniciais" << false;
+        QTest::newRow("balance, daily balances") << "balanco" << "Calculando Saldos Di" << false;
+        // Its purchases are read too fast to catch: the server dies as it begins.
+        QTest::newRow("acquisitions") << "aquisicoes" << "O Balanço de Aquisições será montado" << false;
+        // Back before the command goes on: it ends as a whole, or stops; it never skips a row.
+        QTest::newRow("balance, exits from orders, server back") << "balanco" << "Pedido " << true;
+        QTest::newRow("balance, daily balances, server back") << "balanco" << "Calculando Saldos Di" << true;
+    }
+    void serverDiesDuringTheRoutine() {
+        QFETCH(QString, routine);
+        QFETCH(QString, phase);
+        QFETCH(bool, back);
+        Installation at = install();
+        // The progress line shows on a terminal only.
+        PseudoTerminal terminal;
+        QVERIFY(!terminal.slave.isEmpty());
+        QProcess p;
+        p.setStandardErrorFile(terminal.slave);
+        at.start(p, QStringLiteral("quenzo-cli"), command(routine, at), kLogin);
+        ::kill(pid_t(p.processId()), SIGSTOP);
+        p.closeWriteChannel();
+        QByteArray seen;
+        QVERIFY2(stopAt(p, terminal.master, phase.toUtf8(), seen), seen.constData());
+        QVERIFY(server.kill(SIGKILL));
+        if (back) QVERIFY(server.start());
+        QElapsedTimer clock;
+        clock.start();
+        ::kill(pid_t(p.processId()), SIGCONT);
+        if (!p.waitForFinished(20000)) {
+            p.kill();
+            p.waitForFinished();
+            QFAIL("quenzo-cli hung without its server");
+        }
+        const qint64 took = clock.elapsed();
+        for (QByteArray more; !(more = readSome(terminal.master, 100)).isEmpty();) seen += more;
+        const QString said = QString::fromUtf8(seen + p.readAllStandardOutput());
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        // A server back in time goes unnoticed, unless it took a transaction
+        // under way with it: then the command stops as when it stays away.
+        QVERIFY2(p.exitCode() == 1 || (back && p.exitCode() == 0), qPrintable(said));
+        if (p.exitCode() == 1) {
+            QVERIFY2(took < 10000, qPrintable(QString::number(took)));
+            // The link fails under a request, or an idle one is found dead and no server answers for a new one.
+            static const QRegularExpression lost(QStringLiteral("Error (reading|writing) data (from|to) the connection\\.|"
+                                                                "Unable to complete network request to host"));
+            QVERIFY2(said.contains(lost), qPrintable(said));
+            if (!back) QVERIFY(server.start());
+            QCOMPARE(rowsOf(at.db, kWorkTables, otherStores(kLoja)), othersBefore);
+            const Finished again = runCli(at, command(routine, at), kLogin);
+            QVERIFY2(again.status == 0, qPrintable(again.err));
+        }
+        QCOMPARE(rowsOf(at.db, writtenBy(routine), store(kLoja)), uninterrupted[routine]);
+        QCOMPARE(rowsOf(at.db, kWorkTables, otherStores(kLoja)), othersBefore);
+    }
+};
+
+QTEST_GUILESS_MAIN(TstServerKilled)
+#include "tst_serverkilled.moc"

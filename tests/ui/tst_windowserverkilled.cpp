@@ -1,0 +1,85 @@
+// The window whose database server dies while a routine runs: the error is
+// shown, the routine's gauge goes away, and once the server is back the
+// window runs its routines again. The server is a private one of this test.
+
+#include "demo/generator.h"
+#include "demo/options.h"
+#include "support/spareserver.h"
+#include "windowfixture.h"
+
+#include <QLabel>
+#include <QTimer>
+
+#include <csignal>
+
+using namespace quenzo;
+using namespace quenzo::test;
+
+class TstWindowServerKilled : public QObject {
+    Q_OBJECT
+
+    SpareServer server;
+
+private slots:
+    void routineLosesItsServer() {
+        Window w(kCutOver, Fill{});
+        demo::DemoOptions o;
+        o.database = w.db.database();
+        o.workArea = w.work.database();
+        o.scale = *demo::Scale::fromText(QStringLiteral("20"));
+        o.exercicio = 2024;
+        o.trimestre = 1;
+        o.accountName = w.platform.account;
+        o.cnpj = kLoja;
+        o.cutOver = QDateTime(QDate(2010, 1, 1), QTime(0, 0));
+        demo::generateDemo(o);
+        const TestDatabase db = server.copyOf(w.db), work = server.copyOf(w.work);
+        w.dm.sqlcon1.setParams(db.params());
+        w.dm2.SQLConnection1.setParams(work.params());
+        w.ready();
+        QVERIFY(w.window->loggedIn());
+        ui::TFormRelatAdministrativo& f = *w.window;
+        f.setGatesLifted(true);
+        w.sink.messages.clear();
+
+        // The server crashes once the daily balances have begun, between two rows.
+        bool killed = false;
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, this, [&] {
+            if (!killed && f.Label1->text() == u"Calculando Saldos Diários") killed = server.kill(SIGKILL);
+        });
+        watch.start(0);
+        f.actCalcular->trigger();
+        QVERIFY(f.PainelPeriodo2->isVisible());
+        QTest::mouseClick(f.PainelPeriodo2->BotMontaRelatorio, Qt::LeftButton);
+        watch.stop();
+        const auto errorShown = [&] {
+            return std::any_of(w.sink.messages.begin(), w.sink.messages.end(),
+                               [](const platform::Message& m) { return m.icon == platform::Icon::Error; });
+        };
+        QVERIFY2(errorShown(), qPrintable(w.sink.texts().join(u'\n')));
+        QVERIFY(killed);
+        const QString error = w.sink.texts().last();
+        QVERIFY2(error.contains(QStringLiteral("Unable to complete network request")) || error.contains(QStringLiteral("connection")),
+                 qPrintable(error));
+        QVERIFY(w.reports.runs.isEmpty());
+        QVERIFY(!f.PainelTermometro->isVisible());
+        QVERIFY(!f.pnlProgresso->isVisible());
+        QVERIFY(f.PainelRelatorios->isVisible());
+
+        // Back, the server takes the next routines, the interrupted one too.
+        QVERIFY(server.start());
+        w.sink.messages.clear();
+        f.actAquisicoes->trigger();
+        f.actCalcular->trigger();
+        QTest::mouseClick(f.PainelPeriodo2->BotMontaRelatorio, Qt::LeftButton);
+        QVERIFY2(!errorShown(), qPrintable(w.sink.texts().join(u'\n')));
+        QCOMPARE(w.reports.runs.size(), 2);
+        QCOMPARE(w.reports.runs[0].object, QStringLiteral("rvprjctBSPOAquiT"));
+        QCOMPARE(w.reports.runs[1].object, QStringLiteral("rvprjctBSPOESt"));
+        QVERIFY(!f.PainelTermometro->isVisible());
+    }
+};
+
+QTEST_MAIN(TstWindowServerKilled)
+#include "tst_windowserverkilled.moc"
