@@ -1,5 +1,6 @@
-// Walks a 20,000-row ledger as the balance run does (edit, post, next), each
-// post written at once in its own transaction, and prints it beside the same
+// Walks a 20,000-row ledger as the balance run does (edit, post, next: the
+// balances of every row, the history of the count adjustments), each post
+// written at once in its own transaction, and prints it beside the same
 // number of single-row updates, one commit each, on the same server: the
 // floor that writing every row on its own sets. The walk's cache stays as a
 // re-read would leave it without reading the ledger again.
@@ -25,10 +26,14 @@ void seed(const quenzo::test::TestDatabase& db, int rows) {
     Connection c(db.params());
     Transaction t(c);
     Statement insert(c, QStringLiteral("insert into ESTDET (LOJA, CODIGO, COMPONENTE, UNIDADE, DATA, HISTORICO, ENTRADASAIDA, "
-                                       "QDE, QDESAIDA) values (?, ?, ?, 'G', ?, ?, 'Saida', -0.125, 0.125)"));
-    for (int i = 0; i < rows; ++i)
-        insert.run(t, {kLoja, QString::number(i % 300), QStringLiteral("COMPONENTE %1").arg(i % 300),
-                       QDate(2024, 1, 1).addDays(i % 90), QStringLiteral("Pedido: 01.%1").arg(i)});
+                                       "QDE, QDESAIDA) values (?, ?, ?, 'G', ?, ?, ?, -0.125, 0.125)"));
+    // One row in ten a count adjustment, whose history the walk rewrites.
+    for (int i = 0; i < rows; ++i) {
+        const bool adjustment = i % 10 == 9;
+        insert.run(t, {kLoja, QString::number(i % 300), QStringLiteral("COMPONENTE %1").arg(i % 300), QDate(2024, 1, 1).addDays(i % 90),
+                       adjustment ? QStringLiteral("Ajuste de Estoque") : QStringLiteral("Pedido: 01.%1").arg(i),
+                       adjustment ? QStringLiteral("Z") : QStringLiteral("Saida")});
+    }
     t.commit();
 }
 
@@ -75,7 +80,7 @@ int main(int argc, char* argv[]) {
             e.edit();
             e.setValue(u"SALDOANTERIOR", double(i));
             e.setValue(u"SALDOFINAL", i + 0.5);
-            e.setValue(u"HISTORICO", QStringLiteral("Qde medida em %1").arg(i));
+            if (e.asString(u"ENTRADASAIDA") == u"Z") e.setValue(u"HISTORICO", QStringLiteral("Qde medida em %1").arg(i));
             e.post();
             e.next();
         }
