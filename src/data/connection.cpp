@@ -563,14 +563,20 @@ ISC_QUAD Statement::Impl::writeBlob(ThrowStatusWrapper* st, ITransaction* tra, c
 const QList<ColumnInfo>& Statement::columns() {
     if (!d_ || !connection_->isOpen() || d_->generation != connection_->d_->generation) {
         Transaction tra(*connection_);
-        Impl* impl = nullptr;
-        try {
-            prepare(impl, d_, *connection_->d_, tra.d_->handle, sql_, connection_->prepareCount_);
-        } catch (const DbError& e) {
-            connection_->failed(e);
-            throw;
-        }
+        columns(tra);
         tra.commit();
+    }
+    return d_->columns;
+}
+
+const QList<ColumnInfo>& Statement::columns(Transaction& transaction) {
+    if (!transaction.isActive()) transaction.throwEnded();
+    Impl* impl = nullptr;
+    try {
+        prepare(impl, d_, *connection_->d_, transaction.d_->handle, sql_, connection_->prepareCount_);
+    } catch (const DbError& e) {
+        connection_->failed(e);
+        throw;
     }
     return d_->columns;
 }

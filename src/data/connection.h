@@ -61,7 +61,10 @@ public:
     Statement& operator=(const Statement&) = delete;
 
     const QString& sql() const { return sql_; }
+    // The columns of its result as the server describes them, without
+    // running it; prepared in a transaction of its own, or in `transaction`.
     const QList<ColumnInfo>& columns();
+    const QList<ColumnInfo>& columns(Transaction& transaction);
 
     // In a read-committed transaction of its own, committed at the end.
     ResultRows query(const QList<Value>& params = {});
