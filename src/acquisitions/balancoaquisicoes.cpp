@@ -4,7 +4,9 @@
 #include "balance/lookups.h"
 #include "balance/missinglist.h"
 #include "balance/periodo.h"
+#include "balance/reading.h"
 #include "balance/storelock.h"
+#include "data/batchinsert.h"
 #include "data/datamodules.h"
 #include "data/tables.h"
 #include "platform/messages.h"
@@ -43,8 +45,8 @@ struct AcquisitionLine {
 
 void openStoreRecord(data::ResultSet& dadosGer, const QString& loja) {
     dadosGer.close();
-    dadosGer.setCommandText(QStringLiteral("Select ") + data::table(u"DADOSGER").columnList() +
-                            QStringLiteral(" from DADOSGER where CGC = '") + escapeQuotes(loja) + u'\'');
+    dadosGer.setCommandText(QStringLiteral("Select ") + data::table(u"DADOSGER").columnList() + QStringLiteral(" from DADOSGER where CGC = ?"),
+                            {loja});
     dadosGer.open();
 }
 
@@ -106,38 +108,22 @@ QString supplierCode(const balance::Invoice& invoice) {
     }
 }
 
-// The suppliers' CNPJs by code, each read once in a build.
-class SupplierCnpjs {
-public:
-    SupplierCnpjs(balance::Lookups& lookups, data::Connection& connection)
-        : lookups_(lookups), select_(connection, QStringLiteral("Select CODIGO, CNPJ from FORNECED where CODIGO = ?")) {}
-
-    // Empty when FORNECED has no such code.
-    QString cnpj(const QString& codigo) {
-        const auto known = cnpjs_.constFind(codigo);
-        if (known != cnpjs_.cend()) return *known;
-        const data::ResultRows found = lookups_.read(select_, {codigo});
-        QString cnpj;
-        if (!found.rows.empty() && found.rows.front()[0].toString() == codigo) cnpj = found.rows.front()[1].toString();
-        cnpjs_.insert(codigo, cnpj);
-        return cnpj;
-    }
-
-private:
-    balance::Lookups& lookups_;
-    data::Statement select_;
-    QHash<QString, QString> cnpjs_;
-};
+// The suppliers' CNPJs by code, read at once.
+QHash<QString, QString> supplierCnpjs(balance::Reader& reader) {
+    QHash<QString, QString> cnpjs;
+    for (const data::Row& r : reader.read(QStringLiteral("Select CODIGO, CNPJ from FORNECED")).rows) cnpjs.insert(r[0].toString(), r[1].toString());
+    return cnpjs;
+}
 
 // The controlled purchase lines of the invoices received in the period, as
 // the substance balance takes them in; lines whose code the register lacks
 // go to `missing`.
 std::vector<AcquisitionLine> controlledPurchases(RoutineContext& ctx, const balance::PeriodoDoExercicio& period,
                                                  balance::MissingList& missing) {
-    data::Connection& connection = ctx.dm.sqlcon1;
-    balance::Lookups lookups(connection);
-    SupplierCnpjs suppliers(lookups, connection);
-    const std::vector<balance::Invoice> invoices = balance::invoicesReceived(lookups, connection, period.inicio, period.fim);
+    balance::Reader reader(ctx.dm.sqlcon1);
+    const balance::Lookups lookups = balance::Lookups::read(reader);
+    const QHash<QString, QString> suppliers = supplierCnpjs(reader);
+    const std::vector<balance::Invoice> invoices = balance::invoicesReceived(reader, period.inicio, period.fim);
 
     platform::RoutineView& view = ctx.view;
     view.setProgressMaximum(int(invoices.size()));
@@ -154,7 +140,7 @@ std::vector<AcquisitionLine> controlledPurchases(RoutineContext& ctx, const bala
             if (!reg) missing.record(line.componente);
             else if (reg->controlled())
                 lines.push_back({reg->dcb, line.componente, line.unidade, purchasedQuantity(line.quantidade),
-                                 suppliers.cnpj(supplierCode(invoice)), line.fornecedor, line.notaFiscal, line.data});
+                                 suppliers.value(supplierCode(invoice)), line.fornecedor, line.notaFiscal, line.data});
             view.processPendingEvents();
         }
         view.processPendingEvents();
@@ -163,39 +149,44 @@ std::vector<AcquisitionLine> controlledPurchases(RoutineContext& ctx, const bala
     return lines;
 }
 
-// Replaces the store's lines in one transaction: the store keeps either its
-// former lines or all the new ones, never a part of them.
+// The line as a message names it, so that the user can find and correct the purchase.
+QString named(const AcquisitionLine& a) {
+    return QStringLiteral("Nota fiscal %1 de %2, %3 (%4):\r").arg(a.notaFiscal, formatDateTime(u"dd/mm/yyyy", a.data), a.componente, a.fornecedor);
+}
+
+[[noreturn]] void notWritten(const QString& line, const QString& error) {
+    throw Error(QStringLiteral("Não foi possível gravar o balanço de aquisições (tabela BSPOAQUI); as aquisições gravadas "
+                               "antes continuam como estavam.\r\r") +
+                line + QStringLiteral("Erro: ") + error);
+}
+
+// Replaces the store's lines in one transaction, many to a request: the
+// store keeps either its former lines or all the new ones, never a part of
+// them. A line the table cannot hold fails the build before anything is
+// written; one the server refuses, after, undone.
 void replaceStoreLines(data::Connection& connection, const QString& loja, const std::vector<AcquisitionLine>& lines) {
     const data::TableDef& bspoAqui = data::table(u"BSPOAQUI");
-    data::Statement deleteLines(connection, QStringLiteral("Delete from BSPOAQUI where LOJA = ?"));
-    data::Statement insertLine(connection, QStringLiteral("Insert into BSPOAQUI (") + bspoAqui.columnList() +
-                                               QStringLiteral(") values (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-    // Texts are cut to their columns, as the form has always stored them.
-    const auto cut = [&](QStringView column, const QString& text) {
-        return text.left(bspoAqui.columns[bspoAqui.indexOf(column)].width);
-    };
-    // The line being written when the database refused, so that the user
-    // can find and correct the purchase.
-    const AcquisitionLine* writing = nullptr;
     try {
         data::Transaction t(connection);
-        deleteLines.execute(t, {loja});
+        const QList<data::StoredColumn> columns = data::storedColumns(connection, t, bspoAqui, bspoAqui.columnNames());
+        std::vector<data::Row> rows;
+        rows.reserve(lines.size());
         for (const AcquisitionLine& a : lines) {
-            writing = &a;
-            insertLine.run(t, {loja, cut(u"DCB", a.dcb), cut(u"COMPONENTE", a.componente), cut(u"UNIDADE", a.unidade),
-                               a.quantidade, cut(u"CNPJFORNECEDOR", a.cnpjFornecedor), cut(u"FORNECEDOR", a.fornecedor),
-                               cut(u"NOTAFISCAL", a.notaFiscal), a.data});
+            const QList<data::Value> values{loja, a.dcb, a.componente, a.unidade, a.quantidade, a.cnpjFornecedor, a.fornecedor, a.notaFiscal, a.data};
+            data::Row row;
+            try {
+                for (int i = 0; i < columns.size(); ++i) row.push_back(data::storedValue(columns[i], values[i]));
+            } catch (const Error& e) {
+                notWritten(named(a), e.message());
+            }
+            rows.push_back(std::move(row));
         }
-        writing = nullptr;
+        data::Statement(connection, QStringLiteral("Delete from BSPOAQUI where LOJA = ?")).execute(t, {loja});
+        const QList<data::BatchInsert::Refusal> refused = data::BatchInsert(connection, QStringLiteral("BSPOAQUI"), columns).insert(t, rows);
+        if (!refused.isEmpty()) notWritten(named(lines[size_t(refused.first().row)]), refused.first().error.message());
         t.commit();
-    } catch (const Error& e) {
-        const QString line = writing ? QStringLiteral("Nota fiscal %1 de %2, %3 (%4):\r")
-                                           .arg(writing->notaFiscal, formatDateTime(u"dd/mm/yyyy", writing->data), writing->componente,
-                                                writing->fornecedor)
-                                     : QString();
-        throw Error(QStringLiteral("Não foi possível gravar o balanço de aquisições (tabela BSPOAQUI); as aquisições gravadas "
-                                   "antes continuam como estavam.\r\r") +
-                    line + QStringLiteral("Erro: ") + e.message());
+    } catch (const data::DbError& e) {
+        notWritten(QString(), e.message());
     }
 }
 
@@ -226,15 +217,15 @@ void build(RoutineContext& ctx, const FormRecord& f) {
     data::ResultSet& aquisicoes = ctx.dm.qryAquisicoes;
     aquisicoes.close();
     aquisicoes.setCommandText(QStringLiteral("Select ") + data::table(u"BSPOAQUI").columnList() +
-                              QStringLiteral(" from BSPOAQUI where LOJA = '") + escapeQuotes(loja) +
-                              QStringLiteral("' order by DataNF,Componente"));
+                                  QStringLiteral(" from BSPOAQUI where LOJA = ? order by DataNF,Componente"),
+                              {loja});
     aquisicoes.open();
     ctx.dm.qryBSPOAqui.close();
     ctx.dm.qryBSPOAqui.open();
     data::ResultSet& dadosGer = ctx.dm.qryDadosGer;
     dadosGer.close();
-    dadosGer.setCommandText(QStringLiteral("Select ") + data::table(u"DADOSGER").columnList() +
-                            QStringLiteral(" from DADOSGER where CGC = '") + escapeQuotes(loja) + u'\'');
+    dadosGer.setCommandText(QStringLiteral("Select ") + data::table(u"DADOSGER").columnList() + QStringLiteral(" from DADOSGER where CGC = ?"),
+                            {loja});
     dadosGer.open();
     openStoreRecord(ctx.dm.DadosGer, loja);
 

@@ -1,50 +1,130 @@
 #include "balance/balancorun.h"
 
+#include "balance/balancereport.h"
 #include "balance/phases.h"
+#include "balance/prologue.h"
 #include "balance/runstate.h"
+#include "balance/writing.h"
 
 #include "data/datamodules.h"
+#include "data/tables.h"
+#include "platform/messages.h"
 #include "platform/text.h"
+
+#include <algorithm>
 
 namespace quenzo::balance {
 
 namespace {
 
-// The opening balances, count adjustments and running balances of the
-// ledger. A balance that a row cannot hold (a number beyond its column's
-// digits) leaves every balance after it wrong: the run stops there and
-// names the row, so that the data behind it can be corrected.
-void ledgerBalances(RunState& s) {
+// Reads every input the ledger needs and makes its movements.
+StockCounts movements(RunState& s, Reader& reader) {
+    s.lookups = Lookups::read(reader);
+    // The store's own laboratory; the orders' unless a default one is set.
+    const QString laboratory = Laboratorio_Loja(reader, s.loja);
+    OrdersOfPeriod orders(reader, s.periodStart, s.periodEnd, s.run.LaboratorioPadrao.isEmpty() ? laboratory : s.run.LaboratorioPadrao);
+    exitsFromOrders(s, orders);
+    entriesFromPurchases(s, invoicesReceived(reader, s.periodStart, s.periodEnd));
+    losses(s, lossesOfPeriod(reader, laboratory, s.periodStart, s.periodEnd));
+    return stockCounts(reader, s.loja, s.periodStart, s.periodEnd);
+}
+
+// The store's ledger cleared in the transaction that writes the new one,
+// and what its columns hold: a ledger that could not be cleared would be
+// written a second time over the old one, and one whose columns cannot be
+// read would take no row. Either way the run stops before reading anything.
+void prepareLedger(RunState& s, StoreRows& store) {
     try {
-        openingBalances(s);
-        countAdjustments(s);
-        dailyBalances(s);
+        store.clear();
     } catch (const Error& e) {
-        data::ResultSet& ledger = s.dm.EstDet;
-        if (ledger.state() != data::ResultSet::State::Edit && ledger.state() != data::ResultSet::State::Insert) throw;
-        const QString row = QStringLiteral("%1 em %2 (%3)").arg(ledger.asString(u"COMPONENTE"),
-                                                                formatDateTime(u"dd/mm/yyyy", ledger.asDate(u"DATA")),
-                                                                ledger.asString(u"HISTORICO"));
-        QString reason = e.message();
-        if (reason.endsWith(u'.')) reason.chop(1);
-        ledger.cancel();
+        platform::showMessage(QStringLiteral("Não foi possível apagar o estoque detalhado anterior desta loja (tabela ESTDET).") +
+                                  errorDetails(e),
+                              QStringLiteral("Atenção!"));
+        throw Error(kRunStopped);
+    }
+    try {
+        // Texts are cut to what the server's ESTDET keeps, as the walks read them back.
+        s.columns = LedgerColumns(store.ledgerColumns());
+    } catch (const Error& e) {
+        platform::showMessage(QStringLiteral("Não foi possível abrir a tabela \"DM.EstDet.db\" de HARVANE.\rA tabela deve estar em uso no momento.") +
+                                  errorDetails(e),
+                              QStringLiteral("Atenção!"));
+        throw Error(kRunStopped);
+    }
+}
+
+// A row the server refuses is left out: a movement is listed with the rows
+// that could not be written and the ledger is worked out again without
+// it, as if it had never been made; a balance row stops the run, naming it.
+bool leaveOut(RunState& s, const std::vector<LedgerRow>& ledger, const QList<data::BatchInsert::Refusal>& refused) {
+    for (const data::BatchInsert::Refusal& r : refused) {
+        const LedgerRow& row = ledger[size_t(r.row)];
+        const auto movement = std::find_if(s.movements.begin(), s.movements.end(), [&](const LedgerRow& m) { return m.sequence == row.sequence; });
+        if (movement == s.movements.end()) {
+            s.view.hideProgress();
+            throw Error(QStringLiteral("Não foi possível gravar o saldo do estoque detalhado de ") + row.named() + QStringLiteral(": ") +
+                        r.error.message().simplified() + QStringLiteral(".\r\rO cálculo do balanço foi interrompido."));
+        }
+        s.failedWrites.append({row.sequence, row.origin, row.text(Col::Componente), row.date(), row.text(Col::Historico),
+                               r.error.message().simplified()});
+        s.movements.erase(movement);
+    }
+    return !refused.isEmpty();
+}
+
+// The ledger worked out from the movements and counts, and written.
+std::vector<LedgerRow> writeLedger(RunState& s, StoreRows& store, const StockCounts& counts) {
+    for (;;) {
+        std::vector<LedgerRow> ledger = ledgerOf(s, counts);
+        s.showPhase(int(ledger.size()), QStringLiteral("Gravando estoque detalhado"));
+        const QList<data::BatchInsert::Refusal> refused = store.writeLedger(ledger, [&](qsizetype written) {
+            s.progress = int(written);
+            s.view.setProgressPosition(std::min(s.progress, s.gaugeMaximum));
+            s.view.processPendingEvents();
+        });
         s.view.hideProgress();
-        throw Error(QStringLiteral("Não foi possível gravar o saldo do estoque detalhado de ") + row + QStringLiteral(": ") + reason +
-                    QStringLiteral(".\r\rO cálculo do balanço foi interrompido."));
+        if (!leaveOut(s, ledger, refused)) return ledger;
+        store.undoLedger();
+    }
+}
+
+void writeLines(StoreRows& store, const std::vector<BalanceLine>& lines, LeftOut& leftOut) {
+    for (const data::BatchInsert::Refusal& r : store.writeLines(lines)) {
+        platform::showMessage(QStringLiteral("Não foi possível salvar as informações na tabela BSPOES\r\nClasse: %1\r\nErro: %2")
+                                  .arg(r.error.className(), r.error.message()),
+                              {}, platform::Icon::Error);
+        leftOut.add(lines[size_t(r.row)].componente, QStringLiteral("a linha não pôde ser gravada"));
     }
 }
 
 }  // namespace
 
 void Montar_Detalhamento_FB(RoutineContext& ctx) {
-    RunState s(ctx);
-    prologue(s);
-    exitsFromOrders(s);
-    entriesFromPurchases(s);
-    losses(s);
-    ledgerBalances(s);
+    RunState s(ctx.run, ctx.view);
+    Reader reader(ctx.dm.sqlcon1);
+    std::optional<StoreLock> lock;
+    prologue(s, ctx, lock);
+    StoreRows store(ctx.dm.sqlcon1, s.loja);
+    prepareLedger(s, store);
+    startGauge(s, reader);
+    const StockCounts counts = movements(s, reader);
+    if (counts.atStart.isEmpty())
+        platform::showMessage(QStringLiteral("Não existe um balanço para a data ") + formatDateTime(u"dd/mm/yyyy", s.periodStart) +
+                              QStringLiteral(".\rO estoque detalhado pode não estar sendo \rmontado corretamente porque todos os "
+                                             "saldos \riniciais estarão iguais a zero."));
+
+    const std::vector<LedgerRow> ledger = writeLedger(s, store, counts);
     showMissingDescriptions(s);
-    balanceLines(s);
+    LeftOut leftOut;
+    writeLines(store, balanceLines(s, ledger, leftOut), leftOut);
+    store.commit();
+    leftOut.show(s.view);
+    showAmbiguities(s);
+
+    // The store's rows are all written: another run may start while the
+    // report is read.
+    lock.reset();
+    balanceReport(s, ctx);
 }
 
 }  // namespace quenzo::balance

@@ -1,6 +1,6 @@
 #include "balance/invoices.h"
 
-#include "balance/lookups.h"
+#include "balance/reading.h"
 
 namespace quenzo::balance {
 
@@ -31,11 +31,10 @@ enum {
 
 }  // namespace
 
-std::vector<Invoice> invoicesReceived(Lookups& lookups, data::Connection& connection, const QDate& from, const QDate& to) {
-    data::Statement invoiceLines(connection, kInvoiceLines);
+std::vector<Invoice> invoicesReceived(Reader& reader, const QDate& from, const QDate& to) {
     std::vector<Invoice> invoices;
     data::Value invoice;
-    for (const data::Row& r : lookups.read(invoiceLines, {from, to}).rows) {
+    for (const data::Row& r : reader.read(kInvoiceLines, {from, to}).rows) {
         if (invoices.empty() || r[kInvoice] != invoice) {
             invoice = r[kInvoice];
             invoices.push_back({r[kDataRecebim].toDate(), r[kInvoiceNumber].toString(), r[kSupplierCode].toString(), {}});

@@ -7,13 +7,9 @@
 
 #include <vector>
 
-namespace quenzo::data {
-class Connection;
-}
-
 namespace quenzo::balance {
 
-class Lookups;
+class Reader;
 
 // A purchase line as the balances read it, texts as stored.
 struct PurchaseLine {
@@ -39,7 +35,7 @@ struct Invoice {
 // Every invoice received from `from` to `to`, in receipt-date order. No
 // store, laboratory or operation is tested: the substance balance and the
 // acquisitions balance both list what this gives, so the entries of the one
-// are the purchases of the other. Read in the transaction of `lookups`.
-std::vector<Invoice> invoicesReceived(Lookups& lookups, data::Connection& connection, const QDate& from, const QDate& to);
+// are the purchases of the other. One query.
+std::vector<Invoice> invoicesReceived(Reader& reader, const QDate& from, const QDate& to);
 
 }  // namespace quenzo::balance

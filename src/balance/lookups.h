@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/connection.h"
+#include "data/value.h"
 
 #include <QHash>
 #include <QList>
@@ -8,8 +8,11 @@
 #include <QStringList>
 
 #include <optional>
+#include <vector>
 
 namespace quenzo::balance {
+
+class Reader;
 
 // A row of the components register as the balance reads it; texts cut to
 // the widths the run works with.
@@ -27,27 +30,37 @@ struct Componente {
     bool controlled() const;
 };
 
-// The register, conversion and laboratory look-ups of one balance run, and
-// the transaction its queries read in. Each statement is prepared once; a
-// key already read in this run is answered from what was read, so the data
-// left are those of one query per look-up.
+// A register row and its whole code, by which purchases and counts find it.
+struct RegisterRow {
+    QString code;
+    Componente componente;
+    bool named = true;  // COMPONENTE is not NULL, which equals no description
+};
+
+// A row of the unit conversions (CONVUNID) as stored.
+struct Conversion {
+    QString unidOrig, unidDest;
+    data::Value divisor;
+};
+
+// The components register and the unit conversions of one run, each read
+// whole once; every look-up of the run is answered from them.
 class Lookups {
 public:
-    explicit Lookups(data::Connection& connection);
-
-    // Runs a query of the run. All of them share one read-committed
-    // transaction, so each sees what is committed when it runs, as in a
-    // transaction of its own, but without a commit each: where forced writes
-    // are on, a commit is a wait for the disk.
-    data::ResultRows read(data::Statement& statement, const QList<data::Value>& params = {});
+    Lookups() = default;
+    // The register in CODIGO order, the conversions in the order the table
+    // keeps them.
+    Lookups(const std::vector<RegisterRow>& register_, std::vector<Conversion> conversions);
+    static Lookups read(Reader& reader);
 
     // The register row of a description: the first row, in CODIGO order,
-    // whose COMPONENTE, upper-cased a to z, equals `description` upper-cased
-    // a to z; the same answer on a database of character set NONE or WIN1252.
+    // whose COMPONENTE upper-cased a to z equals `description` upper-cased a
+    // to z.
     std::optional<Componente> byDescription(const QString& description);
 
     // A description that more than one register row answers, and the codes
-    // of those rows, the one taken first.
+    // of those rows, the one taken first; each once, in the order first
+    // looked up.
     struct Ambiguity {
         QString description;
         QStringList codes;
@@ -55,21 +68,25 @@ public:
     const QList<Ambiguity>& ambiguities() const { return ambiguities_; }
 
     // The register row whose CODIGO equals `code` exactly.
-    std::optional<Componente> byCode(const QString& code);
+    std::optional<Componente> byCode(const QString& code) const;
 
-    double Divisor_Conversao(const QString& unidOrig, const QString& unidDest);
+    // The divisor that converts a quantity from `unidOrig` to `unidDest`: of
+    // the first conversion the server would find for the pair (trailing
+    // blanks ignored) when its units are exactly the pair, 0 when that
+    // divisor is 0 or empty; 1 otherwise.
+    double Divisor_Conversao(const QString& unidOrig, const QString& unidDest) const;
     // A quantity converted as every phase converts it: divided by the divisor
     // of (unidOrig, unidDest) when the units differ and the divisor is not 0.
-    double converter(double quantidade, const QString& unidOrig, const QString& unidDest);
-    QString Laboratorio_Loja(const QString& loja);
+    double converter(double quantidade, const QString& unidOrig, const QString& unidDest) const;
 
 private:
-    data::Connection& connection_;
-    std::optional<data::Transaction> reading_;
-    data::Statement byDescription_, byCode_;
-    QHash<QString, std::optional<Componente>> descriptions_, codes_;
-    QHash<std::pair<QString, QString>, double> divisors_;
-    QHash<QString, QString> laboratories_;
+    struct Described {
+        QList<RegisterRow> rows;  // in CODIGO order
+        bool reported = false;   // an ambiguity already listed
+    };
+    QHash<QString, Described> byDescription_;  // by COMPONENTE upper-cased a to z
+    QHash<QString, Componente> byCode_;
+    std::vector<Conversion> conversions_;
     QList<Ambiguity> ambiguities_;
 };
 

@@ -3,6 +3,8 @@
 
 #include "platform/text.h"
 
+#include <algorithm>
+
 namespace quenzo::balance {
 
 void showMissingDescriptions(RunState& s) {
@@ -17,7 +19,10 @@ void showMissingDescriptions(RunState& s) {
         s.view.addConsistencyLine(QStringLiteral("   MOVIMENTOS NÃO GRAVADOS"));
         s.view.addConsistencyLine(QStringLiteral("   NO ESTOQUE DETALHADO"));
         s.view.addConsistencyLine(QStringLiteral("   ") + QString(34, u'-'));
-        for (const FailedWrite& f : s.failedWrites)
+        // In the order the rows were made, whichever way they were refused.
+        QList<FailedWrite> failed = s.failedWrites;
+        std::stable_sort(failed.begin(), failed.end(), [](const FailedWrite& a, const FailedWrite& b) { return a.sequence < b.sequence; });
+        for (const FailedWrite& f : failed)
             s.view.addConsistencyLine(QStringLiteral("%1 de %2: %3 - %4 - %5")
                                           .arg(f.kind, formatDateTime(u"dd/mm/yyyy", f.data), f.componente, f.historico, f.error));
     }

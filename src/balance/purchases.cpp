@@ -1,9 +1,6 @@
-#include "balance/invoices.h"
 #include "balance/phases.h"
 #include "balance/quantities.h"
 #include "balance/runstate.h"
-
-#include "data/datamodules.h"
 
 namespace quenzo::balance {
 
@@ -24,25 +21,24 @@ void purchaseLine(RunState& s, const Invoice& invoice, const PurchaseLine& line)
     const QString unidade = line.unidade.left(4);
     const double quantidade = line.quantidade.toDouble();
     const double q = Arredondar_Qde(u"0.0000", s.lookups.converter(quantidade, reg->unid, unidade));
-    s.appendLedgerRow(QStringLiteral("Compra"),
-                      {{u"CODIGO", reg->codigo},
-                       {u"COMPONENTE", descricao},
-                       {u"UNIDADE", reg->unid},
-                       {u"GRUPO", reg->grupo},
-                       {u"DATA", invoice.dataRecebim},
-                       {u"HISTORICO", QStringLiteral("NF: %1 Lote: %2 (%3)").arg(notaFiscal, lote, fornecedor)},
-                       {u"ENTRADASAIDA", QStringLiteral("Entrada")},
-                       {u"QDE", q},
-                       {u"QDEENTRADA", q},
-                       {u"FORNECEDOR", fornecedor},
-                       {u"LOTE", lote}});
+    s.addMovement(QStringLiteral("Compra"), {{Col::Codigo, reg->codigo},
+                                             {Col::Componente, descricao},
+                                             {Col::Unidade, reg->unid},
+                                             {Col::Grupo, reg->grupo},
+                                             {Col::Data, invoice.dataRecebim},
+                                             {Col::Historico, QStringLiteral("NF: %1 Lote: %2 (%3)").arg(notaFiscal, lote, fornecedor)},
+                                             {Col::EntradaSaida, QStringLiteral("Entrada")},
+                                             {Col::Qde, q},
+                                             {Col::QdeEntrada, q},
+                                             {Col::Fornecedor, fornecedor},
+                                             {Col::Lote, lote}});
 }
 
 }  // namespace
 
-void entriesFromPurchases(RunState& s) {
+void entriesFromPurchases(RunState& s, const std::vector<Invoice>& invoices) {
     s.view.setProgressText(QStringLiteral("Pesquisando compras"));
-    for (const Invoice& invoice : invoicesReceived(s.lookups, s.dm.sqlcon1, s.periodStart, s.periodEnd)) {
+    for (const Invoice& invoice : invoices) {
         s.stepGauge();
         for (const PurchaseLine& line : invoice.lines) {
             purchaseLine(s, invoice, line);

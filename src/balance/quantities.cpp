@@ -1,7 +1,5 @@
 #include "balance/quantities.h"
 
-#include "data/connection.h"
-
 #include <cmath>
 
 namespace quenzo::balance {
@@ -45,23 +43,6 @@ double Arredondar_Qde(QStringView mascara, double valor) {
         return kept.toDouble();
     }
     return QString::number(valor, 'f', d).toDouble();
-}
-
-double Divisor_Conversao(data::Connection& connection, const QString& unidOrig, const QString& unidDest) {
-    data::Statement select(connection,
-                           QStringLiteral("Select UNIDORIG, UNIDDEST, DIVISOR from CONVUNID where UNIDORIG = ? and UNIDDEST = ?"));
-    const data::ResultRows result = select.query({unidOrig, unidDest});
-    // An empty result reads as a row of empty values.
-    const auto first = [&](int column) { return result.rows.empty() ? data::Value() : result.rows.front()[size_t(column)]; };
-    if (first(0).toString() == unidOrig && first(1).toString() == unidDest) return first(2).toDouble();
-    return 1;
-}
-
-QString Laboratorio_Loja(data::Connection& connection, const QString& loja) {
-    data::Statement select(connection, QStringLiteral("Select LABORATORIO, LOJA from TABLAB where LOJA = ?"));
-    const data::ResultRows result = select.query({loja});
-    if (!result.rows.empty() && result.rows.front()[1].toString() == loja) return result.rows.front()[0].toString();
-    return {};
 }
 
 }  // namespace quenzo::balance

@@ -1,28 +1,24 @@
 #pragma once
 
+#include "balance/ledger.h"
 #include "balance/lookups.h"
 #include "balance/missinglist.h"
-#include "balance/storelock.h"
-#include "data/value.h"
-#include "reports/routinecontext.h"
+#include "platform/routineview.h"
+#include "settings/runvalues.h"
 
 #include <QDate>
 #include <QList>
 #include <QString>
-#include <QStringList>
 
 #include <initializer_list>
-#include <optional>
-
-namespace quenzo::data {
-class TDM;
-}
+#include <vector>
 
 namespace quenzo::balance {
 
-// A ledger row the database did not take, kept for the consistency panel.
+// A ledger row the run could not write, kept for the consistency panel.
 struct FailedWrite {
-    QString kind;  // which phase wrote it, in words
+    int sequence = 0;  // the row's place among the rows the run made
+    QString kind;      // which phase made it, in words
     QString componente;
     QDate data;
     QString historico;
@@ -35,29 +31,25 @@ QString errorDetails(const Error& error);
 
 // One column of a ledger row and the value it gets.
 struct LedgerField {
-    QStringView column;
+    Col column;
     data::Value value;
 };
 
-// Everything one balance run carries from phase to phase: what the prologue
-// read, the progress gauge, the missing descriptions, the ledger rows that
-// could not be written and the look-ups read so far. Created at the start of
-// a run and gone at its end.
+// Everything one balance run carries from phase to phase: the run's
+// values, its period, the progress gauge, the look-ups, the missing
+// descriptions, the movements made and those that could not be. Plain data:
+// the phases that compute the ledger work on it without a database.
 class RunState {
 public:
-    explicit RunState(RoutineContext& context);
+    RunState(const RunValues& run, platform::RoutineView& view);
 
-    RoutineContext& ctx;
-    data::TDM& dm;
+    const RunValues& run;
     platform::RoutineView& view;
 
     QString loja;      // store code, at most 14
-    // Held from the start of the run until the store's rows are written.
-    std::optional<StoreLock> storeLock;
     QString formKind;  // DADOSGER.ANUALTRIMESTRAL, at most 10; empty without the record
     QString quarter;   // DADOSGER.TRIMESTRE, at most 15; empty without the record
     QDate periodStart, periodEnd;
-    QString periodStartText, periodEndText;  // "mm/dd/yy"
 
     // The gauge: `progress` is the counter written to it, held at the
     // maximum once it passes it.
@@ -65,25 +57,32 @@ public:
     int gaugeMaximum = 0;
     void resetGauge(int maximum);
     void stepGauge();
+    // The gauge reset and the progress panel shown with a phase's text.
+    void showPhase(int maximum, const QString& text);
 
     // Descriptions not found in the components register.
     MissingList Descricoes_Nao_Encontradas;
 
-    // Appends one ledger row with the columns set in the order given and
-    // posts it, which writes it at once in its own transaction. A row the
-    // database refuses is kept in `failedWrites` and the run goes on.
-    void appendLedgerRow(const QString& kind, std::initializer_list<LedgerField> fields);
+    Lookups lookups;
+    LedgerColumns columns;
+
+    // The exit, entry and loss rows, in the order they were made.
+    std::vector<LedgerRow> movements;
+    // Adds a movement with the columns set in the order given. A row the
+    // ledger cannot hold (a number beyond its column's digits) goes to
+    // `failedWrites` instead, and the run goes on.
+    void addMovement(const QString& kind, std::initializer_list<LedgerField> fields);
     QList<FailedWrite> failedWrites;
 
-    // Sets a column of the ledger row being edited or appended; a number
-    // the column cannot hold throws instead of reaching the database as
-    // another number.
-    void setLedgerValue(QStringView column, const data::Value& value);
+    // A row made by the run, with the next place in its order.
+    LedgerRow newRow(const QString& kind);
+    // Sets a column of a row whose balance the run is working out. A number
+    // the ledger cannot hold leaves every balance after it wrong: the run
+    // stops there, naming the row, so that the data behind it can be corrected.
+    void setBalance(LedgerRow& row, Col column, const data::Value& value);
 
-    // Stock counts of the period start, for the gauge of the count adjustments.
-    int countsAtStart = 0;
-
-    Lookups lookups;
+private:
+    int made_ = 0;
 };
 
 }  // namespace quenzo::balance

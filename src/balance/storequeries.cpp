@@ -1,5 +1,6 @@
 #include "balance/storequeries.h"
 
+#include "balance/ledger.h"
 #include "data/resultset.h"
 #include "data/tables.h"
 
@@ -20,7 +21,7 @@ QString selectFrom(QStringView table, const QString& rest) {
 }
 
 void openStoreLedger(data::ResultSet& estDet, const QString& loja) {
-    reopen(estDet, selectFrom(u"ESTDET", QStringLiteral("where LOJA = ? order by COMPONENTE, DATA")), loja);
+    reopen(estDet, selectFrom(u"ESTDET", QStringLiteral("where LOJA = ? order by ") + ledgerOrderBy()), loja);
 }
 
 void openStoreLines(data::ResultSet& bspoes, const QString& loja) {

@@ -15,8 +15,7 @@ QString selectFrom(QStringView table, const QString& rest);
 // The result sets the balance and its views open on one store's rows, each
 // closed first and then opened on its new query.
 
-// The store's ledger in the order the balance walks it: by COMPONENTE and
-// DATA, a day's rows in the data layer's fixed tie order.
+// The store's ledger in the order the balance walks it.
 void openStoreLedger(data::ResultSet& estDet, const QString& loja);
 // The store's balance lines by COMPONENTE.
 void openStoreLines(data::ResultSet& bspoes, const QString& loja);

@@ -1,8 +1,10 @@
-// quenzo-cli whose database server crashes (SIGKILL) in the middle of a
-// routine: the command ends within seconds with status 1 and the database's
-// error, nothing of another store changes, and once the server is back the
-// same command writes exactly what a run that was never interrupted writes.
-// A server back before the command's next step never makes it skip a row. The server is a private one of this test.
+// quenzo-cli killed (SIGKILL) in the middle of a routine, or whose database
+// server is: the store keeps exactly the rows its last run left, whatever
+// point the routine had reached, its final write included; nothing of
+// another store changes; and once the server is back the same command
+// writes exactly what a run that was never interrupted writes. A command
+// whose server crashed ends within seconds with status 1 and the database's
+// error. The server is a private one of this test.
 
 #include "demo/generator.h"
 #include "demo/options.h"
@@ -106,13 +108,14 @@ void generate(const QString& database, const QString& cnpj, const QString& estac
 
 }  // namespace
 
-class TstServerKilled : public QObject {
+class TstRunKilled : public QObject {
     Q_OBJECT
 
     SpareServer server;
     // The pharmacy before any run, on the shared server, copied for each case.
     std::optional<TestDatabase> suite, work;
     QStringList othersBefore;
+    QStringList storeBefore;  // the rows of the store's last run, before the interrupted one
     QHash<QString, QStringList> uninterrupted;  // routine: the store's rows it wrote
 
     Installation install() { return Installation(server.copyOf(*suite), server.copyOf(*work), server.host()); }
@@ -131,6 +134,14 @@ private slots:
                      {"BSPOAQUI", {"LOJA", "DCB", "COMPONENTE", "QDECOMPRADA"}, {{kOther, "01234", "OUTRA", 1.5}}}});
         othersBefore = rowsOf(*suite, kWorkTables, otherStores(kLoja));
         QCOMPARE(othersBefore.size(), 4);
+        // What the store's last run left, which an interrupted run must leave whole.
+        suite->fill({{"ESTDET", {"LOJA", "CODIGO", "COMPONENTE", "DATA", "QDE", "SALDOANTERIOR", "SALDOFINAL"},
+                      {{kLoja, "8", "ANTIGA", QDate(2023, 12, 3), -1.5, 3, 1.5}, {kLoja, "8", "ANTIGA", QDate(2023, 12, 4), 1, 1.5, 2.5}}},
+                     {"SALDODET", {"LOJA", "CODIGO", "COMPONENTE", "SALDOFINAL"}, {{kLoja, "8", "ANTIGA", 2.5}}},
+                     {"BSPOES", {"LOJA", "DCB", "COMPONENTE", "ESTOQUEFINAL"}, {{kLoja, "04321", "ANTIGA", "2,5000"}}},
+                     {"BSPOAQUI", {"LOJA", "DCB", "COMPONENTE", "QDECOMPRADA"}, {{kLoja, "04321", "ANTIGA", 1}}}});
+        storeBefore = rowsOf(*suite, kWorkTables, store(kLoja));
+        QCOMPARE(storeBefore.size(), 5);
 
         Installation at = install();
         for (const QString routine : {"balanco", "aquisicoes"}) {
@@ -146,22 +157,31 @@ private slots:
         if (!server.running()) QVERIFY(server.start());
     }
 
-    void serverDiesDuringTheRoutine_data() {
+    void killedDuringTheRoutine_data() {
         QTest::addColumn<QString>("routine");
-        QTest::addColumn<QString>("phase");  // the progress text at which the server crashes
-        QTest::addColumn<bool>("back");      // started again before the command goes on
-        QTest::newRow("balance, exits from orders") << "balanco" << "Pedido " << false;
-        QTest::newRow("balance, opening balances") << "balanco" << "Carregando Saldos Iniciais" << false;
-        QTest::newRow("balance, daily balances") << "balanco" << "Calculando Saldos Di" << false;
-        // Its purchases are read too fast to catch: the server dies as it begins.
-        QTest::newRow("acquisitions") << "aquisicoes" << "O Balanço de Aquisições será montado" << false;
-        // Back before the command goes on: it ends as a whole, or stops; it never skips a row.
-        QTest::newRow("balance, exits from orders, server back") << "balanco" << "Pedido " << true;
-        QTest::newRow("balance, daily balances, server back") << "balanco" << "Calculando Saldos Di" << true;
+        QTest::addColumn<QString>("phase");  // the progress text at which the kill comes
+        QTest::addColumn<bool>("server");    // the server killed, else the command
+        QTest::addColumn<bool>("back");      // the server started again before the command goes on
+        for (const bool server : {true, false}) {
+            const char* whom = server ? "server" : "command";
+            auto row = [&](const char* where) -> QTestData& {
+                return QTest::newRow(qPrintable(QStringLiteral("%1 killed, %2").arg(QString::fromLatin1(whom), QString::fromUtf8(where))));
+            };
+            row("balance, exits from orders") << "balanco" << "Pedido " << server << false;
+            row("balance, daily balances") << "balanco" << "Calculando Saldos Di" << server << false;
+            row("balance, writing the ledger") << "balanco" << "Gravando estoque detalhado" << server << false;
+            // Its purchases are read too fast to catch: the kill comes as it begins.
+            row("acquisitions") << "aquisicoes" << "O Balanço de Aquisições será montado" << server << false;
+        }
+        // Back before the command goes on: the transactions under way went
+        // with the server, so the command stops as when it stays away.
+        QTest::newRow("server killed and back, exits from orders") << "balanco" << "Pedido " << true << true;
+        QTest::newRow("server killed and back, writing the ledger") << "balanco" << "Gravando estoque detalhado" << true << true;
     }
-    void serverDiesDuringTheRoutine() {
+    void killedDuringTheRoutine() {
         QFETCH(QString, routine);
         QFETCH(QString, phase);
+        QFETCH(bool, server);
         QFETCH(bool, back);
         Installation at = install();
         // The progress line shows on a terminal only.
@@ -174,8 +194,12 @@ private slots:
         p.closeWriteChannel();
         QByteArray seen;
         QVERIFY2(stopAt(p, terminal.master, phase.toUtf8(), seen), seen.constData());
-        QVERIFY(server.kill(SIGKILL));
-        if (back) QVERIFY(server.start());
+        if (server) {
+            QVERIFY(this->server.kill(SIGKILL));
+            if (back) QVERIFY(this->server.start());
+        } else {
+            ::kill(pid_t(p.processId()), SIGKILL);
+        }
         QElapsedTimer clock;
         clock.start();
         ::kill(pid_t(p.processId()), SIGCONT);
@@ -187,25 +211,27 @@ private slots:
         const qint64 took = clock.elapsed();
         for (QByteArray more; !(more = readSome(terminal.master, 100)).isEmpty();) seen += more;
         const QString said = QString::fromUtf8(seen + p.readAllStandardOutput());
-        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
-        // A server back in time goes unnoticed, unless it took a transaction
-        // under way with it: then the command stops as when it stays away.
-        QVERIFY2(p.exitCode() == 1 || (back && p.exitCode() == 0), qPrintable(said));
-        if (p.exitCode() == 1) {
+        if (server) {
+            QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+            QVERIFY2(p.exitCode() == 1, qPrintable(said));
             QVERIFY2(took < 10000, qPrintable(QString::number(took)));
             // The link fails under a request, or an idle one is found dead and no server answers for a new one.
             static const QRegularExpression lost(QStringLiteral("Error (reading|writing) data (from|to) the connection\\.|"
                                                                 "Unable to complete network request to host"));
             QVERIFY2(said.contains(lost), qPrintable(said));
-            if (!back) QVERIFY(server.start());
-            QCOMPARE(rowsOf(at.db, kWorkTables, otherStores(kLoja)), othersBefore);
-            const Finished again = runCli(at, command(routine, at), kLogin);
-            QVERIFY2(again.status == 0, qPrintable(again.err));
+            if (!back) QVERIFY(this->server.start());
+        } else {
+            QCOMPARE(p.exitStatus(), QProcess::CrashExit);
         }
+        QCOMPARE(rowsOf(at.db, kWorkTables, store(kLoja)), storeBefore);
+        QCOMPARE(rowsOf(at.db, kWorkTables, otherStores(kLoja)), othersBefore);
+
+        const Finished again = runCli(at, command(routine, at), kLogin);
+        QVERIFY2(again.status == 0, qPrintable(again.err));
         QCOMPARE(rowsOf(at.db, writtenBy(routine), store(kLoja)), uninterrupted[routine]);
         QCOMPARE(rowsOf(at.db, kWorkTables, otherStores(kLoja)), othersBefore);
     }
 };
 
-QTEST_GUILESS_MAIN(TstServerKilled)
-#include "tst_serverkilled.moc"
+QTEST_GUILESS_MAIN(TstRunKilled)
+#include "tst_runkilled.moc"

@@ -1,8 +1,7 @@
 #include "balancefixture.h"
 
 #include "balance/balancorun.h"
-#include "data/sqlshape.h"
-#include "data/tables.h"
+#include "balance/ledger.h"
 
 #include <QSet>
 
@@ -109,9 +108,7 @@ QStringList BalanceRun::rows(const QString& sql, const QList<Value>& params) con
 }
 
 QStringList BalanceRun::walked(const QString& columns) const {
-    return rows(QStringLiteral("select ") + columns + QStringLiteral(" from ESTDET where LOJA = ? order by COMPONENTE, DATA, ") +
-                    data::tieOrder(data::table(u"ESTDET"), true),
-                {kLoja});
+    return rows(QStringLiteral("select ") + columns + QStringLiteral(" from ESTDET where LOJA = ? order by ") + balance::ledgerOrderBy(), {kLoja});
 }
 
 QStringList BalanceRun::lines(const QString& columns) const {

@@ -175,7 +175,8 @@ private slots:
             texts << QStringLiteral("Pedido ") + order;
             historicos << QStringLiteral("Fórmula: 1 do Pedido: ") + order;
         }
-        texts << "Pesquisando compras" << "Pesquisando perdas" << "Carregando Saldos Parciais" << "Calculando Saldos Diários";
+        texts << "Pesquisando compras" << "Pesquisando perdas" << "Carregando Saldos Parciais" << "Calculando Saldos Diários"
+              << "Gravando estoque detalhado";
         QCOMPARE(r.view.texts, texts);
         QCOMPARE(r.ledger(QStringLiteral("HISTORICO")), historicos);
         // Every order of the period counts, the one of another type included;

@@ -131,7 +131,7 @@ private slots:
             << "MORFINA em 01/02/2024 (Fórmula: 1 do Pedido: 01.1)" << "o valor 5000000000 não cabe na coluna SALDOANTERIOR (15 dígitos, 6 decimais)";
         QTest::newRow("opening count of a product without movements")
             << Cenario().contagem(kStart, "M01", data::Decimal{5'000'000'000'000'000, 6}).fill() << "MORFINA em 01/01/2024 (Saldo Inicial)"
-            << "EstDet: o valor 5000000000.000000 não cabe no campo SALDOANTERIOR (até 9 dígitos antes da vírgula)";
+            << "o valor 5000000000 não cabe na coluna SALDOANTERIOR (15 dígitos, 6 decimais)";
     }
     void balancesBeyondTheLedgersDigits() {
         QFETCH(Fill, fill);

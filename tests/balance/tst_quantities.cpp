@@ -1,5 +1,6 @@
 #include "balance/lookups.h"
 #include "balance/quantities.h"
+#include "balance/reading.h"
 #include "data/datamodules.h"
 #include "suiteof.h"
 
@@ -27,7 +28,7 @@ const Fill kRegister = {
       {"00000000000000000005", "CODIGO LONGO", "MP", "UN", "S", nullptr}}},
     {"CONVUNID",
      {"UNIDORIG", "UNIDDEST", "DIVISOR"},
-     {{"MG", "G", 1000.0}, {"KG", "G", 0.0}, {"L", "ML", nullptr}, {"G'", "MG", 7.0}}},
+     {{"MG", "G", 1000.0}, {"KG", "G", 0.0}, {"L", "ML", nullptr}, {"G'", "MG", 7.0}, {"UN ", "CP", 10.0}, {"UN", "CP", 20.0}}},
     {"TABLAB", {"LABORATORIO", "LOJA"}, {{"LAB CENTRAL", kLoja}, {"OUTRO", "99999999000100"}}},
 };
 
@@ -84,6 +85,8 @@ private slots:
         QTest::newRow("trailing blank is another unit") << "MG " << "G" << 1.0;
         QTest::newRow("letter case counts") << "mg" << "G" << 1.0;
         QTest::newRow("quote in a unit") << "G'" << "MG" << 7.0;
+        // The server finds "UN " first for "UN", and its units are not the pair.
+        QTest::newRow("the first row found decides") << "UN" << "CP" << 1.0;
     }
     void conversion() {
         QFETCH(QString, from);
@@ -91,19 +94,18 @@ private slots:
         QFETCH(double, divisor);
         const TestDatabase db = TestDatabase::suite(kRegister);
         data::Connection c(db.params());
-        QCOMPARE(Divisor_Conversao(c, from, to), divisor);
-        Lookups lookups(c);
-        QCOMPARE(lookups.Divisor_Conversao(from, to), divisor);
-        QCOMPARE(lookups.Divisor_Conversao(from, to), divisor);  // answered from the run's copy
+        Reader reader(c);
+        QCOMPARE(Lookups::read(reader).Divisor_Conversao(from, to), divisor);
     }
 
     void laboratory() {
         const TestDatabase db = TestDatabase::suite(kRegister);
         data::Connection c(db.params());
-        QCOMPARE(Laboratorio_Loja(c, kLoja), QStringLiteral("LAB CENTRAL"));
-        QCOMPARE(Laboratorio_Loja(c, QStringLiteral("99999999000100")), QStringLiteral("OUTRO"));
-        QCOMPARE(Laboratorio_Loja(c, QStringLiteral("11111111000111")), QString());
-        QCOMPARE(Laboratorio_Loja(c, QStringLiteral("1234'")), QString());
+        Reader reader(c);
+        QCOMPARE(Laboratorio_Loja(reader, kLoja), QStringLiteral("LAB CENTRAL"));
+        QCOMPARE(Laboratorio_Loja(reader, QStringLiteral("99999999000100")), QStringLiteral("OUTRO"));
+        QCOMPARE(Laboratorio_Loja(reader, QStringLiteral("11111111000111")), QString());
+        QCOMPARE(Laboratorio_Loja(reader, QStringLiteral("1234'")), QString());
     }
 
     // The suite's rule on either kind of database: the description and the
@@ -132,8 +134,9 @@ private slots:
         QFETCH(QString, code);
         const TestDatabase db = test::suiteOf(charset, kRegister);
         data::Connection c(db.params());
-        Lookups lookups(c);
-        for (int pass = 0; pass < 2; ++pass) {  // the second answered from the run's copy
+        Reader reader(c);
+        Lookups lookups = Lookups::read(reader);
+        for (int pass = 0; pass < 2; ++pass) {
             const std::optional<Componente> found = lookups.byDescription(description);
             QCOMPARE(found ? found->codigo : QString(), code);
             if (code == u"001") {
@@ -147,7 +150,8 @@ private slots:
     void registerByCode() {
         const TestDatabase db = TestDatabase::suite(kRegister);
         data::Connection c(db.params());
-        Lookups lookups(c);
+        Reader reader(c);
+        const Lookups lookups = Lookups::read(reader);
         const std::optional<Componente> morfina = lookups.byCode(QStringLiteral("003"));
         QVERIFY(morfina);
         QCOMPARE(morfina->componente, QStringLiteral("MORFINA"));

@@ -1,0 +1,34 @@
+#include "balance/balancereport.h"
+
+#include "balance/runstate.h"
+#include "balance/storequeries.h"
+
+#include "data/datamodules.h"
+#include "platform/messages.h"
+#include "reports/reportroutines.h"
+
+namespace quenzo::balance {
+
+void balanceReport(RunState& s, RoutineContext& ctx) {
+    data::ResultSet& lines = ctx.dm.BSPOES;
+    openStoreLines(lines, s.loja);
+    // Stays open for the report's header, and after it.
+    openEstablishment(ctx.dm.DadosGer, s.loja);
+    // The form kind as the establishment editor stores it and derives the
+    // period from: exactly "Anual" is a year, anything else a quarter.
+    const bool annual = s.formKind == u"Anual";
+    if (lines.isEmpty()) {
+        if (annual) platform::showMessage(QStringLiteral("Não há movimentação no ano."), QStringLiteral("Atenção!"));
+        else platform::showMessage(QStringLiteral("Não há movimentação no ") + s.quarter + QStringLiteral(" trimestre."));
+    } else {
+        reports::abrirObservacoes(ctx);
+        ctx.reports.run(annual ? reports::rvprjctBSPOESAn : reports::rvprjctBSPOESt, QStringLiteral("Report1"));
+    }
+    lines.close();
+    data::ResultSet& periodo = ctx.dm2.Periodo;
+    periodo.cancel();
+    periodo.close();
+    s.view.hidePeriodPanel();
+}
+
+}  // namespace quenzo::balance

@@ -1,0 +1,116 @@
+#pragma once
+
+#include "data/connection.h"
+#include "data/value.h"
+
+#include <QDate>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QTime>
+
+#include <optional>
+#include <vector>
+
+namespace quenzo::balance {
+
+// The reads of one routine, all in one read-committed transaction: each
+// query sees what is committed when it runs, as in a transaction of its
+// own, without a commit (a round trip) each.
+class Reader {
+public:
+    explicit Reader(data::Connection& connection) : connection_(connection) {}
+
+    data::Connection& connection() { return connection_; }
+    data::Transaction& transaction();
+
+    data::ResultRows read(data::Statement& statement, const QList<data::Value>& params = {});
+    // A query run once.
+    data::ResultRows read(const QString& sql, const QList<data::Value>& params = {});
+
+private:
+    data::Connection& connection_;
+    std::optional<data::Transaction> transaction_;
+};
+
+// An order of the period as the exits read it, with its formulas and items.
+struct ComponentLine {  // COMPEDID
+    QString componente, unid, grupo;
+    double qde = 0, fatorCorrecao = 0;
+};
+
+struct Formula {  // PEDIFORM
+    qint64 nformula = 0, codlivro = 0;
+    QString livro;
+    qint64 capsulas = 1, rotulos = 1;
+    QList<ComponentLine> lines;
+};
+
+struct Item {  // ITENS
+    QString descricao, unidade, controlada;
+    double qde = 0;
+};
+
+struct Order {  // PEDIDOS
+    QString estacao;
+    qint64 npedido = 0;
+    QString laboratorio;
+    QDate data;
+    QTime hora;
+    QList<Formula> formulas;
+    QList<Item> items;
+};
+
+// The orders of type "PEDIDO" taken in the period, by date, station and
+// number, read a stretch of dates at a time: their details only for orders
+// of `laboratory`, the only ones the exits walk.
+class OrdersOfPeriod {
+public:
+    OrdersOfPeriod(Reader& reader, const QDate& from, const QDate& to, const QString& laboratory);
+
+    qsizetype count() const { return qsizetype(orders_.size()); }
+    // The i-th order; the details of an order of the laboratory are read
+    // with those of its stretch when it is reached (orders are taken in turn).
+    const Order& at(qsizetype i);
+    // Whether the exits walk the order: exactly of the laboratory.
+    bool walked(const Order& order) const { return order.laboratorio == laboratory_; }
+
+private:
+    void readStretch(qsizetype first);
+
+    Reader& reader_;
+    QString laboratory_;
+    std::vector<Order> orders_;
+    qsizetype readUpTo_ = 0;
+    data::Statement formulas_, lines_, items_;
+};
+
+// The store's laboratory (TABLAB); empty when the store has none.
+QString Laboratorio_Loja(Reader& reader, const QString& loja);
+
+// A loss of the period (PERDAS) as stored.
+struct Loss {
+    QString componente, justificativa, unidade;
+    data::Value quantidade;
+    QDate data;
+};
+// The losses of `laboratory` taken from the first day to the last, whole
+// days, by date and description.
+std::vector<Loss> lossesOfPeriod(Reader& reader, const QString& laboratory, const QDate& from, const QDate& to);
+
+// One product's stock count (BALANCOS), in its own unit.
+struct StockCount {
+    QDate data;
+    QString codigo;
+    data::Value qde;
+    QString unid;  // 4
+};
+// The store's counts of the period's first day, and of the count dates
+// (DATASBAL) after it up to the period's end; each date's by code.
+struct StockCounts {
+    QList<StockCount> atStart;
+    QList<StockCount> during;  // by date
+};
+StockCounts stockCounts(Reader& reader, const QString& loja, const QDate& from, const QDate& to);
+
+}  // namespace quenzo::balance
