@@ -11,6 +11,8 @@
 #include <QDateTime>
 #include <QStringList>
 
+#include <functional>
+
 namespace quenzo::test {
 
 inline const QString kLoja = QStringLiteral("12345678000199");
@@ -98,7 +100,14 @@ public:
         RecordingView::setProgressPosition(position);
         if (!gauges.isEmpty()) gauges.last().last = position;
     }
+    void processPendingEvents() override {
+        RecordingView::processPendingEvents();
+        if (onPump) onPump();
+    }
     QList<Gauge> gauges;
+    // Called wherever the routine lets the window handle its events, for a
+    // test to look at the database in the middle of a run.
+    std::function<void()> onPump;
 };
 
 // One balance run of the store on fresh databases, with all it shows and

@@ -369,6 +369,30 @@ private slots:
         QCOMPARE(r.ledger(QStringLiteral("COMPONENTE, QDE"), kOutraLoja), (QStringList{"MORFINA | -9.000000"}));
     }
 
+    // While a run writes, every other reader sees the store's previous
+    // ledger and balance lines, whole; once it ends, the new ones.
+    void othersSeeThePreviousRowsUntilTheEnd() {
+        const QDate d(2024, 2, 1);
+        Cenario c;
+        for (int n = 0; n < 150; ++n) c.saida(d.addDays(n % 40), QStringLiteral("MORFINA"), 0.5);
+        Run r(c.linhas({{"ESTDET", {"LOJA", "COMPONENTE", "QDE"}, {{kLoja, "ANTIGA", -1.0}, {kLoja, "ANTIGA", -2.0}}},
+                        {"BSPOES", {"LOJA", "COMPONENTE"}, {{kLoja, "ANTIGA"}}}})
+                  .fill());
+        const QStringList ledgerBefore = r.ledger(QStringLiteral("COMPONENTE, QDE"));
+        const QStringList linesBefore = r.lines(QStringLiteral("COMPONENTE"));
+        int looked = 0;
+        r.view.onPump = [&] {
+            if (r.view.texts.isEmpty() || r.view.texts.last() != u"Gravando estoque detalhado") return;
+            ++looked;
+            QCOMPARE(r.ledger(QStringLiteral("COMPONENTE, QDE")), ledgerBefore);
+            QCOMPARE(r.lines(QStringLiteral("COMPONENTE")), linesBefore);
+        };
+        r.go();
+        QVERIFY(looked >= 3);  // after each request of 64 rows, and on
+        QCOMPARE(r.ledger(QStringLiteral("COMPONENTE")).size(), 150);
+        QCOMPARE(r.lines(QStringLiteral("COMPONENTE")), QStringList{"MORFINA"});
+    }
+
     // Without the establishment record the run says so and still builds the ledger.
     void withoutEstablishmentRecord() {
         Run r(base(false) + Fill{perdas({{"01", 1, at(QDate(2024, 2, 1), 9), "MORFINA", 1.0, "G", "x", "LAB1"}})});
