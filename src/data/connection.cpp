@@ -193,7 +193,6 @@ void Connection::close() {
         }
     }
     for (Statement* s : statements_) s->d_.reset();
-    binaryTextOrder_.clear();
     const fb::Api& api = *d_->api;
     IAttachment* attachment = d_->attachment;
     d_.reset();
@@ -219,25 +218,6 @@ Statement& Connection::cached(const QString& sql) {
 qint64 Connection::execute(const QString& sql, const QList<Value>& params) { return cached(sql).execute(params); }
 
 ResultRows Connection::query(const QString& sql, const QList<Value>& params) { return cached(sql).query(params); }
-
-bool Connection::binaryTextOrder(const QString& table) {
-    const QString name = table.toUpper();
-    if (auto known = binaryTextOrder_.find(name); known != binaryTextOrder_.end()) return known->second;
-    // A text column sorts by byte values when it has its character set's
-    // default collation and that collation is the binary one named after the set.
-    const ResultRows rows = query(QStringLiteral(
-        "select count(*) from RDB$RELATION_FIELDS rf "
-        "join RDB$FIELDS f on f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE "
-        "left join RDB$CHARACTER_SETS cs on cs.RDB$CHARACTER_SET_ID = f.RDB$CHARACTER_SET_ID "
-        "where rf.RDB$RELATION_NAME = ? and f.RDB$FIELD_TYPE in (14, 37) "
-        "and (coalesce(rf.RDB$COLLATION_ID, f.RDB$COLLATION_ID, 0) <> 0 "
-        "or coalesce(cs.RDB$DEFAULT_COLLATE_NAME, cs.RDB$CHARACTER_SET_NAME) <> cs.RDB$CHARACTER_SET_NAME "
-        "or cs.RDB$CHARACTER_SET_NAME not in ('NONE', 'WIN1252', 'ASCII', 'OCTETS', 'ISO8859_1'))"),
-                                     {name});
-    const bool binary = !rows.rows.empty() && rows.rows.front().front().toInt() == 0;
-    binaryTextOrder_[name] = binary;
-    return binary;
-}
 
 void Connection::createDatabase(const ConnectionParams& params, const QString& defaultCharset, bool forcedWrites,
                                 int pageSize) {
@@ -348,7 +328,6 @@ struct Statement::Impl {
     IMessageMetadata* input = nullptr;
     IMessageMetadata* output = nullptr;
     bool hasCursor = false;
-    bool reads = false;  // a plain SELECT, which cannot change a row
     QList<ColumnInfo> columns;
 
     ~Impl() {
@@ -401,7 +380,6 @@ void prepare(Statement::Impl*& impl, std::unique_ptr<Statement::Impl>& d, Connec
         fresh->handle = conn.attachment->prepare(st, tra, 0, text.constData(), SQL_DIALECT_V6,
                                                  IStatement::PREPARE_PREFETCH_METADATA);
         fresh->hasCursor = fresh->handle->getFlags(st) & IStatement::FLAG_HAS_CURSOR;
-        fresh->reads = fresh->handle->getType(st) == isc_info_sql_stmt_select;
         fresh->input = fresh->handle->getInputMetadata(st);
         fresh->output = fresh->handle->getOutputMetadata(st);
         fresh->columns = describe(st, fresh->output);
@@ -624,8 +602,6 @@ qint64 Statement::runPrepared(Transaction& transaction, const QList<Value>& para
     ITransaction* tra = transaction.d_->handle;
     Impl* impl = nullptr;
     prepare(impl, d_, *connection_->d_, tra, sql_, connection_->prepareCount_);
-    // Counted before it runs: a write that fails half-way may still have changed something.
-    if (!impl->reads) ++connection_->writeSerial_;
     if (result) result->columns = impl->columns;
     return fb::call(*impl->api, [&](ThrowStatusWrapper* st) -> qint64 {
         std::vector<unsigned char> in;

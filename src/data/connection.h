@@ -6,7 +6,6 @@
 #include <QList>
 #include <QString>
 
-#include <map>
 #include <memory>
 #include <vector>
 
@@ -143,17 +142,8 @@ public:
     qint64 execute(const QString& sql, const QList<Value>& params = {});
     ResultRows query(const QString& sql, const QList<Value>& params = {});
 
-    // Moves whenever a statement that may write runs on this connection, so
-    // that a result set can tell whether anything but itself wrote since it
-    // last read. Writers on other connections are not seen here.
-    quint64 writeSerial() const { return writeSerial_; }
     // Statements prepared since the connection object was made.
     int prepareCount() const { return prepareCount_; }
-
-    // Whether every text column of the table sorts by the plain byte values
-    // of its characters (the default collation of NONE and WIN1252), so that
-    // the module can place a row among sorted rows as the server would.
-    bool binaryTextOrder(const QString& table);
 
     // Creates a database with the given parameters; 0 page size keeps the server's.
     static void createDatabase(const ConnectionParams& params, const QString& defaultCharset,
@@ -174,8 +164,6 @@ private:
     std::vector<Statement*> statements_;
     std::vector<Transaction*> transactions_;
     std::vector<std::unique_ptr<Statement>> recent_;  // most recently used last
-    std::map<QString, bool> binaryTextOrder_;
-    quint64 writeSerial_ = 0;
     int prepareCount_ = 0;
 };
 

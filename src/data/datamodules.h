@@ -16,19 +16,13 @@ public:
 
     Connection sqlcon1;
 
-    ResultSet cdsPedidos, cdsPediform, cdsCompedid, cdsEntregar, cdsItens;
-    ResultSet Componen, NFiscal, Compras;
-    ResultSet EstDet, Balancos, DatasBal, BSPOES, DadosGer, Estacoes, SaldoDet, Usuarios, BSPOAqui, Perdas, ObsBSPO;
+    ResultSet EstDet, BSPOES, DadosGer, Estacoes, Usuarios, BSPOAqui, ObsBSPO;
 
     // Read-only queries, and the two caches over them that reports read.
-    ResultSet SQLQuery1, qryAquisicoes, qryDadosGer, qryEstDet, qryPerdas;
+    ResultSet qryAquisicoes, qryDadosGer;
     ResultSet qryBSPOAqui, qry_DadosGer;
 
 private:
-    void reloadOrderDetails();
-    void reloadFormulaComponents();
-    void reloadPurchaseLines();
-
     const QString& lojaAtual_;
 };
 

@@ -1,66 +1,14 @@
 #include "data/resultset.h"
 
-#include "platform/win1252.h"
-
-#include <QRegularExpression>
+#include "data/sqlshape.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace quenzo::data {
 
 namespace {
 
 DbError notOpen(const QString& name) { return DbError(QStringLiteral("%1: a tabela não está aberta.").arg(name)); }
-
-// Texts compare as the server compares them under a binary collation: by
-// their Windows-1252 bytes, trailing blanks ignored.
-int compareTexts(const QString& a, const QString& b) {
-    QByteArray x = platform::toWin1252(a), y = platform::toWin1252(b);
-    while (x.endsWith(' ')) x.chop(1);
-    while (y.endsWith(' ')) y.chop(1);
-    const int common = int(std::min(x.size(), y.size()));
-    if (const int c = std::memcmp(x.constData(), y.constData(), size_t(common))) return c;
-    return x.size() < y.size() ? -1 : x.size() > y.size() ? 1 : 0;
-}
-
-qint64 power10(int n) {
-    qint64 p = 1;
-    while (n-- > 0) p *= 10;
-    return p;
-}
-
-template <class T>
-int threeWay(const T& a, const T& b) {
-    return a < b ? -1 : b < a ? 1 : 0;
-}
-
-// Two values of one column, ascending; NULL is compared by the caller.
-int compareValues(const Value& a, const Value& b) {
-    using T = Value::Type;
-    switch (a.type()) {
-    case T::Text: return compareTexts(a.toString(), b.toString());
-    case T::Bytes: {
-        const QByteArray x = a.toBytes(), y = b.toBytes();
-        const int common = int(std::min(x.size(), y.size()));
-        if (const int c = std::memcmp(x.constData(), y.constData(), size_t(common))) return c;
-        return threeWay(x.size(), y.size());
-    }
-    case T::Integer:
-    case T::Decimal:
-        if (b.type() == T::Integer || b.type() == T::Decimal) {
-            const int scale = std::max(a.type() == T::Decimal ? a.decimal().scale : 0, b.type() == T::Decimal ? b.decimal().scale : 0);
-            return threeWay(a.toDecimal(scale).units, b.toDecimal(scale).units);
-        }
-        return threeWay(a.toDouble(), b.toDouble());
-    case T::Double: return threeWay(a.toDouble(), b.toDouble());
-    case T::Date: return threeWay(a.toDate(), b.toDate());
-    case T::Time: return threeWay(a.toTime(), b.toTime());
-    case T::Timestamp: return threeWay(a.toDateTime(), b.toDateTime());
-    case T::Null: return 0;
-    }
-    return 0;
-}
 
 }  // namespace
 
@@ -71,7 +19,6 @@ struct ResultSet::CachedRow {
     bool stored = true;     // false until an appended row has been written
     std::vector<bool> changed;
     bool hasUpdate = false;  // an Update of this row is pending
-    bool member = true;      // a new row meets the query's condition
 };
 
 ResultSet::ResultSet(QString name, Connection& connection, const TableDef* table, QString commandText, Kind kind)
@@ -113,8 +60,6 @@ void ResultSet::open() {
     const QString text = commandText();
     const SqlShape shape = SqlShape::of(text);
     writeTable_ = shape.table;
-    condition_ = shape.condition();
-    limited_ = shape.limited;
     // Rows of a table are read with the database's row identity: a table
     // without key columns finds them again by it, so that two identical rows
     // can each be changed on their own, and every table orders ties by it.
@@ -125,10 +70,9 @@ void ResultSet::open() {
         for (const ColumnDef& c : table_->columns)
             if (c.isKey() && !c.isRequired()) allKeysRequired = false;
     uniqueIdentity_ = keyless_ || allKeysRequired;
-    const QString sql = rowIds_ ? shape.withRowIdentity(true, tieOrder(*table_, shape.orderBy)) : text;
+    const QString sql = rowIds_ ? shape.withRowIdentity() : text;
 
     if (!select_ || select_->sql() != sql) select_ = std::make_unique<Statement>(*connection_, sql);
-    syncedSerial_ = connection_->writeSerial();
     ResultRows result = select_->query(params());
     ++reads_;
     const QList<ColumnInfo>& columns = result.columns;
@@ -136,9 +80,10 @@ void ResultSet::open() {
     fields_.clear();
     const int visible = columns.size() - (rowIds_ ? 1 : 0);
     if (table_ && kind_ == Kind::Cached) {
-        for (int i = 0; i < table_->cachedColumns; ++i) {
-            const ColumnDef& def = table_->columns[i];
-            Field f{def.columnName(), def.type, def.width, def.scale, -1};
+        // The table's description gives the digits of its numbers; the
+        // server, the widths of its texts in this database.
+        for (const StoredColumn& stored : storedColumns(*table_, table_->columnNames().mid(0, table_->cachedColumns))) {
+            Field f{stored};
             for (int c = 0; c < visible; ++c)
                 if (columns[c].alias.compare(f.name, Qt::CaseInsensitive) == 0) {
                     f.column = c;
@@ -150,76 +95,14 @@ void ResultSet::open() {
             fields_.append(f);
         }
     } else {
+        // Without a table the digits of a number are not known, and not checked.
         for (int c = 0; c < visible; ++c)
-            fields_.append({columns[c].alias, columnType(columns[c]), columns[c].width, columns[c].scale, c,
-                            columns[c].fixedWidth});
+            fields_.append({{columns[c].alias, columnType(columns[c]), columns[c].width, columns[c].scale, 0, columns[c].fixedWidth}, c});
     }
-    learnOrder(shape);
     pending_.clear();
     state_ = State::Browse;
     modified_ = false;
     takeRows(result, 0);
-    if (!rows_.empty()) scrolled();
-}
-
-// What decides a row's place and membership, so that a change can be told
-// to keep the cache as a re-read would give it.
-void ResultSet::learnOrder(const SqlShape& shape) {
-    order_.clear();
-    involved_.assign(size_t(fields_.size()), false);
-    placeable_ = false;
-    if (!rowIds_) return;
-    for (const QString& name : shape.namesInConditionAndOrder()) {
-        const int i = fieldIndex(name);
-        if (i >= 0) involved_[size_t(i)] = true;
-    }
-    // The server checks a new row against the condition with the query's
-    // values, which must then all belong to the condition.
-    placeable_ = !limited_ && !shape.text.left(shape.conditionBegin < 0 ? shape.text.size() : shape.conditionBegin).contains(u'?') &&
-                 !(shape.orderBy && shape.text.mid(shape.orderBegin).contains(u'?'));
-    bool textInOrder = false;
-    static const QRegularExpression term(
-        QStringLiteral(R"(^(?:(\w+)\.)?(\w+)(?:\s+(ASC|ASCENDING|DESC|DESCENDING))?(?:\s+NULLS\s+(FIRST|LAST))?$)"),
-        QRegularExpression::CaseInsensitiveOption);
-    for (const QString& written : shape.orderTerms()) {
-        const QRegularExpressionMatch m = term.match(written);
-        const int field = m.hasMatch() && (m.captured(1).isEmpty() || m.captured(1).compare(writeTable_, Qt::CaseInsensitive) == 0)
-                              ? fieldIndex(m.captured(2))
-                              : -1;
-        if (field < 0) {  // an expression or a column the cache does not keep: only a re-read knows
-            placeable_ = false;
-            break;
-        }
-        OrderKey key{OrderKey::Kind::Field, field};
-        key.descending = m.captured(3).startsWith(u'D', Qt::CaseInsensitive);
-        // The server's default: NULLs first going up, last going down.
-        key.nullsFirst = m.captured(4).isEmpty() ? !key.descending : m.captured(4).compare(u"FIRST", Qt::CaseInsensitive) == 0;
-        const ColumnDef::Type type = fields_[field].type;
-        textInOrder = textInOrder || type == ColumnDef::Type::Text || type == ColumnDef::Type::Char;
-        order_.push_back(key);
-    }
-    if (table_->name == u"ESTDET" && shape.orderBy) {
-        const int kind = fieldIndex(u"ENTRADASAIDA");
-        if (kind < 0) {
-            placeable_ = false;
-        } else {
-            involved_[size_t(kind)] = true;
-            order_.push_back({OrderKey::Kind::LedgerRank, kind});
-            order_.push_back({OrderKey::Kind::Field, kind});
-            textInOrder = true;  // the server tells the kinds apart by comparing texts
-            for (const auto* name : {u"HISTORICO", u"QDE"}) {
-                const int field = fieldIndex(name);
-                if (field < 0) {
-                    placeable_ = false;
-                    break;
-                }
-                order_.push_back({OrderKey::Kind::MovementField, field});
-                order_.back().kindField = kind;
-            }
-        }
-    }
-    order_.push_back({OrderKey::Kind::RowId});
-    if (placeable_ && textInOrder) placeable_ = connection_->binaryTextOrder(writeTable_);
 }
 
 void ResultSet::notify() {
@@ -228,7 +111,6 @@ void ResultSet::notify() {
 
 // Reads the query again into the cache and keeps the current position.
 void ResultSet::readRows(int position) {
-    syncedSerial_ = connection_->writeSerial();
     ResultRows result = select_->query(params());
     ++reads_;
     takeRows(result, position);
@@ -259,7 +141,6 @@ void ResultSet::setPosition(int position) {
 
 void ResultSet::close() {
     if (!isOpen()) return;
-    if (beforeClose) beforeClose(*this);
     state_ = State::Inactive;
     rows_.clear();
     pending_.clear();
@@ -271,10 +152,6 @@ void ResultSet::close() {
 
 // ---------------------------------------------------------------------------
 // Navigation
-
-void ResultSet::scrolled() {
-    if (afterScroll && !rows_.empty()) afterScroll(*this);
-}
 
 void ResultSet::checkBrowseMode() {
     if (state_ == State::Edit || state_ == State::Insert) {
@@ -293,7 +170,6 @@ void ResultSet::first() {
         bof_ = true;
         eof_ = rows_.empty();
     }
-    scrolled();
 }
 
 void ResultSet::last() {
@@ -302,7 +178,6 @@ void ResultSet::last() {
     current_ = int(rows_.size()) - 1;
     bof_ = rows_.empty();
     eof_ = true;
-    scrolled();
 }
 
 void ResultSet::next() { moveBy(1); }
@@ -318,7 +193,6 @@ void ResultSet::moveBy(int rows) {
     bof_ = target < 0;
     eof_ = target >= count;
     current_ = std::clamp(target, 0, count - 1);
-    scrolled();
 }
 
 bool ResultSet::locate(const QStringList& fields, const QList<Value>& values) {
@@ -336,7 +210,6 @@ bool ResultSet::locate(const QStringList& fields, const QList<Value>& values) {
         if (match) {
             current_ = r;
             bof_ = eof_ = false;
-            scrolled();
             return true;
         }
     }
@@ -380,38 +253,14 @@ Value ResultSet::valueAt(int row, QStringView field) {
     return rows_[size_t(row)]->values[i];
 }
 
+// The value as the database will keep it; one the column cannot hold is
+// refused here, naming the result set.
 Value ResultSet::coerce(const Field& f, const Value& v) const {
-    using T = ColumnDef::Type;
-    if (v.isNull()) return {};
-    switch (f.type) {
-    case T::Text:
-    case T::Char: {
-        // As the database will keep it: in its character set, cut to the
-        // column and, for a CHAR, padded with blanks.
-        QString text = platform::fromWin1252(platform::toWin1252(v.toString()));
-        if (f.width > 0) text.truncate(f.width);
-        if (f.fixedWidth && f.width > 0) text = text.leftJustified(f.width, u' ');
-        return text;
+    try {
+        return storedValue(f, v);
+    } catch (const ConversionError& e) {
+        throw ConversionError(name_ + QStringLiteral(": ") + e.message());
     }
-    case T::Blob: return v.type() == Value::Type::Bytes ? v : Value(v.toString());
-    case T::Integer: return v.toInt();
-    case T::Decimal: {
-        // A number the column cannot hold is refused here: written, it
-        // would fail, or worse, come back as another number.
-        const Decimal d = v.toDecimal(f.scale);
-        const bool digitsKnown = table_ && kind_ == Kind::Cached;  // the table's description gives them
-        if (digitsKnown && f.width > 0 && f.width <= 18 && std::llabs(d.units) >= power10(f.width))
-            throw ConversionError(QStringLiteral("%1: o valor %2 não cabe no campo %3 (até %4 dígitos antes da vírgula).")
-                                      .arg(name_, d.toString(), f.name)
-                                      .arg(f.width - f.scale));
-        return d;
-    }
-    case T::Double: return v.toDouble();
-    case T::Date: return v.toDate();
-    case T::Time: return v.toTime();
-    case T::Timestamp: return v.toDateTime();
-    }
-    return v;
 }
 
 void ResultSet::setValue(QStringView field, const Value& value) {
@@ -577,19 +426,6 @@ bool ResultSet::applyOne(Transaction& t, Change& change) {
             change.rejection = e.message();
             return false;
         }
-        // Whether the new row belongs to the query is the server's to say. The
-        // row is written whatever the answer; without one, the query is read again.
-        row.member = true;
-        if (!condition_.isEmpty() && placeable_) {
-            try {
-                row.member = !writer(QStringLiteral("SELECT 1 FROM %1 WHERE RDB$DB_KEY = ? AND (%2)").arg(writeTable_, condition_))
-                                  .query(t, QList<Value>{row.rowId} + this->params())
-                                  .rows.empty();
-            } catch (const DbError& e) {
-                if (e.connectionLost()) throw;
-                placeUnknown_ = true;
-            }
-        }
         return true;
     case Change::Kind::Update:
         for (int i = 0; i < fields_.size(); ++i) {
@@ -679,94 +515,9 @@ void ResultSet::refresh() {
     readRows(current_);
 }
 
-// Whether the pending changes leave every other row where it is, so that
-// the cache can be patched instead of read again.
-bool ResultSet::changesKeepTheirPlaces() const {
-    if (alwaysReread_ || !rowIds_ || connection_->writeSerial() != syncedSerial_) return false;
-    for (const Change& c : pending_) {
-        switch (c.kind) {
-        case Change::Kind::Insert:
-            if (!placeable_) return false;
-            break;
-        case Change::Kind::Update:
-            for (size_t i = 0; i < involved_.size(); ++i)
-                if (involved_[i] && c.row->changed[i]) return false;
-            // A column that orders some rows only moves this one if its term changed.
-            for (const OrderKey& key : order_)
-                if (key.kind == OrderKey::Kind::MovementField && !sameOrderValue(*c.row, key)) return false;
-            break;
-        case Change::Kind::Delete:
-            if (limited_) return false;  // the row past the limit would come in
-            break;
-        }
-    }
-    return true;
-}
-
 void ResultSet::applyAndRefresh() {
-    requireOpen();
-    checkBrowseMode();
-    const bool patch = changesKeepTheirPlaces();
-    std::vector<RowPtr> inserted;
-    for (const Change& c : pending_)
-        if (c.kind == Change::Kind::Insert) inserted.push_back(c.row);
-    placeUnknown_ = false;
     applyUpdates();
-    if (!pending_.empty()) refuseRefresh();
-    if (!patch || placeUnknown_) {
-        readRows(current_);
-        return;
-    }
-    placeNewRows(inserted);
-    syncedSerial_ = connection_->writeSerial();
-}
-
-// Moves each new row to where the query's order puts it, or out of the
-// cache when it does not meet the query's condition; the current position
-// stays, as after a re-read.
-void ResultSet::placeNewRows(const std::vector<RowPtr>& rows) {
-    for (const RowPtr& row : rows) {
-        rows_.erase(std::find(rows_.begin(), rows_.end(), row));
-        if (!row->member) continue;
-        const auto place = std::upper_bound(rows_.begin(), rows_.end(), row,
-                                            [this](const RowPtr& a, const RowPtr& b) { return sortsBefore(*a, *b); });
-        rows_.insert(place, row);
-    }
-    setPosition(current_);
-    notify();
-}
-
-Value ResultSet::orderValue(const QList<Value>& values, const Value& rowId, const OrderKey& key) const {
-    switch (key.kind) {
-    case OrderKey::Kind::Field: return values[key.field];
-    case OrderKey::Kind::LedgerRank: return ledgerKindRank(values[key.field].toString());
-    case OrderKey::Kind::MovementField:
-        return ledgerKindRank(values[key.kindField].toString()) == 2 ? Value() : values[key.field];
-    case OrderKey::Kind::RowId: return rowId;
-    }
-    return {};
-}
-
-bool ResultSet::sameOrderValue(const CachedRow& row, const OrderKey& key) const {
-    const Value now = orderValue(row.values, row.rowId, key), before = orderValue(row.original, row.rowId, key);
-    if (now.isNull() || before.isNull()) return now.isNull() && before.isNull();
-    return compareValues(now, before) == 0;
-}
-
-bool ResultSet::sortsBefore(const CachedRow& a, const CachedRow& b) const {
-    for (const OrderKey& key : order_) {
-        const Value x = orderValue(a.values, a.rowId, key), y = orderValue(b.values, b.rowId, key);
-        int c;
-        if (x.isNull() || y.isNull()) {
-            if (x.isNull() && y.isNull()) continue;
-            c = x.isNull() == key.nullsFirst ? -1 : 1;
-        } else {
-            c = compareValues(x, y);
-            if (key.descending) c = -c;
-        }
-        if (c != 0) return c < 0;
-    }
-    return false;
+    refresh();
 }
 
 }  // namespace quenzo::data

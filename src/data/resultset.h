@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/connection.h"
-#include "data/sqlshape.h"
+#include "data/storedvalue.h"
 #include "data/tables.h"
 
 #include <QList>
@@ -18,17 +18,10 @@ namespace quenzo::data {
 // A named query on one connection read into a cache with a current row and
 // pending changes. Code moves through the cached rows, appends, edits, posts
 // and deletes them, and writes the pending changes back (apply). The rules
-// of each named result set (apply after post, the store code in new rows,
-// master/detail reloads) are attached through the hooks below.
-//
-// After an apply the cache is what reading the query again at that moment
-// would give (rows, order, current position). It is patched instead of read
-// again when that is certain: nothing but this result set wrote on its
-// connection since it last read, no changed column takes part in the
-// query's condition or order, and each new row's place is found by the
-// query's order (plain columns, sorted by byte values as the default
-// collations of NONE and WIN1252 sort) and the server tells whether it
-// meets the condition. Writers on other connections are seen only by reading.
+// of each named result set (apply after post or delete, the store code in
+// new rows) are attached through the hooks below. Result sets serve the
+// editors, the views and the reports; bulk work reads and writes with plain
+// statements instead.
 class ResultSet {
 public:
     enum class State { Inactive, Browse, Edit, Insert };
@@ -106,12 +99,8 @@ public:
     // Runs the query again and keeps the current row's position. Refused
     // while changes are pending.
     void refresh();
-    // Apply, then refresh: the rule after a post or a delete. The refresh
-    // patches the cache where that gives what a re-read would.
+    // Apply, then refresh: the rule after a post or a delete.
     void applyAndRefresh();
-    // Every refresh reads the query again; for checking the patched cache
-    // against a re-read.
-    void setAlwaysReread(bool always) { alwaysReread_ = always; }
     // Times the query was run, opening included.
     int reads() const { return reads_; }
     int pendingChanges() const { return int(pending_.size()); }
@@ -122,17 +111,10 @@ public:
     std::function<void(ResultSet&)> onNewRecord;  // a row was started, before the caller fills it
     std::function<void(ResultSet&)> afterPost;
     std::function<void(ResultSet&)> afterDelete;
-    std::function<void(ResultSet&)> afterScroll;  // the current row moved
-    std::function<void(ResultSet&)> beforeClose;
 
 private:
-    struct Field {
-        QString name;
-        ColumnDef::Type type;
-        int width = 0;
-        int scale = 0;
-        int column = -1;         // position in the query's result
-        bool fixedWidth = false;  // CHAR: the database pads it with blanks
+    struct Field : StoredColumn {
+        int column = -1;  // position in the query's result
     };
     struct CachedRow;
     using RowPtr = std::shared_ptr<CachedRow>;
@@ -141,16 +123,6 @@ private:
         RowPtr row;
         QString rejection;
     };
-    // One term of the cache's order: a field, the ledger's kind rank, a field
-    // of the ledger's movements (none for an adjustment), or the row identity.
-    struct OrderKey {
-        enum class Kind { Field, LedgerRank, MovementField, RowId } kind;
-        int field = -1;
-        int kindField = -1;  // for a movement field: the ledger's kind column
-        bool descending = false;
-        bool nullsFirst = true;
-    };
-
     int fieldIndex(QStringView field) const;
     int requireField(QStringView field) const;
     void requireOpen() const;
@@ -158,19 +130,11 @@ private:
     void takeRows(ResultRows& result, int position);
     void setPosition(int position);
     void checkBrowseMode();
-    void scrolled();
     void startRow(int position);
     Statement& writer(const QString& sql);
     bool applyOne(Transaction& t, Change& change);
     Value coerce(const Field& field, const Value& value) const;
     void notify();
-    void learnOrder(const SqlShape& shape);
-    bool changesKeepTheirPlaces() const;
-    void placeNewRows(const std::vector<RowPtr>& rows);
-    Value orderValue(const QList<Value>& values, const Value& rowId, const OrderKey& key) const;
-    // Whether the row's term for `key` is still what it was when read.
-    bool sameOrderValue(const CachedRow& row, const OrderKey& key) const;
-    bool sortsBefore(const CachedRow& a, const CachedRow& b) const;
     [[noreturn]] void refuseRefresh() const;
 
     QString name_;
@@ -183,16 +147,10 @@ private:
 
     State state_ = State::Inactive;
     QList<Field> fields_;
-    QString writeTable_;         // the table after "from", where changes go
-    QString condition_;          // the query's WHERE condition
-    bool rowIds_ = false;        // rows carry the database's row identity
-    bool keyless_ = false;       // and are written back by it
+    QString writeTable_;    // the table after "from", where changes go
+    bool rowIds_ = false;   // rows carry the database's row identity
+    bool keyless_ = false;  // and are written back by it
     bool uniqueIdentity_ = false;
-    bool limited_ = false;       // FIRST/SKIP/ROWS: a change may bring other rows in
-    bool placeable_ = false;     // a new row's place follows from the order keys
-    bool placeUnknown_ = false;  // the server could not say whether a new row belongs
-    std::vector<OrderKey> order_;
-    std::vector<bool> involved_;  // per field: named in the condition or the order
     std::vector<RowPtr> rows_;
     int current_ = -1;
     bool bof_ = true, eof_ = true;
@@ -200,8 +158,6 @@ private:
     QList<Value> editBackup_;
     int insertReturn_ = -1;  // current row before an insert started
     std::vector<Change> pending_;
-    quint64 syncedSerial_ = 0;  // the connection's write serial when the cache was last exact
-    bool alwaysReread_ = false;
     int reads_ = 0;
 
     std::vector<std::function<void()>> listeners_;

@@ -32,7 +32,6 @@ ReportEngine::ReportEngine(data::TDM& dm, data::TDM2& dm2, ReportOutput& output)
     connect(QStringLiteral("rvdsBSPOES"), dm.BSPOES);
     connect(QStringLiteral("rvdsEstDet"), dm.EstDet);
     connect(QStringLiteral("rvdsBSPOOBS"), dm.ObsBSPO);
-    connect(QStringLiteral("rvdsPerdas"), dm.Perdas);
     connect(QStringLiteral("rvdsPeriodo"), dm2.Periodo);
 }
 

@@ -21,27 +21,20 @@ struct Suite {
     TDM dm;
 };
 
-Value one(Connection c, const QString& sql) { return c.query(sql).rows.at(0).at(0); }
+Value one(Connection c, const QString& sql, const QList<Value>& params = {}) { return c.query(sql, params).rows.at(0).at(0); }
 
-QString estdetOrdered() {
-    return QStringLiteral("Select ") + table(u"ESTDET").columnList() + QStringLiteral(" from ESTDET where LOJA = '") + kLoja +
-           QStringLiteral("' order by COMPONENTE, DATA");
+QString select(QStringView tableName, const QString& rest) {
+    return QStringLiteral("Select ") + table(tableName).columnList() + QStringLiteral(" from ") + tableName.toString() + u' ' + rest;
 }
+
+// The store's ledger; its store code is the query's one value.
+const QString kLedger = select(u"ESTDET", QStringLiteral("where LOJA = ? order by COMPONENTE, DATA"));
 
 QStringList column(ResultSet& r, const QString& field) {
     QStringList out;
     for (r.first(); !r.eof(); r.next()) out << r.asString(field);
     return out;
 }
-
-const Fill kOrders = {
-    {"PEDIDOS", {"ESTACAO", "NPEDIDO", "DATAPEDIDO"}, {{"01", 1, QDate(2024, 1, 5)}, {"01", 2, QDate(2024, 1, 6)}, {"'2", 3, QDate(2024, 1, 7)}}},
-    {"PEDIFORM", {"ESTACAO", "NPEDIDO", "NFORMULA"}, {{"01", 1, 2}, {"01", 1, 1}, {"'2", 3, 1}}},
-    {"COMPEDID", {"ESTACAO", "NPEDIDO", "NFORMULA", "COMPONENTE", "ORDEM"},
-     {{"01", 1, 1, "A1", 2}, {"01", 1, 1, "A0", 1}, {"01", 1, 2, "B", 1}, {"'2", 3, 1, "C", 1}}},
-    {"ITENS", {"ESTACAO", "NPEDIDO", "CODPROD", "DESCRICAO"}, {{"01", 2, "X", "ITEM X"}, {"'2", 3, "Y", "ITEM Y"}}},
-    {"ENTREGAR", {"ESTACAO", "PEDIDO", "NOME"}, {{"01", 1, "ENTREGA 1"}}},
-};
 
 }  // namespace
 
@@ -55,7 +48,7 @@ private slots:
     void appendedLedgerRowGetsTheStoreAndKeepsItsPosition() {
         Suite s({{"ESTDET", {"LOJA", "COMPONENTE", "DATA"}, {{kLoja, "B", QDate(2024, 1, 2)}, {kLoja, "C", QDate(2024, 1, 3)}}}});
         ResultSet& e = s.dm.EstDet;
-        e.setCommandText(estdetOrdered());
+        e.setCommandText(kLedger, {kLoja});
         e.open();
         e.append();
         QCOMPARE(e.asString(u"LOJA"), kLoja);
@@ -97,59 +90,19 @@ private slots:
         QCOMPARE(e.asString(u"COMPONENTE"), QString(40, u'Ç'));
         QCOMPARE(e.value(u"QDE"), Value(Decimal{1000000, 6}));
 
-        // A quantity its column cannot hold is refused, never written as another number.
+        // A quantity its column cannot hold is refused, never written as
+        // another number, and the message says where.
         e.edit();
-        QVERIFY_THROWS_EXCEPTION(ConversionError, e.setValue(u"QDE", 1e9));
+        try {
+            e.setValue(u"QDE", 1e9);
+            QFAIL("a quantity beyond the column was taken");
+        } catch (const ConversionError& error) {
+            QCOMPARE(error.message(), QStringLiteral("EstDet: o valor 1000000000 não cabe na coluna QDE (15 dígitos, 6 decimais)"));
+        }
         QVERIFY_THROWS_EXCEPTION(ConversionError, e.setValue(u"QDE", 1e300));
         e.setValue(u"QDE", -999999999.999999);
         e.post();
         QCOMPARE(one(s.other(), QStringLiteral("select QDE from ESTDET")), Value(Decimal{-999999999999999, 6}));
-    }
-
-    // Rows equal in COMPONENTE and DATA come back in one order on every read,
-    // whatever order they were written in: the opening balance first, then the
-    // movements by kind, history and quantity, the count adjustment last.
-    void ledgerTiesComeBackInOneOrder() {
-        const QDate d(2024, 3, 10);
-        const QList<QList<Value>> rows = {{kLoja, "P", d, "Z", "Ajuste de Estoque", 0.0},
-                                          {kLoja, "P", d, "Saida", "Pedido: 01.2", -1.0},
-                                          {kLoja, "P", d, nullptr, "Saldo Inicial", nullptr},
-                                          {kLoja, "P", d, "Saida", "Pedido: 01.1", -3.0},
-                                          {kLoja, "P", d, "Entrada", "NF: 1", 5.0},
-                                          {kLoja, "P", d, "Saida", "Pedido: 01.1", -2.0}};
-        const QStringList expected = {"Saldo Inicial |  | ",          "NF: 1 | Entrada | 5.000000",
-                                      "Pedido: 01.1 | Saida | -3.000000", "Pedido: 01.1 | Saida | -2.000000",
-                                      "Pedido: 01.2 | Saida | -1.000000", "Ajuste de Estoque | Z | 0.000000"};
-        for (const bool reversed : {false, true}) {
-            QList<QList<Value>> written = rows;
-            if (reversed) std::reverse(written.begin(), written.end());
-            Suite s({{"ESTDET", {"LOJA", "COMPONENTE", "DATA", "ENTRADASAIDA", "HISTORICO", "QDE"}, written}});
-            ResultSet& e = s.dm.EstDet;
-            e.setCommandText(estdetOrdered());
-            e.open();
-            const auto order = [&] {
-                QStringList out;
-                for (e.first(); !e.eof(); e.next())
-                    out << QStringLiteral("%1 | %2 | %3").arg(e.asString(u"HISTORICO"), e.asString(u"ENTRADASAIDA"), e.asString(u"QDE"));
-                return out;
-            };
-            QCOMPARE(order(), expected);
-            // Walk and post every row, as the balance run does; the adjustment
-            // gets its measured quantity and history and stays last.
-            for (e.first(); !e.eof(); e.next()) {
-                e.edit();
-                e.setValue(u"SALDOFINAL", e.recNo());
-                if (e.asString(u"ENTRADASAIDA") == u"Z") {
-                    e.setValue(u"QDE", -7.0);
-                    e.setValue(u"HISTORICO", QStringLiteral("Perda medida em 10/03/24"));
-                }
-                e.post();
-            }
-            QCOMPARE(order().mid(0, 5), expected.mid(0, 5));
-            QCOMPARE(column(e, QStringLiteral("SALDOFINAL")),
-                     (QStringList{"1.000000", "2.000000", "3.000000", "4.000000", "5.000000", "6.000000"}));
-            QCOMPARE(column(e, QStringLiteral("HISTORICO")).last(), QStringLiteral("Perda medida em 10/03/24"));
-        }
     }
 
     // Identical rows of a table without key columns are each written back on their own.
@@ -203,32 +156,39 @@ private slots:
     }
 
     // Without a unique identity a change that matches several rows is
-    // rejected and none of them is touched.
+    // rejected and none of them is touched. The suite's purchases have a key
+    // column that may be empty, so two purchases can share their key.
     void changeMatchingSeveralRowsTouchesNone() {
         const QList<QList<Value>> twins = {{"01", 1, QDate(2024, 1, 1), "NF1", "C1", "F1", "COMP", 2.0},
                                            {"01", 1, QDate(2024, 1, 1), "NF1", "C1", "F1", "COMP", 2.0}};
         Suite s({{"COMPRAS", {"ESTACAO", "CODCOMPRA", "DATA", "NOTAFISCAL", "CODIGO", "CODIGOFORNECEDOR", "COMPONENTE", "QUANTIDADE"},
                   twins}});
-        ResultSet& c = s.dm.Compras;
+        ResultSet c(QStringLiteral("Compras"), s.dm.sqlcon1, &table(u"COMPRAS"), select(u"COMPRAS", {}));
         c.open();
         c.edit();
         c.setValue(u"QUANTIDADE", 5.0);
-        QVERIFY_THROWS_EXCEPTION(DbError, c.post());
+        c.post();
+        QCOMPARE(c.applyUpdates(), 1);
         QVERIFY(c.rejections().join(u' ').contains(QStringLiteral("mais de um")));
         QCOMPARE(one(s.other(), QStringLiteral("select sum(QUANTIDADE) from COMPRAS")), Value(Decimal{400000, 5}));
     }
 
+    // A keyed row is found by its key alone: another writer's change to its
+    // other columns stays, and no other row is touched.
     void keyedRowsAreWrittenBackByTheirKeys() {
-        Suite s({{"COMPONEN", {"CODIGO", "COMPONENTE"}, {{"001", "ÁGUA"}, {"002", "D'ÁGUA"}}},
+        const QString user = QStringLiteral("D'ÁGUA");
+        Suite s({{"USUARIOS", {"USUARIO", "SENHA"}, {{"ANA", "1"}, {user, "2"}}},
                  {"BSPOES", {"LOJA", "COMPONENTE"}, {{kLoja, "A"}, {kLoja, "B"}}}});
-        ResultSet& c = s.dm.Componen;
-        c.setCommandText(QStringLiteral("select ") + table(u"COMPONEN").columnList() + QStringLiteral(" from COMPONEN where CODIGO = '002'"));
-        c.open();
-        c.edit();
-        c.setValue(u"COMPONENTE", "D'ÁGUA PURIFICADA");
-        c.post();
-        QCOMPARE(one(s.other(), QStringLiteral("select COMPONENTE from COMPONEN where CODIGO = '002'")), Value("D'ÁGUA PURIFICADA"));
-        QCOMPARE(one(s.other(), QStringLiteral("select COMPONENTE from COMPONEN where CODIGO = '001'")), Value("ÁGUA"));
+        ResultSet& u = s.dm.Usuarios;
+        u.setCommandText(select(u"USUARIOS", QStringLiteral("where USUARIO = ?")), {user});
+        u.open();
+        s.other().execute(QStringLiteral("update USUARIOS set CODIGO = '7' where USUARIO = ?"), {user});
+        u.edit();
+        u.setValue(u"SENHA", "3");
+        u.post();
+        QCOMPARE(u.applyUpdates(), 0);
+        QCOMPARE(one(s.other(), QStringLiteral("select CODIGO || ':' || SENHA from USUARIOS where USUARIO = ?"), {user}), Value("7:3"));
+        QCOMPARE(one(s.other(), QStringLiteral("select SENHA from USUARIOS where USUARIO = 'ANA'")), Value("1"));
 
         ResultSet& b = s.dm.BSPOES;  // applied after a delete as well
         b.open();
@@ -265,106 +225,61 @@ private slots:
         QCOMPARE(one(s.other(), QStringLiteral("select count(*) from BSPOES")), Value(2));
     }
 
-    // A COMPRAS query of all 44 columns yields the 27 the result set keeps.
-    void purchasesKeepTheirFirst27Columns() {
-        Suite s({{"COMPRAS", {"ESTACAO", "CODCOMPRA", "DATA", "NOTAFISCAL", "CODIGO", "CODIGOFORNECEDOR", "COMPONENTE", "CFOP"},
-                  {{"01", 1, QDate(2024, 1, 1), "NF1", "C1", "F1", "COMP", "5102"}}}});
-        ResultSet& c = s.dm.Compras;
-        c.setCommandText(QStringLiteral("Select ") + table(u"COMPRAS").columnList() + QStringLiteral(" from COMPRAS"));
-        c.open();
-        QCOMPARE(c.fieldNames().size(), 27);
-        QCOMPARE(c.fieldNames().back(), QStringLiteral("OBSERVACAO"));
-        QVERIFY_THROWS_EXCEPTION(DbError, c.value(u"CFOP"));
-        QCOMPARE(s.dm.cdsItens.table()->cachedColumns, 30);
+    // A post's re-read shows the database as it is at the post, other
+    // writers' rows included, and not as it is when the cache is next used.
+    void cacheIsTheDatabaseAtThePost() {
+        Suite s({{"ESTDET", {"LOJA", "COMPONENTE"}, {{kLoja, "A"}, {kLoja, "B"}}}});
+        ResultSet& e = s.dm.EstDet;
+        e.setCommandText(kLedger, {kLoja});
+        e.open();
+        s.other().execute(QStringLiteral("insert into ESTDET (LOJA, COMPONENTE) values (?, 'C')"), {kLoja});
+        e.edit();
+        e.setValue(u"SALDOFINAL", 1);
+        e.post();
+        s.other().execute(QStringLiteral("delete from ESTDET"));
+        QCOMPARE(column(e, QStringLiteral("COMPONENTE")), (QStringList{"A", "B", "C"}));
     }
 
-    void orderDetailsFollowTheCurrentOrder() {
-        Suite s(kOrders);
-        TDM& dm = s.dm;
-        dm.cdsPedidos.setCommandText(QStringLiteral("Select ") + table(u"PEDIDOS").columnList() +
-                                     QStringLiteral(" from PEDIDOS order by DATAPEDIDO, ESTACAO, NPEDIDO"));
-        dm.cdsPedidos.open();
-        QCOMPARE(dm.cdsEntregar.recordCount(), 1);
-        QCOMPARE(column(dm.cdsPediform, QStringLiteral("NFORMULA")), (QStringList{"1", "2"}));
-        dm.cdsPediform.first();
-        QCOMPARE(column(dm.cdsCompedid, QStringLiteral("COMPONENTE")), (QStringList{"A0", "A1"}));
-        QCOMPARE(dm.cdsCompedid.commandText(),
-                 QStringLiteral("Select ") + table(u"COMPEDID").columnList() +
-                     QStringLiteral(" from COMPEDID where ESTACAO = '01' and NPEDIDO = 1 and NFORMULA = 1 order by NFORMULA, ORDEM"));
-
-        // An order without formulas: formulas open and empty, components closed.
-        dm.cdsPedidos.next();
-        QVERIFY(dm.cdsPediform.isOpen());
-        QVERIFY(dm.cdsPediform.isEmpty());
-        QVERIFY(!dm.cdsCompedid.isOpen());
-        QCOMPARE(column(dm.cdsItens, QStringLiteral("DESCRICAO")), (QStringList{"ITEM X"}));
-        QCOMPARE(dm.cdsItens.commandText(), QStringLiteral("Select ") + table(u"ITENS").columnList() +
-                                                QStringLiteral(" from ITENS where ESTACAO = '01' and NPEDIDO = 2"));
-
-        // A station code holding a quote is looked up like any other.
-        dm.cdsPedidos.next();
-        QCOMPARE(column(dm.cdsItens, QStringLiteral("DESCRICAO")), (QStringList{"ITEM Y"}));
-        QCOMPARE(dm.cdsCompedid.asString(u"COMPONENTE"), QStringLiteral("C"));
-
-        // Moving forward from the last order reloads its details once more.
-        s.other().execute(QStringLiteral("insert into ITENS (ESTACAO, NPEDIDO, CODPROD, DESCRICAO) values ('''2', 3, 'Z', 'ITEM Z')"));
-        dm.cdsPedidos.next();
-        QVERIFY(dm.cdsPedidos.eof());
-        QCOMPARE(dm.cdsItens.recordCount(), 2);
-
-        // Closing the master closes its details.
-        dm.cdsPedidos.close();
-        for (ResultSet* r : {&dm.cdsPediform, &dm.cdsItens, &dm.cdsEntregar, &dm.cdsCompedid}) QVERIFY2(!r->isOpen(), qPrintable(r->name()));
-    }
-
-    void openingOnNoOrderLoadsNothing() {
-        Suite s(kOrders);
-        s.dm.cdsPedidos.setCommandText(QStringLiteral("Select ") + table(u"PEDIDOS").columnList() +
-                                       QStringLiteral(" from PEDIDOS where NPEDIDO = 99"));
-        s.dm.cdsPedidos.open();
-        QVERIFY(!s.dm.cdsItens.isOpen());
-        QVERIFY(!s.dm.cdsPediform.isOpen());
-    }
-
-    void invoiceLinesFollowTheCurrentInvoice() {
-        Suite s({{"NFISCAL", {"ESTACAO", "CODIGO", "DATA", "NOTAFISCAL", "CODIGOFORNECEDOR", "DATARECEBIM"},
-                  {{"01", 1, QDate(2024, 1, 1), "100", "0007", QDate(2024, 1, 2)}, {"01", 2, QDate(2024, 1, 1), "200", "0007", QDate(2024, 1, 3)}}},
-                 {"COMPRAS", {"ESTACAO", "CODCOMPRA", "DATA", "NOTAFISCAL", "CODIGO", "CODIGOFORNECEDOR", "COMPONENTE"},
-                  {{"01", 1, QDate(2024, 1, 1), "100", "A", "0007", "L1"}, {"01", 2, QDate(2024, 1, 1), "200", "B", "0007", "L2"},
-                   {"01", 3, QDate(2024, 1, 1), "200", "C", "0007", "L3"}}}});
-        TDM& dm = s.dm;
-        dm.NFiscal.setCommandText(QStringLiteral("Select ") + table(u"NFISCAL").columnList() + QStringLiteral(" from NFISCAL order by DATARECEBIM"));
-        dm.NFiscal.open();
-        QCOMPARE(column(dm.Compras, QStringLiteral("COMPONENTE")), (QStringList{"L1"}));
-        dm.NFiscal.next();
-        QCOMPARE(dm.Compras.recordCount(), 2);
-        QCOMPARE(dm.Compras.commandText(), QStringLiteral("Select ") + table(u"COMPRAS").columnList() +
-                                               QStringLiteral(" from COMPRAS where NOTAFISCAL = '200' AND CODIGOFORNECEDOR = '0007'"));
-        dm.NFiscal.close();
-        QVERIFY(!dm.Compras.isOpen());
+    // A row that leaves the query with its post takes the current position
+    // to where the re-read puts it, and a new row starts from there.
+    void insertAfterARowLeftStartsFromTheRereadPosition() {
+        Suite s({{"ESTDET", {"LOJA", "COMPONENTE"}, {{kLoja, "A"}, {kLoja, "B"}, {kLoja, "C"}, {kLoja, "D"}}}});
+        ResultSet& e = s.dm.EstDet;
+        e.setCommandText(kLedger, {kLoja});
+        e.open();
+        e.moveBy(2);
+        e.edit();
+        e.setValue(u"LOJA", "99999999000100");  // C leaves
+        e.post();
+        e.insert();
+        QCOMPARE(e.recordCount(), 4);
+        QCOMPARE(e.recNo(), 3);
+        e.cancel();
+        QCOMPARE(e.recordCount(), 3);
+        QCOMPARE(e.asString(u"COMPONENTE"), QStringLiteral("D"));
+        e.prior();
+        QCOMPARE(e.asString(u"COMPONENTE"), QStringLiteral("B"));
     }
 
     // Plain queries are read-only and run again when moved back to the start;
-    // the report caches read with their plain query's text.
+    // the report caches read with their plain query's text and values.
     void plainQueriesAndTheirCaches() {
         Suite s({{"BSPOAQUI", {"LOJA", "COMPONENTE", "DATANF"}, {{kLoja, "B", QDate(2024, 2, 1)}, {kLoja, "A", QDate(2024, 1, 1)}}}});
-        TDM& dm = s.dm;
-        dm.SQLQuery1.setCommandText(QStringLiteral("Select Count(*) as QDEREG from BSPOAQUI where LOJA = '") + kLoja + u'\'');
-        dm.SQLQuery1.open();
-        QCOMPARE(dm.SQLQuery1.asInteger(u"QDEREG"), 2);
-        s.other().execute(QStringLiteral("insert into BSPOAQUI (LOJA) values ('x')"));
-        dm.SQLQuery1.first();
-        QCOMPARE(dm.SQLQuery1.asInteger(u"QDEREG"), 2);
-        dm.SQLQuery1.close();
-        dm.SQLQuery1.setCommandText(QStringLiteral("Select Count(*) as QDEREG from BSPOAQUI"));
-        dm.SQLQuery1.open();
-        QCOMPARE(dm.SQLQuery1.asInteger(u"QDEREG"), 3);
-        QVERIFY_THROWS_EXCEPTION(DbError, dm.SQLQuery1.edit());
+        ResultSet count(QStringLiteral("Contagem"), s.dm.sqlcon1, nullptr, {}, ResultSet::Kind::Plain);
+        count.setCommandText(QStringLiteral("Select Count(*) as QDEREG from BSPOAQUI where LOJA = ?"), {kLoja});
+        count.open();
+        QCOMPARE(count.asInteger(u"QDEREG"), 2);
+        s.other().execute(QStringLiteral("insert into BSPOAQUI (LOJA, COMPONENTE, DATANF) values (?, 'C', '2024-03-01')"), {kLoja});
+        s.other().execute(QStringLiteral("insert into BSPOAQUI (LOJA, COMPONENTE) values ('x', 'D')"));
+        QCOMPARE(count.asInteger(u"QDEREG"), 2);
+        count.first();
+        QCOMPARE(count.asInteger(u"QDEREG"), 3);
+        QVERIFY_THROWS_EXCEPTION(DbError, count.edit());
 
-        dm.qryAquisicoes.setCommandText(QStringLiteral("Select ") + table(u"BSPOAQUI").columnList() + QStringLiteral(" from BSPOAQUI where LOJA = '") +
-                                        kLoja + QStringLiteral("' order by DataNF,Componente"));
+        TDM& dm = s.dm;
+        dm.qryAquisicoes.setCommandText(select(u"BSPOAQUI", QStringLiteral("where LOJA = ? order by DataNF,Componente")), {kLoja});
         dm.qryBSPOAqui.open();
-        QCOMPARE(column(dm.qryBSPOAqui, QStringLiteral("COMPONENTE")), (QStringList{"A", "B"}));
+        QCOMPARE(column(dm.qryBSPOAqui, QStringLiteral("COMPONENTE")), (QStringList{"A", "B", "C"}));
     }
 
     void periodRowIsWrittenToTheWorkArea() {
