@@ -117,14 +117,14 @@ std::vector<BalanceLine> balanceLines(RunState& s, const std::vector<LedgerRow>&
         const LedgerRow& first = ledger[order[k]];
         const QString name = first.text(Col::Componente).left(40);
         const QString unit = first.text(Col::Unidade).left(4);
-        const std::optional<Componente> reg = s.lookups.byDescription(name);
+        const std::optional<Componente> reg = s.lookups.byLedgerName(name);
         if (!reg || !reg->controlled()) {
             if (!reg) leftOut.add(name, QStringLiteral("não está no cadastro de componentes (código ") + first.text(Col::Codigo) + u')');
             ++k;
         } else {
             Totals t;
             t.opening = first[Col::SaldoAnterior].toDecimal(kScale);
-            for (; k < order.size() && ledger[order[k]].text(Col::Componente) == name; ++k) {
+            for (; k < order.size() && sameProduct(ledger[order[k]].text(Col::Componente), name); ++k) {
                 const LedgerRow& row = ledger[order[k]];
                 addTo(t.entries, row[Col::QdeEntrada]);
                 addTo(t.exits, row[Col::QdeSaida]);

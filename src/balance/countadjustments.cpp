@@ -2,6 +2,8 @@
 #include "balance/quantities.h"
 #include "balance/runstate.h"
 
+#include <algorithm>
+
 namespace quenzo::balance {
 
 void countAdjustments(RunState& s, std::vector<LedgerRow>& ledger, const QList<StockCount>& during, int countsAtStart) {
@@ -20,7 +22,8 @@ void countAdjustments(RunState& s, std::vector<LedgerRow>& ledger, const QList<S
                 // without rows.
                 QStringList& carried = names[codigo];
                 const QString registerName = reg->componente.left(40);
-                const QString name = carried.isEmpty() || carried.contains(registerName) ? registerName : carried.first();
+                const bool registered = std::any_of(carried.cbegin(), carried.cend(), [&](const QString& n) { return sameProduct(n, registerName); });
+                const QString name = carried.isEmpty() || registered ? registerName : carried.first();
                 if (!name.isEmpty()) {
                     LedgerRow row = s.newRow(QStringLiteral("Ajuste de Estoque"));
                     s.setBalance(row, Col::Codigo, codigo);

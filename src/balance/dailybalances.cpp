@@ -22,7 +22,13 @@ void dailyBalances(RunState& s, std::vector<LedgerRow>& ledger) {
         const QString componente = row.text(Col::Componente);
         const QString measuredOn = formatDateTime(u"dd/mm/yyyy", row.date());
         const bool counted = row.number(Col::SaldoFinal) > 0;
-        if (!first && componente == name) {
+        const bool continues = !first && sameProduct(componente, name);
+        if (!continues) name = componente;
+        // A product counted at the period start starts from that count even
+        // when a later count comes first: it is an adjustment from the opening.
+        const auto opening = continues || !counted ? s.openingCounts.cend() : s.openingCounts.constFind(productKey(componente));
+        if (opening != s.openingCounts.cend()) balance = *opening;
+        if (continues || opening != s.openingCounts.cend()) {
             s.setBalance(row, Col::SaldoAnterior, Arredondar_Qde(u"0.000", balance));
             if (counted) {
                 s.setBalance(row, Col::Qde, Arredondar_Qde(u"0.000", row.number(Col::SaldoFinal) - balance));
@@ -31,7 +37,6 @@ void dailyBalances(RunState& s, std::vector<LedgerRow>& ledger) {
                                                       measuredOn);
             }
         } else {
-            name = componente;
             if (counted) {
                 // The very first row of the walk keeps 3 decimals, every later
                 // product 4.

@@ -30,6 +30,13 @@ int compareNullable(const data::Value& a, const data::Value& b, bool text) {
 
 }  // namespace
 
+bool sameProduct(QStringView a, QStringView b) { return data::equalAsServer(a, b); }
+
+QString productKey(QString name) {
+    while (name.endsWith(u' ')) name.chop(1);
+    return name;
+}
+
 QString LedgerRow::named() const {
     return QStringLiteral("%1 em %2 (%3)").arg(text(Col::Componente), formatDateTime(u"dd/mm/yyyy", date()), text(Col::Historico));
 }

@@ -72,6 +72,13 @@ private:
     QList<data::StoredColumn> columns_;
 };
 
+// Whether two ledger names are one product's: the server, which orders the
+// ledger, takes names that differ only by trailing blanks as equal, so "X"
+// and "X " come interleaved by date.
+bool sameProduct(QStringView a, QStringView b);
+// A product's name as a key: without its trailing blanks.
+QString productKey(QString name);
+
 // The order in which the ledger is walked and read: by name and date; a
 // day's opening balance before its movements and a stock-count adjustment
 // after them, a count taken on a day being the stock at the end of the day

@@ -4,13 +4,26 @@
 #include "data/collation.h"
 #include "platform/text.h"
 
+#include <algorithm>
+
 namespace quenzo::balance {
+
+namespace {
+
+QString withoutTrailingBlanks(QString text) {
+    while (text.endsWith(u' ')) text.chop(1);
+    return text;
+}
+
+}  // namespace
 
 bool Componente::controlled() const { return upperAZ(controlada.left(1)) == u"S"; }
 
 Lookups::Lookups(const std::vector<RegisterRow>& register_, std::vector<Conversion> conversions) : conversions_(std::move(conversions)) {
     for (const RegisterRow& r : register_) {
-        if (r.named) byDescription_[upperAZ(r.componente.componente)].rows.append(r);
+        if (!r.named) continue;
+        byDescription_[upperAZ(r.componente.componente)].rows.append(r);
+        byLedgerName_[upperAZ(withoutTrailingBlanks(r.componente.componente))].rows.append(r);
         byCode_.insert(r.code, r.componente);
     }
 }
@@ -36,13 +49,24 @@ Lookups Lookups::read(Reader& reader) {
 // A register may hold one description under several codes; taking them in
 // CODIGO order gives every run the same row.
 std::optional<Componente> Lookups::byDescription(const QString& description) {
-    const auto found = byDescription_.find(upperAZ(description));
-    if (found == byDescription_.end()) return std::nullopt;
+    return find(byDescription_, upperAZ(description), description);
+}
+
+std::optional<Componente> Lookups::byLedgerName(const QString& name) {
+    return find(byLedgerName_, upperAZ(withoutTrailingBlanks(name)), name);
+}
+
+std::optional<Componente> Lookups::find(QHash<QString, Described>& index, const QString& key, const QString& description) {
+    const auto found = index.find(key);
+    if (found == index.end()) return std::nullopt;
     Described& d = *found;
     if (d.rows.size() > 1 && !d.reported) {
         QStringList codes;
         for (const RegisterRow& r : d.rows) codes << r.code;
-        ambiguities_.append({description, codes});
+        // The balance lines look a name up again without its trailing
+        // blanks: the same register rows are named once.
+        if (std::none_of(ambiguities_.cbegin(), ambiguities_.cend(), [&](const Ambiguity& a) { return a.codes == codes; }))
+            ambiguities_.append({description, codes});
         d.reported = true;
     }
     return d.rows.first().componente;
@@ -54,18 +78,35 @@ std::optional<Componente> Lookups::byCode(const QString& code) const {
     return *found;
 }
 
-double Lookups::Divisor_Conversao(const QString& unidOrig, const QString& unidDest) const {
+std::optional<double> Lookups::divisor(const QString& unidOrig, const QString& unidDest) const {
     for (const Conversion& c : conversions_) {
         if (!data::equalAsServer(c.unidOrig, unidOrig) || !data::equalAsServer(c.unidDest, unidDest)) continue;
-        return c.unidOrig == unidOrig && c.unidDest == unidDest ? c.divisor.toDouble() : 1;
+        if (c.unidOrig == unidOrig && c.unidDest == unidDest) return c.divisor.toDouble();
+        return std::nullopt;
     }
-    return 1;
+    return std::nullopt;
 }
 
-double Lookups::converter(double quantidade, const QString& unidOrig, const QString& unidDest) const {
+double Lookups::Divisor_Conversao(const QString& unidOrig, const QString& unidDest) const { return divisor(unidOrig, unidDest).value_or(1); }
+
+bool Lookups::converts(const QString& unidOrig, const QString& unidDest) const {
+    if (unidOrig == unidDest) return false;
+    const std::optional<double> d = divisor(unidOrig, unidDest);
+    return d && *d != 0;
+}
+
+double Lookups::converter(double quantidade, const QString& unidOrig, const QString& unidDest) {
     if (unidOrig == unidDest) return quantidade;
-    const double d = Divisor_Conversao(unidOrig, unidDest);
-    return d != 0 ? quantidade / d : quantidade;
+    const std::optional<double> d = divisor(unidOrig, unidDest);
+    if (d && *d != 0) return quantidade / *d;
+    // Summed with quantities in another unit as if it were one: the
+    // pharmacist must see it.
+    auto known = std::find_if(unconverted_.begin(), unconverted_.end(),
+                              [&](const Unconverted& u) { return u.unidOrig == unidOrig && u.unidDest == unidDest; });
+    if (known == unconverted_.end()) known = unconverted_.insert(unconverted_.end(), {unidOrig, unidDest, d.has_value(), 0});
+    ++known->uses;
+    // No divisor: 1; a divisor of 0 leaves the quantity as it is.
+    return quantidade;
 }
 
 }  // namespace quenzo::balance

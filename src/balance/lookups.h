@@ -57,6 +57,9 @@ public:
     // whose COMPONENTE upper-cased a to z equals `description` upper-cased a
     // to z.
     std::optional<Componente> byDescription(const QString& description);
+    // The same for a name of the ledger, trailing blanks aside on both
+    // sides, as the server compares the ledger's names.
+    std::optional<Componente> byLedgerName(const QString& name);
 
     // A description that more than one register row answers, and the codes
     // of those rows, the one taken first; each once, in the order first
@@ -70,24 +73,44 @@ public:
     // The register row whose CODIGO equals `code` exactly.
     std::optional<Componente> byCode(const QString& code) const;
 
-    // The divisor that converts a quantity from `unidOrig` to `unidDest`: of
-    // the first conversion the server would find for the pair (trailing
-    // blanks ignored) when its units are exactly the pair, 0 when that
-    // divisor is 0 or empty; 1 otherwise.
+    // The divisor of the pair (unidOrig, unidDest): of the first conversion
+    // the server would find for the pair (trailing blanks ignored) when its
+    // units are exactly the pair, 0 when that divisor is 0 or empty; none
+    // otherwise.
+    std::optional<double> divisor(const QString& unidOrig, const QString& unidDest) const;
+    // The same, 1 when the pair has none.
     double Divisor_Conversao(const QString& unidOrig, const QString& unidDest) const;
     // A quantity converted as every phase converts it: divided by the divisor
-    // of (unidOrig, unidDest) when the units differ and the divisor is not 0.
-    double converter(double quantidade, const QString& unidOrig, const QString& unidDest) const;
+    // of (unidOrig, unidDest) when the units differ and the divisor is not
+    // 0. Units that differ without a usable divisor leave the quantity
+    // as it is, and are counted among the unconverted pairs.
+    double converter(double quantidade, const QString& unidOrig, const QString& unidDest);
+    // Whether converter() changes a quantity for the pair: the units differ
+    // and the pair has a divisor other than 0.
+    bool converts(const QString& unidOrig, const QString& unidDest) const;
+
+    // A pair of different units a quantity was not converted for: the
+    // conversions lack it, or hold it with a divisor of 0. Each once, in the
+    // order first met, with the quantities it left unconverted.
+    struct Unconverted {
+        QString unidOrig, unidDest;
+        bool zeroDivisor = false;
+        int uses = 0;
+    };
+    const QList<Unconverted>& unconverted() const { return unconverted_; }
 
 private:
     struct Described {
         QList<RegisterRow> rows;  // in CODIGO order
         bool reported = false;   // an ambiguity already listed
     };
+    std::optional<Componente> find(QHash<QString, Described>& index, const QString& key, const QString& description);
     QHash<QString, Described> byDescription_;  // by COMPONENTE upper-cased a to z
+    QHash<QString, Described> byLedgerName_;   // the same without trailing blanks
     QHash<QString, Componente> byCode_;
     std::vector<Conversion> conversions_;
     QList<Ambiguity> ambiguities_;
+    QList<Unconverted> unconverted_;
 };
 
 }  // namespace quenzo::balance

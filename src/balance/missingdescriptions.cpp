@@ -27,7 +27,25 @@ void showMissingDescriptions(RunState& s) {
                                           .arg(f.kind, formatDateTime(u"dd/mm/yyyy", f.data), f.componente, f.historico, f.error));
     }
 
-    if (s.Descricoes_Nao_Encontradas.misses() > 0 || !s.failedWrites.isEmpty()) s.view.showConsistency();
+    // A quantity in a unit the conversions do not know was summed as if it
+    // were in the register's unit: the pharmacist adds the conversion (as
+    // CONVUNID needs it, origin and destination) and runs the balance again.
+    const QList<Lookups::Unconverted>& unconverted = s.lookups.unconverted();
+    if (!unconverted.isEmpty()) {
+        s.view.addConsistencyLine({});
+        s.view.addConsistencyLine(QStringLiteral("   CONVERSÕES DE UNIDADE NÃO CADASTRADAS"));
+        s.view.addConsistencyLine(QStringLiteral("   (origem → destino; quantidades somadas sem conversão)"));
+        s.view.addConsistencyLine(QStringLiteral("   ") + QString(34, u'-'));
+        const auto unit = [](const QString& u) { return u.isEmpty() ? QStringLiteral("(sem unidade)") : u; };
+        for (const Lookups::Unconverted& u : unconverted)
+            s.view.addConsistencyLine(QStringLiteral("%1 → %2%3 (%4 %5)")
+                                          .arg(unit(u.unidOrig), unit(u.unidDest),
+                                               u.zeroDivisor ? QStringLiteral(" com divisor 0") : QString())
+                                          .arg(u.uses)
+                                          .arg(u.uses == 1 ? QStringLiteral("lançamento") : QStringLiteral("lançamentos")));
+    }
+
+    if (s.Descricoes_Nao_Encontradas.misses() > 0 || !s.failedWrites.isEmpty() || !unconverted.isEmpty()) s.view.showConsistency();
 }
 
 }  // namespace quenzo::balance

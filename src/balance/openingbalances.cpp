@@ -4,6 +4,8 @@
 
 #include <QHash>
 
+#include <algorithm>
+
 namespace quenzo::balance {
 
 namespace {
@@ -36,7 +38,8 @@ void openingPass(RunState& s, std::vector<LedgerRow>& ledger, const QList<StockC
                 // row of another name.
                 const double q = Arredondar_Qde(u"0.000", s.lookups.converter(count->qde.toDouble(), reg->unid, count->unid));
                 const QString name = row.text(Col::Componente);
-                while (k < order.size() && ledger[order[k]].text(Col::Componente) == name) {
+                s.openingCounts.insert(productKey(name), q);
+                while (k < order.size() && sameProduct(ledger[order[k]].text(Col::Componente), name)) {
                     s.setBalance(ledger[order[k]], Col::SaldoAnterior, q);
                     ++k;
                     s.view.processPendingEvents();
@@ -62,13 +65,14 @@ QHash<QString, QStringList> namesByCode(const std::vector<LedgerRow>& ledger) {
     for (size_t i : ledgerOrder(ledger)) {
         QStringList& list = names[ledger[i].text(Col::Codigo)];
         const QString name = ledger[i].text(Col::Componente);
-        if (!list.contains(name)) list.append(name);
+        if (std::none_of(list.cbegin(), list.cend(), [&](const QString& known) { return sameProduct(known, name); })) list.append(name);
     }
     return names;
 }
 
 std::vector<LedgerRow> openingBalances(RunState& s, const QList<StockCount>& atStart) {
     std::vector<LedgerRow> ledger = s.movements;
+    s.openingCounts.clear();
     if (!atStart.isEmpty()) openingPass(s, ledger, atStart);
 
     // A product counted at the period start without a row in the ledger

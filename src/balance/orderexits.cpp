@@ -73,9 +73,12 @@ void walkItems(RunState& s, const Order& order) {
         if (upperAZ(item.controlada.left(1)) != u"S") continue;
         const double qty = s.lookups.converter(item.qde, reg->unid, item.unidade);
         const double rounded = Arredondar_Qde(u"0.000", qty);
+        // A converted quantity is in the register's unit, and is labelled so:
+        // the product's rows are summed under one unit.
+        const QString unit = s.lookups.converts(reg->unid, item.unidade) ? reg->unid : item.unidade;
         s.addMovement(QStringLiteral("Item de pedido"), {{Col::Codigo, reg->codigo},
                                                          {Col::Componente, item.descricao},
-                                                         {Col::Unidade, item.unidade},
+                                                         {Col::Unidade, unit},
                                                          {Col::Grupo, reg->grupo},
                                                          {Col::Data, order.data},
                                                          {Col::Historico, QStringLiteral("Pedido: ") + nameOf(order)},

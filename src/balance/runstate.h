@@ -7,6 +7,7 @@
 #include "settings/runvalues.h"
 
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -65,6 +66,10 @@ public:
 
     Lookups lookups;
     LedgerColumns columns;
+
+    // The opening count of each product counted at the period start, by its
+    // name without trailing blanks, in the register's unit.
+    QHash<QString, double> openingCounts;
 
     // The exit, entry and loss rows, in the order they were made.
     std::vector<LedgerRow> movements;

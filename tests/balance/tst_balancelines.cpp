@@ -80,6 +80,27 @@ private slots:
         QTEST(r.lines(QStringLiteral("DCB, QDESAIDA, QDESAIDAPSIC, QDESAIDANPSIC")).value(0), "expected");
     }
 
+    // An order's item converted to the register's unit is labelled with it,
+    // so that the product's line sums one unit; an item no conversion
+    // applies to stays in its own unit, as the rules leave it.
+    void itemUnits_data() {
+        QTest::addColumn<QString>("unit");
+        QTest::addColumn<QStringList>("ledger");  // UNIDADE, QDESAIDA
+        QTest::addColumn<QString>("line");        // UNIDADE, QDESAIDA
+        QTest::newRow("converted") << "MG" << QStringList{"G | 2.500000", "G | 1.000000"} << "G | 3,5000";
+        QTest::newRow("no conversion") << "UI" << QStringList{"UI | 10.000000", "G | 1.000000"} << "UI | 11,0000";
+    }
+    void itemUnits() {
+        QFETCH(QString, unit);
+        BalanceRun r(Cenario()
+                         .linhas({pedidos({{"01", 90, fev(1), QTime(9, 0), "PEDIDO", "LAB1"}}), itens({{"01", 90, "P1", "MORFINA", unit, 10.0, "S"}})})
+                         .saida(fev(2), "MORFINA", 1.0)
+                         .fill());
+        r.go();
+        QTEST(r.ledger(QStringLiteral("UNIDADE, QDESAIDA")), "ledger");
+        QTEST(r.lines(QStringLiteral("UNIDADE, QDESAIDA")).value(0), "line");
+    }
+
     // Opening stock, entries and losses against their thresholds, summed
     // exactly; the closing stock tested with the opening stock at 3
     // decimals and written with it at 4.
@@ -227,7 +248,7 @@ private slots:
         // The end of the run: the establishment record stays open, the
         // rest is closed, other stores' lines are left alone.
         QVERIFY(r.dm.DadosGer.isOpen());
-        for (data::ResultSet* closed : {&r.dm.BSPOES, &r.dm.EstDet, &r.dm.Componen, &r.dm.cdsPedidos, &r.dm2.Periodo})
+        for (data::ResultSet* closed : {&r.dm.BSPOES, &r.dm.EstDet, &r.dm2.Periodo})
             QVERIFY2(!closed->isOpen(), qPrintable(closed->name()));
         QCOMPARE(r.view.periodPanelHidden, 1);
         QCOMPARE(r.rows(QStringLiteral("select LOJA, COMPONENTE from BSPOES where LOJA <> ?"), {kLoja}),

@@ -124,7 +124,7 @@ private slots:
                  (QStringList{
                      "ABCDEFGHIJKLM | CLONAZEPAM | G | PSI |  | 2024-01-20 | Fórmula: 2 do Pedido: 01.7 | Saida | -0.300000 |  | 0.300000 |  |  | ",
                      "M01 | MORFINA | G | PSI |  | 2024-01-20 | Fórmula 123 do Livro A12 | Saida | -0.250000 |  | 0.250000 |  |  | ",
-                     "D01 | DIAZEPAM | MG | MP | vazio | 2024-02-03 | Pedido: 02.8 | Saida | -2.500000 |  | 2.500000 |  |  | ",
+                     "D01 | DIAZEPAM | G | MP | vazio | 2024-02-03 | Pedido: 02.8 | Saida | -2.500000 |  | 2.500000 |  |  | ",
                      "M01 | MORFINA | G | PSI | vazio | 2024-02-09 | " + historicoCompra + " | Entrada | 12.500000 | 12.500000 |  |  | " +
                          supplier.left(30) + " | " + lot,
                      "M01 | MORFINA | G | PSI | vazio | 2024-03-02 | Frasco quebrado | Saida | -0.300000 |  |  | 0.300000 |  | ",
@@ -215,7 +215,8 @@ private slots:
 
     // An order with formulas is walked through its formulas only; an order
     // without them through its items, whose own CONTROLADA decides and whose
-    // quantity is converted from the register unit to the item's.
+    // quantity is converted from the register unit to the item's; a converted
+    // item is labelled with the register's unit.
     void formulasOrItems() {
         const QDate d(2024, 2, 1);
         Run r(kBase + Fill{pedidos({{"01", 1, d, QTime(8, 0), "PEDIDO", "LAB1"}, {"01", 2, d, QTime(9, 0), "PEDIDO", "LAB1"}}),
@@ -233,10 +234,10 @@ private slots:
         r.go();
         QCOMPARE(r.ledger(QStringLiteral("HISTORICO, COMPONENTE, UNIDADE, QDE, QDESAIDA")),
                  (QStringList{"Fórmula: 1 do Pedido: 01.1 | MORFINA | G | -1.000000 | 1.000000",
-                              "Pedido: 01.2 | DIAZEPAM | MG | -2.500000 | 2.500000",
+                              "Pedido: 01.2 | DIAZEPAM | G | -2.500000 | 2.500000",
                               "Pedido: 01.2 | Diazepam | G | -1.230000 | 1.230000",
                               "Pedido: 01.2 | CAFEINA | G | -2.000000 | 2.000000",
-                              "Pedido: 01.2 | DIAZEPAM | MG | -0.002000 | 0.002000"}));
+                              "Pedido: 01.2 | DIAZEPAM | G | -0.002000 | 0.002000"}));
         QCOMPARE(r.view.consistency, kHeader + QStringList{"ITEM SEM CADASTRO"});
         QVERIFY(r.view.consistencyShown);
     }
@@ -259,8 +260,11 @@ private slots:
                               "M01 | MORFINA | G | 2024-02-10 | NF: NF1 Lote: L2 (FORN) | 2.000000 | 2.000000",
                               "D01 | DIAZEPAM | G | 2024-02-10 | NF: NF1 Lote: L3 (FORN) | 5.000000 | 5.000000"}));
         // The entry under the supplier's description is in the ledger but not
-        // on the form, and the panel says so.
-        QCOMPARE(r.view.consistency, kHeader + QStringList({"PRODUTO SEM CADASTRO", "", "   NÃO INCLUÍDOS NO BALANÇO",
+        // on the form, a unit without conversion was taken as it is, and the
+        // panel says both.
+        QCOMPARE(r.view.consistency, kHeader + QStringList({"PRODUTO SEM CADASTRO", "", "   CONVERSÕES DE UNIDADE NÃO CADASTRADAS",
+                                                           "   (origem → destino; quantidades somadas sem conversão)",
+                                                           "   ----------------------------------", "G → UN (1 lançamento)", "", "   NÃO INCLUÍDOS NO BALANÇO",
                                                            "   ----------------------------------",
                                                            "MORFINA CLORIDRATO - não está no cadastro de componentes (código M01)"}));
         QCOMPARE(firstGauge(r), (GaugeView::Gauge{2, 2}));

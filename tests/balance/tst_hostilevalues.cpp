@@ -5,6 +5,8 @@
 
 #include <QTest>
 
+#include <algorithm>
+
 using namespace quenzo;
 using quenzo::data::Value;
 using namespace quenzo::test;
@@ -60,6 +62,9 @@ private slots:
         TableRows orders = pedidos({}), formulas = pediform({}), lines = compedid({}), invoices = nfiscal({}),
                   purchases = compras({}), lost = perdas({});
         QStringList ledger, balance, missing;
+        // The exits' unit has no conversion to any register unit: each pair
+        // is listed once, in the order met, with its uses.
+        QList<std::pair<QString, int>> unconverted;
         int n = 0;
         for (const Hostile& h : kHostile) {
             ++n;
@@ -69,6 +74,9 @@ private slots:
             // Another unit than the register's: converted through CONVUNID,
             // which has no row for it, so the quantity stays as it is.
             lines.rows.append({"01", n, 1, 1, h.descricao, "M'\\", 1.0, nullptr, nullptr});
+            const auto pair = std::find_if(unconverted.begin(), unconverted.end(), [&](const auto& u) { return u.first == h.unid; });
+            if (pair == unconverted.end()) unconverted.append({h.unid, 1});
+            else ++pair->second;
             // A number of 10 and a supplier code of 4 characters, at their widths.
             const QString nf = QStringLiteral("N'\"\\%1ÇÃ\t\r\n").arg(n).left(10);
             const QString fornecedor = QStringLiteral("'\\\"%1").arg(n).left(4);
@@ -109,7 +117,11 @@ private slots:
 
         const QStringList leftOut = {QString(), QStringLiteral("   NÃO INCLUÍDOS NO BALANÇO"), QStringLiteral("   ") + QString(34, u'-'),
                                      longName.left(40) + QStringLiteral(" - não está no cadastro de componentes (código P45)")};
-        QCOMPARE(r.view.consistency, kHeader + missing + leftOut);
+        QStringList conversions = {QString(), QStringLiteral("   CONVERSÕES DE UNIDADE NÃO CADASTRADAS"),
+                                   QStringLiteral("   (origem → destino; quantidades somadas sem conversão)"), QStringLiteral("   ") + QString(34, u'-')};
+        for (const auto& [unit, uses] : unconverted)
+            conversions << QStringLiteral("M'\\ → %1 (%2 %3)").arg(unit).arg(uses).arg(uses == 1 ? QStringLiteral("lançamento") : QStringLiteral("lançamentos"));
+        QCOMPARE(r.view.consistency, kHeader + missing + conversions + leftOut);
         // Only the run's note on the missing opening count: no database error.
         QCOMPARE(r.sink.messages.size(), 1);
         QVERIFY(r.sink.messages[0].text.startsWith(QStringLiteral("Não existe um balanço para a data")));

@@ -13,6 +13,8 @@ using quenzo::data::Value;
 namespace {
 
 const QDate kFeb(2024, 2, 1);
+// 39 characters: a description of 40 cut after it ends in a blank.
+const QString kCloral = QStringLiteral("SOLUCAO DE HIDRATO DE CLORAL 10% XPT 1L");
 QDate fev(int day) { return QDate(2024, 2, day); }
 QDate mar(int day) { return QDate(2024, 3, day); }
 
@@ -54,10 +56,6 @@ private slots:
             << Cenario().contagem(kStart, "C01", 2000.0, "MG").saida(fev(3), "CODEINA", 100.0).fill()
             << QStringList{"CODEINA | 2024-02-03 | Saida | -100 | 500 | 400 | "}
             << QStringList{"CODEINA | G | 500,0000 | Zero | 100,0000 | 100,0000 | Zero | Zero | 400,0000"};
-        QTest::newRow("counted in a unit without conversion: unchanged")
-            << Cenario().contagem(kStart, "C01", 7.0, "UI").saida(fev(3), "CODEINA", 1.0).fill()
-            << QStringList{"CODEINA | 2024-02-03 | Saida | -1 | 7 | 6 | "}
-            << QStringList{"CODEINA | G | 7,0000 | Zero | 1,0000 | 1,0000 | Zero | Zero | 6,0000"};
         QTest::newRow("the opening count at 3 decimals, ties to even")
             << Cenario().contagem(kStart, "C01", 2.0005).saida(fev(3), "CODEINA", 1.0).fill()
             << QStringList{"CODEINA | 2024-02-03 | Saida | -1 | 2 | 1 | "}
@@ -124,6 +122,47 @@ private slots:
                            "Morfina | 2024-02-05 | Entrada | 4 | 10 | 14 | "}
             << QStringList{"MORFINA | G | 10,0000 | Zero | 1,0000 | 1,0000 | Zero | Zero | 9,0000",
                            "Morfina | G | 10,0000 | 4,0000 | Zero | Zero | Zero | Zero | 14,0000"};
+        // The server takes names that differ only by trailing blanks as one,
+        // and interleaves their rows by date: so do the walks. A purchase's
+        // description cut to 40 characters after a blank names the same
+        // product; the line takes the name of the product's first row.
+        QTest::newRow("a name with trailing blanks between the product's rows")
+            << Cenario()
+                   .cadastro({"X01", kCloral, "G", "S", "12345", nullptr})
+                   .contagem(kStart, "X01", 10.0)
+                   .saida(fev(3), kCloral, 1.0)
+                   .entrada(fev(5), "X01", kCloral + " FRASCO AMBAR", 4.0)
+                   .saida(fev(7), kCloral, 1.0)
+                   .contagem(mar(10), "X01", 11.0)
+                   .fill()
+            << QStringList{kCloral + " | 2024-02-03 | Saida | -1 | 10 | 9 | ", kCloral + "  | 2024-02-05 | Entrada | 4 | 9 | 13 | ",
+                           kCloral + " | 2024-02-07 | Saida | -1 | 13 | 12 | ",
+                           kCloral + " | 2024-03-09 | Z | -1 | 12 | 11 | Perda medida em 09/03/2024"}
+            << QStringList{kCloral + " | G | 10,0000 | 4,0000 | 2,0000 | 2,0000 | Zero | Zero | 12,0000"};
+        QTest::newRow("a name with trailing blanks first")
+            << Cenario()
+                   .cadastro({"X01", kCloral, "G", "S", "12345", nullptr})
+                   .contagem(kStart, "X01", 10.0)
+                   .entrada(fev(2), "X01", kCloral + " FRASCO AMBAR", 4.0)
+                   .saida(fev(3), kCloral, 1.0)
+                   .fill()
+            << QStringList{kCloral + "  | 2024-02-02 | Entrada | 4 | 10 | 14 | ", kCloral + " | 2024-02-03 | Saida | -1 | 14 | 13 | "}
+            << QStringList{kCloral + "  | G | 10,0000 | 4,0000 | 1,0000 | 1,0000 | Zero | Zero | 13,0000"};
+
+        // The count at the period start is the opening stock even when a
+        // later count comes before the product's first movement: that count
+        // is an adjustment from the opening, like any other.
+        QTest::newRow("counted at the start, counted again before the first movement")
+            << Cenario().contagem(kStart, "M01", 10.0).contagem(fev(10), "M01", 11.0).saida(fev(12), "MORFINA", 1.0).fill()
+            << QStringList{"MORFINA | 2024-02-09 | Z | 1 | 10 | 11 | Ajuste. Medido em 09/02/2024",
+                           "MORFINA | 2024-02-12 | Saida | -1 | 11 | 10 | "}
+            << QStringList{"MORFINA | G | 10,0000 | Zero | 1,0000 | 1,0000 | Zero | Zero | 9,0000"};
+        QTest::newRow("counted at the start in another unit, then a loss found by a count")
+            << Cenario().contagem(kStart, "C01", 2000.0, "MG").contagem(fev(10), "C01", 450.0).saida(fev(12), "CODEINA", 50.0).fill()
+            << QStringList{"CODEINA | 2024-02-09 | Z | -50 | 500 | 450 | Perda medida em 09/02/2024",
+                           "CODEINA | 2024-02-12 | Saida | -50 | 450 | 400 | "}
+            << QStringList{"CODEINA | G | 500,0000 | Zero | 50,0000 | 50,0000 | Zero | Zero | 450,0000"};
+
         // Without a count at the period start the opening pass leaves the
         // balances before the rows empty.
         QTest::newRow("several names, none the register's: the count row takes the first")
@@ -141,6 +180,28 @@ private slots:
         QTEST(r.walked(kWalked), "walked");
         QTEST(r.lines(kLine), "lines");
         QVERIFY(!r.view.consistencyShown);
+    }
+
+    // A quantity in a unit the conversions lack (or hold with a divisor of
+    // 0) is summed unconverted, as the rules say, and the pair is listed
+    // once, in the order met, as the conversions table needs it, for the
+    // pharmacist to add.
+    void unitsWithoutConversion() {
+        BalanceRun r(Cenario()
+                         .contagem(kStart, "C01", 7.0, "UI")
+                         .saida(fev(3), "CODEINA", 1.0)
+                         .saida(fev(4), "CODEINA", 2.0, "KG")
+                         .linhas({nfiscal({{"01", 90, fev(5), "NF90", "F1", fev(5)}}),
+                                  compras({{"01", 90, fev(5), "NF90", "F1", "CODEINA", "C01", "FORN", "L1", 3.0, "UI"}})})
+                         .fill());
+        r.go();
+        QCOMPARE(r.walked(kWalked), (QStringList{"CODEINA | 2024-02-03 | Saida | -1 | 7 | 6 | ", "CODEINA | 2024-02-04 | Saida | -2 | 6 | 4 | ",
+                                                 "CODEINA | 2024-02-05 | Entrada | 3 | 4 | 7 | "}));
+        QCOMPARE(r.lines(kLine), QStringList{"CODEINA | G | 7,0000 | 3,0000 | 3,0000 | 3,0000 | Zero | Zero | 7,0000"});
+        QCOMPARE(r.view.consistency.mid(kHeader.size()),
+                 (QStringList{"", "   CONVERSÕES DE UNIDADE NÃO CADASTRADAS", "   (origem → destino; quantidades somadas sem conversão)",
+                              "   ----------------------------------", "KG → G com divisor 0 (1 lançamento)", "G → UI (2 lançamentos)"}));
+        QVERIFY(r.view.consistencyShown);
     }
 
     // A count whose code the register lacks adds no row and is listed under
