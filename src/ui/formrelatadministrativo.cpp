@@ -289,6 +289,7 @@ void TFormRelatAdministrativo::setDataModules(data::TDM& dm, data::TDM2& dm2) {
 // Gates and menu routines
 
 void TFormRelatAdministrativo::gate(const std::function<void()>& routine) {
+    if (routineRunning_) return;
     if (!gatesLifted_) {
         platform::showMessage(kGateMessage);
         return;
@@ -307,7 +308,14 @@ void TFormRelatAdministrativo::runRoutine(const Rotina& routine) {
         platform::showMessage(QStringLiteral("Esta rotina ainda não está disponível nesta versão do QUENZO."));
         return;
     }
+    // The routine lets the window handle its events to keep the gauge
+    // moving: whatever else would start meanwhile (another routine, the
+    // editor or the period panel writing) works on the same data modules,
+    // so it waits until this one ends.
+    if (routineRunning_) return;
     RoutineContext ctx = routineContext();
+    routineRunning_ = true;
+    setRoutineControlsEnabled(false);
     try {
         routine(ctx);
     } catch (const std::exception& e) {
@@ -318,9 +326,20 @@ void TFormRelatAdministrativo::runRoutine(const Rotina& routine) {
         hideWaiting();
         platform::showUncaught(e);
     }
+    routineRunning_ = false;
+    setRoutineControlsEnabled(true);
+    if (closeAfterRoutine_) QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+}
+
+void TFormRelatAdministrativo::setRoutineControlsEnabled(bool enabled) {
+    for (QAction* a : {actConfigurar, actAquisicoes, actCalcular, actVisualizarBalanco, actVisualizarDetalhamento, actSair})
+        a->setEnabled(enabled);
+    for (QWidget* w : {static_cast<QWidget*>(PainelConfigLivro), static_cast<QWidget*>(PainelPeriodo2), static_cast<QWidget*>(dbgrd1)})
+        w->setEnabled(enabled);
 }
 
 void TFormRelatAdministrativo::configurar() {
+    if (routineRunning_) return;
     editorFillsClient_ = true;
     PainelConfigLivro->setGeometry(client_->rect());
     PainelConfigLivro->show();
@@ -375,6 +394,8 @@ void TFormRelatAdministrativo::processPendingEvents() { QCoreApplication::proces
 void TFormRelatAdministrativo::hidePeriodPanel() { PainelPeriodo2->hide(); }
 
 void TFormRelatAdministrativo::showEstablishmentEditor() {
+    // The routine hands the window over to the editor as it ends.
+    PainelConfigLivro->setEnabled(true);
     editorFillsClient_ = false;
     PainelConfigLivro->setGeometry(3, 3, 622, 401);
     PainelConfigLivro->show();
@@ -463,6 +484,14 @@ void TFormRelatAdministrativo::onTimer2() {
 }
 
 void TFormRelatAdministrativo::closeEvent(QCloseEvent* event) {
+    // Torn down half-way, a routine would leave its work to chance: the
+    // window closes when it ends.
+    if (routineRunning_) {
+        closeAfterRoutine_ = true;
+        stat1->showMessage(QStringLiteral("O QUENZO será fechado ao fim da rotina em andamento."));
+        event->ignore();
+        return;
+    }
     if (!closing_) {
         closing_ = true;
         Timer2->stop();

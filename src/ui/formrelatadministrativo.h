@@ -87,6 +87,7 @@ public:
     // The window was closed before the message loop ran.
     bool closedEarly() const { return closedEarly_; }
     bool loggedIn() const { return loggedIn_; }
+    bool routineRunning() const { return routineRunning_; }
 
     // Shows the gate message, or runs the routine when the gates are lifted.
     void gate(const std::function<void()>& routine);
@@ -170,6 +171,7 @@ private:
     void firstActivation();
     void validarUsuario();
     void runRoutine(const Rotina& routine);
+    void setRoutineControlsEnabled(bool enabled);
 
     RunValues& run_;
     data::TDM* dm_ = nullptr;
@@ -187,6 +189,8 @@ private:
     bool closedEarly_ = false;
     bool loggedIn_ = false;
     bool closing_ = false;
+    bool routineRunning_ = false;
+    bool closeAfterRoutine_ = false;  // asked to close while a routine ran
 };
 
 }  // namespace quenzo::ui

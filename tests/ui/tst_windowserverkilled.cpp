@@ -2,10 +2,8 @@
 // shown, the routine's gauge goes away, and once the server is back the
 // window runs its routines again. The server is a private one of this test.
 
-#include "demo/generator.h"
-#include "demo/options.h"
+#include "demowindow.h"
 #include "support/spareserver.h"
-#include "windowfixture.h"
 
 #include <QLabel>
 #include <QTimer>
@@ -23,16 +21,7 @@ class TstWindowServerKilled : public QObject {
 private slots:
     void routineLosesItsServer() {
         Window w(kCutOver, Fill{});
-        demo::DemoOptions o;
-        o.database = w.db.database();
-        o.workArea = w.work.database();
-        o.scale = *demo::Scale::fromText(QStringLiteral("20"));
-        o.exercicio = 2024;
-        o.trimestre = 1;
-        o.accountName = w.platform.account;
-        o.cnpj = kLoja;
-        o.cutOver = QDateTime(QDate(2010, 1, 1), QTime(0, 0));
-        demo::generateDemo(o);
+        fillWithDemo(w);
         const TestDatabase db = server.copyOf(w.db), work = server.copyOf(w.work);
         w.dm.sqlcon1.setParams(db.params());
         w.dm2.SQLConnection1.setParams(work.params());
