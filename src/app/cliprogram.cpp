@@ -118,7 +118,7 @@ public:
                              .arg(view_.editorField().isEmpty() ? QString() : QStringLiteral(" (campo %1)").arg(view_.editorField())));
             return kRoutineFailed;
         }
-        return kDone;
+        return view_.consistencyShown() ? kDoneWithPendings : kDone;
     }
 
     // StartupWindow: the caption and the login's name field have no place

@@ -12,6 +12,10 @@ enum ExitStatus : int {
     kRoutineFailed = 1,   // it stopped with an error, which was printed
     kWrongArguments = 2,  // wrong arguments or an unknown routine
     kStartFailed = 3,     // start-up or login failed
+    // It ran to its end but listed something on its consistency panel
+    // (rows not written, substances left off the form, descriptions not
+    // found): the pharmacist must look before the forms are filed.
+    kDoneWithPendings = 4,
     // Ended by Ctrl+C or SIGTERM: interruptedStatus(signal).
 };
 

@@ -35,7 +35,9 @@ struct CommonOptions {
 
 const QString kExitStatuses = QStringLiteral(
     "Situação ao terminar: 0 rotina concluída; 1 a rotina parou com erro; 2 argumentos inválidos ou rotina "
-    "desconhecida; 3 falha na abertura do módulo ou no login; 130 ou 143 interrompida por Ctrl+C ou SIGTERM.");
+    "desconhecida; 3 falha na abertura do módulo ou no login; 4 rotina concluída com pendências (listadas na saída: "
+    "movimentos não gravados, substâncias fora do balanço, descrições não encontradas); 130 ou 143 interrompida por "
+    "Ctrl+C ou SIGTERM.");
 
 void addCommon(QCommandLineParser& parser, const CommonOptions& common) {
     parser.addOptions({common.usuario, common.senha, common.pdf});

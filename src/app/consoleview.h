@@ -59,6 +59,8 @@ public:
     void finish();
 
     bool editorRequested() const { return editorRequested_; }
+    // The routine listed something on its consistency panel.
+    bool consistencyShown() const { return consistencyShown_; }
     const QString& editorField() const { return editorField_; }
 
 private:

@@ -66,7 +66,8 @@ private slots:
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("out");
         QTest::addColumn<QString>("err");
-        QTest::newRow("to its end") << "mensagens" << 0 << "   DESCRIÇÕES NÃO ENCONTRADAS\nÁCIDO BÓRICO\n"
+        // To its end, with something on the consistency panel: 4.
+        QTest::newRow("to its end, with a description not found") << "mensagens" << 4 << "   DESCRIÇÕES NÃO ENCONTRADAS\nÁCIDO BÓRICO\n"
                                     << "Atenção!: Não há movimentação no ano.\n"
                                        "Relatório \"Report1\" de rvprjctBSPOESt gravado em %1/bspoESt-Report1.pdf\n";
         QTest::newRow("with an error") << "falha" << 1 << "" << "Erro na tabela ESTDET.\n";

@@ -19,6 +19,7 @@
 using namespace quenzo;
 using data::Value;
 using test::Installation;
+using test::ranToItsEnd;
 using test::TestDatabase;
 
 namespace {
@@ -164,7 +165,7 @@ private slots:
             suite.stationOf(s);
             for (const QString& routine : {QStringLiteral("balanco"), QStringLiteral("aquisicoes")}) {
                 const test::Finished f = suite.run(routine);
-                QVERIFY2(f.status == 0, qPrintable(f.err));
+                QVERIFY2(ranToItsEnd(f.status), qPrintable(f.err));
             }
             alone_[s.cnpj] = suite.rows(s, kBalanceTables + kAcquisitionTables);
             QVERIFY(alone_[s.cnpj].size() > 20);
@@ -190,7 +191,7 @@ private slots:
         holder.transaction.rollback();
         for (QProcess& p : suite.processes) {
             QVERIFY(p.waitForFinished(60000));
-            QVERIFY2(p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0, qPrintable(failure(p)));
+            QVERIFY2(p.exitStatus() == QProcess::NormalExit && ranToItsEnd(p.exitCode()), qPrintable(failure(p)));
         }
         for (const Store& s : {kA, kB}) QCOMPARE(suite.rows(s, kBalanceTables + kAcquisitionTables), alone_[s.cnpj]);
         QCOMPARE(suite.rows(kC, kBalanceTables + kAcquisitionTables), untouched_);
@@ -229,7 +230,7 @@ private slots:
 
         holder.transaction.rollback();
         QVERIFY(first->waitForFinished(60000));
-        QVERIFY2(first->exitCode() == 0, qPrintable(failure(*first)));
+        QVERIFY2(ranToItsEnd(first->exitCode()), qPrintable(failure(*first)));
         QCOMPARE(suite.rows(kA, tables), ofTables(alone_[kA.cnpj], tables));
     }
 
@@ -246,7 +247,7 @@ private slots:
         holder.transaction.rollback();
 
         const test::Finished again = suite.run(QStringLiteral("balanco"));
-        QVERIFY2(again.status == 0, qPrintable(again.err));
+        QVERIFY2(ranToItsEnd(again.status), qPrintable(again.err));
         QCOMPARE(suite.rows(kA, kBalanceTables), ofTables(alone_[kA.cnpj], kBalanceTables));
     }
 };

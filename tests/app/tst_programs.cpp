@@ -286,6 +286,44 @@ private slots:
         QVERIFY(QDir(pdf).isEmpty());
     }
 
+    // A run that lists something on its consistency panel ends with 4, so
+    // that a scheduled job can tell it from a clean one (0, above).
+    void pendingsEndWith4_data() {
+        QTest::addColumn<QString>("routine");
+        QTest::addColumn<Fill>("more");
+        QTest::addColumn<QString>("listed");  // a line of standard output
+        const QList<Value> unknown = {"01", 2, QDate(2024, 2, 10), "556", "SUBSTANCIA SEM CADASTRO", "000999", "0001", 5, "G", "L2",
+                                      "DISTRIBUIDORA"};
+        const Fill unknownPurchase = {{"NFISCAL", {"ESTACAO", "CODIGO", "DATA", "NOTAFISCAL", "CODIGOFORNECEDOR", "DATARECEBIM"},
+                                       {{"01", 2, QDate(2024, 2, 10), "556", "0001", QDate(2024, 2, 10)}}},
+                                      {"COMPRAS",
+                                       {"ESTACAO", "CODCOMPRA", "DATA", "NOTAFISCAL", "COMPONENTE", "CODIGO", "CODIGOFORNECEDOR", "QUANTIDADE",
+                                        "UNIDADE", "LOTE", "FORNECEDOR"},
+                                       {unknown}}};
+        QTest::newRow("balanco: a description not found") << "balanco" << unknownPurchase << "SUBSTANCIA SEM CADASTRO";
+        QTest::newRow("balanco: a unit without conversion")
+            << "balanco"
+            << Fill{{"NFISCAL", {"ESTACAO", "CODIGO", "DATA", "NOTAFISCAL", "CODIGOFORNECEDOR", "DATARECEBIM"},
+                     {{"01", 2, QDate(2024, 2, 12), "557", "0001", QDate(2024, 2, 12)}}},
+                    {"COMPRAS",
+                     {"ESTACAO", "CODCOMPRA", "DATA", "NOTAFISCAL", "COMPONENTE", "CODIGO", "CODIGOFORNECEDOR", "QUANTIDADE", "UNIDADE", "LOTE",
+                      "FORNECEDOR"},
+                     {{"01", 2, QDate(2024, 2, 12), "557", "FENOBARBITAL", "000123", "0001", 500, "MG", "L2", "DISTRIBUIDORA"}}}}
+            << "G → MG (1 lançamento)";
+        QTest::newRow("aquisicoes: a description not found") << "aquisicoes" << unknownPurchase << "SUBSTANCIA SEM CADASTRO";
+    }
+    void pendingsEndWith4() {
+        QFETCH(QString, routine);
+        QFETCH(Fill, more);
+        QFETCH(QString, listed);
+        Installation at(quarterWithAPurchase(QStringLiteral("Trimestral")) + more);
+        QStringList arguments = {routine, "--pdf", at.dir.filePath(QStringLiteral("pdf"))};
+        if (routine == u"balanco") arguments << "--de" << "01/01/2024" << "--ate" << "31/03/2024";
+        const Finished f = runCli(at, arguments, {"QUENZO_USUARIO=demo", "QUENZO_SENHA=demo"});
+        QVERIFY2(f.out.contains(listed), qPrintable(f.out));
+        QCOMPARE(f.status, 4);
+    }
+
     // A purchase of a controlled substance in the first quarter of 2024,
     // counted at the period start; or a quarter without movements or counts.
     void balancoRunsToItsEnd_data() {
@@ -318,7 +356,7 @@ private slots:
         QCOMPARE(f.status, 0);
         data::Connection suite(at.db.params());
         const auto count = [&](const QString& table) {
-            return suite.query(QStringLiteral("select count(*) from %1 where LOJA = '%2'").arg(table, kLoja)).rows.at(0).at(0).toInt();
+            return suite.query(QStringLiteral("select count(*) from %1 where LOJA = ?").arg(table), {kLoja}).rows.at(0).at(0).toInt();
         };
         QTEST(int(count(QStringLiteral("ESTDET"))), "ledgerRows");
         QTEST(int(count(QStringLiteral("BSPOES"))), "balanceLines");

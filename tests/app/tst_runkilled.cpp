@@ -39,13 +39,16 @@ QStringList writtenBy(const QString& routine) {
     return routine == u"balanco" ? QStringList{"ESTDET", "SALDODET", "BSPOES"} : QStringList{"BSPOAQUI"};
 }
 
-// The rows of `tables` of the stores `where` picks, as sorted texts: every
-// column (the tables have no generated key).
-QStringList rowsOf(const TestDatabase& db, const QStringList& tables, const QString& where) {
+enum class Stores { Only, AllBut };
+
+// The rows of `tables` of the store, or of every other store, as sorted
+// texts: every column (the tables have no generated key).
+QStringList rowsOf(const TestDatabase& db, const QStringList& tables, Stores which, const QString& loja) {
     data::Connection c(db.params());
     QStringList out;
+    const QString condition = which == Stores::Only ? QStringLiteral("LOJA = ?") : QStringLiteral("LOJA <> ?");
     for (const QString& table : tables) {
-        for (const data::Row& r : c.query(QStringLiteral("select * from %1 where %2").arg(table, where)).rows) {
+        for (const data::Row& r : c.query(QStringLiteral("select * from %1 where %2").arg(table, condition), {loja}).rows) {
             QStringList values;
             for (const data::Value& v : r) values << (v.isNull() ? QStringLiteral("<null>") : v.toString());
             out << table + u':' + values.join(u'|');
@@ -54,9 +57,6 @@ QStringList rowsOf(const TestDatabase& db, const QStringList& tables, const QStr
     out.sort();
     return out;
 }
-
-QString store(const QString& loja) { return QStringLiteral("LOJA = '%1'").arg(loja); }
-QString otherStores(const QString& loja) { return QStringLiteral("LOJA <> '%1'").arg(loja); }
 
 QStringList command(const QString& routine, const Installation& at) {
     const QString pdf = at.dir.filePath(QStringLiteral("pdf"));
@@ -132,7 +132,7 @@ private slots:
                      {"SALDODET", {"LOJA", "CODIGO", "COMPONENTE", "SALDOFINAL"}, {{kOther, "9", "OUTRA", 2}}},
                      {"BSPOES", {"LOJA", "DCB", "COMPONENTE", "ESTOQUEFINAL"}, {{kOther, "01234", "OUTRA", "2,0000"}}},
                      {"BSPOAQUI", {"LOJA", "DCB", "COMPONENTE", "QDECOMPRADA"}, {{kOther, "01234", "OUTRA", 1.5}}}});
-        othersBefore = rowsOf(*suite, kWorkTables, otherStores(kLoja));
+        othersBefore = rowsOf(*suite, kWorkTables, Stores::AllBut, kLoja);
         QCOMPARE(othersBefore.size(), 4);
         // What the store's last run left, which an interrupted run must leave whole.
         suite->fill({{"ESTDET", {"LOJA", "CODIGO", "COMPONENTE", "DATA", "QDE", "SALDOANTERIOR", "SALDOFINAL"},
@@ -140,14 +140,14 @@ private slots:
                      {"SALDODET", {"LOJA", "CODIGO", "COMPONENTE", "SALDOFINAL"}, {{kLoja, "8", "ANTIGA", 2.5}}},
                      {"BSPOES", {"LOJA", "DCB", "COMPONENTE", "ESTOQUEFINAL"}, {{kLoja, "04321", "ANTIGA", "2,5000"}}},
                      {"BSPOAQUI", {"LOJA", "DCB", "COMPONENTE", "QDECOMPRADA"}, {{kLoja, "04321", "ANTIGA", 1}}}});
-        storeBefore = rowsOf(*suite, kWorkTables, store(kLoja));
+        storeBefore = rowsOf(*suite, kWorkTables, Stores::Only, kLoja);
         QCOMPARE(storeBefore.size(), 5);
 
         Installation at = install();
         for (const QString routine : {"balanco", "aquisicoes"}) {
             const Finished f = runCli(at, command(routine, at), kLogin);
-            QVERIFY2(f.status == 0, qPrintable(f.err));
-            uninterrupted[routine] = rowsOf(at.db, writtenBy(routine), store(kLoja));
+            QVERIFY2(ranToItsEnd(f.status), qPrintable(f.err));
+            uninterrupted[routine] = rowsOf(at.db, writtenBy(routine), Stores::Only, kLoja);
         }
         QVERIFY(uninterrupted[QStringLiteral("balanco")].size() > 100);
         QVERIFY(!uninterrupted[QStringLiteral("aquisicoes")].isEmpty());
@@ -223,13 +223,13 @@ private slots:
         } else {
             QCOMPARE(p.exitStatus(), QProcess::CrashExit);
         }
-        QCOMPARE(rowsOf(at.db, kWorkTables, store(kLoja)), storeBefore);
-        QCOMPARE(rowsOf(at.db, kWorkTables, otherStores(kLoja)), othersBefore);
+        QCOMPARE(rowsOf(at.db, kWorkTables, Stores::Only, kLoja), storeBefore);
+        QCOMPARE(rowsOf(at.db, kWorkTables, Stores::AllBut, kLoja), othersBefore);
 
         const Finished again = runCli(at, command(routine, at), kLogin);
-        QVERIFY2(again.status == 0, qPrintable(again.err));
-        QCOMPARE(rowsOf(at.db, writtenBy(routine), store(kLoja)), uninterrupted[routine]);
-        QCOMPARE(rowsOf(at.db, kWorkTables, otherStores(kLoja)), othersBefore);
+        QVERIFY2(ranToItsEnd(again.status), qPrintable(again.err));
+        QCOMPARE(rowsOf(at.db, writtenBy(routine), Stores::Only, kLoja), uninterrupted[routine]);
+        QCOMPARE(rowsOf(at.db, kWorkTables, Stores::AllBut, kLoja), othersBefore);
     }
 };
 

@@ -58,6 +58,11 @@ struct Finished {
 // killed) and its two outputs.
 Finished finished(QProcess& process);
 
+// A routine ran to its end: 0, or 4 when it listed something on its
+// consistency panel, as the generated pharmacies' runs always do (they hold
+// descriptions the register lacks).
+inline bool ranToItsEnd(int status) { return status == 0 || status == 4; }
+
 Finished runCli(const Installation& at, const QStringList& arguments, const QStringList& environment = {});
 
 // Reads standard error until it holds `wanted`; what was read stays in `seen`.
