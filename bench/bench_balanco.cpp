@@ -296,7 +296,8 @@ public:
                                    "--usuario", "demo", "--senha", "demo"},
                                   root, root, limit);
         if (r.gaveUp) return r;
-        if (r.status != 0) fail(QStringLiteral("quenzo-cli balanco ended with %1:\n%2").arg(r.status).arg(r.output));
+        // 4: it ran to its end and listed what the generated register lacks.
+        if (r.status != 0 && r.status != 4) fail(QStringLiteral("quenzo-cli balanco ended with %1:\n%2").arg(r.status).arg(r.output));
         data::Connection c(suite.params());
         r.ledgerRows = countOf(c, QStringLiteral("ESTDET"));
         r.balanceLines = countOf(c, QStringLiteral("BSPOES"));
