@@ -6,10 +6,8 @@
 #include "app/reportoutput.h"
 #include "app/terminal.h"
 #include "app/termination.h"
-#include "data/datamodules.h"
-#include "startup/datamodulecreation.h"
-#include "startup/lifecycle.h"
 #include "startup/login.h"
+#include "startup/modulesession.h"
 #include "startup/startupwindow.h"
 
 #include <QDir>
@@ -29,14 +27,10 @@ constexpr std::chrono::milliseconds kGrace{1000};
 
 // Whoever sets it first ends the program: the main thread, or the forced end.
 std::atomic<bool> ending{false};
-// The synchronisation program was asked to close and is still to be started again.
-std::atomic<bool> restartPending{false};
+// The session under way, for the forced end to close.
+std::atomic<startup::ModuleSession*> liveSession{nullptr};
 std::atomic<bool> progressOnTerminal{false};
 std::atomic<bool> routineStarted{false};
-
-void restartSynchronizerOnce() {
-    if (restartPending.exchange(false)) startup::restartSynchronizer(true);
-}
 
 QString interruptedMessage(int signal) {
     return (routineStarted ? QStringLiteral("quenzo-cli: interrompido pelo sinal %1 antes do fim da rotina; o que ela "
@@ -53,7 +47,7 @@ void forceEnd(int signal) {
     if (progressOnTerminal) {
         [[maybe_unused]] const ssize_t cleared = write(STDERR_FILENO, "\r\x1b[K", 4);
     }
-    restartSynchronizerOnce();
+    if (startup::ModuleSession* session = liveSession.load()) session->close();
     endNow(signal, interruptedMessage(signal));
 }
 
@@ -80,32 +74,26 @@ std::optional<QString> credential(const std::optional<QString>& option, const ch
     return ask();
 }
 
-// The module's start-up, login and routine, with the window's panels
-// replaced by the terminal.
+// The module's session driven from the terminal: start-up, login and the
+// routine, the window's panels replaced by the terminal.
 class Session : public startup::StartupWindow, public startup::LoginView {
 public:
-    Session(const CommandLine& command, ConsoleView& view) : command_(command), view_(view) {}
+    Session(const CommandLine& command, ConsoleView& view, startup::ModuleSession& session)
+        : command_(command), view_(view), session_(session) {}
 
     int run() {
-        RunValues run;
-        if (startup::readSettings(run) == startup::SettingsOutcome::Missing) return kStartFailed;
-        data::TDM dm(run.LojaAtual);
-        data::TDM2 dm2;
+        if (session_.readSettings() == startup::SettingsOutcome::Missing) return kStartFailed;
         if (!succeeds([&] {
-                startup::createDataModules(dm, dm2, run, *this);
+                session_.createDataModules(*this);
                 return !closed_;
             }))
             return kStartFailed;
-        if (!startup::applyCutOver(run)) return kStartFailed;
-        startup::setNumberFormats();
-        startup::handOverSynchronizer(run);
-        restartPending = run.SincronizadorAtivo;
-
-        if (!login(dm, run)) return kStartFailed;
+        if (!session_.activate()) return kStartFailed;
+        if (!login()) return kStartFailed;
 
         PdfReports output(view_, command_.pdfFolder.isEmpty() ? QDir::currentPath() : command_.pdfFolder);
-        reports::ReportEngine reports(dm, dm2, output);
-        RoutineContext ctx{run, dm, dm2, view_, reports};
+        session_.useReportOutput(output);
+        RoutineContext ctx = session_.routineContext(view_);
         routineStarted = true;
         if (!succeeds([&] {
                 command_.run(ctx);
@@ -136,7 +124,7 @@ public:
     void showReports() override {}
 
 private:
-    bool login(data::TDM& dm, RunValues& run) {
+    bool login() {
         const std::optional<QString> nome = credential(command_.usuario, "QUENZO_USUARIO", [this] {
             const QString offered = accountName_.isEmpty() ? QString() : QStringLiteral(" [%1]").arg(accountName_);
             std::optional<QString> typed = askOnTerminal(QStringLiteral("Usuário%1: ").arg(offered), true);
@@ -149,7 +137,7 @@ private:
         if (!senha) return missingCredential(QStringLiteral("a senha"), QStringLiteral("--senha"), QStringLiteral("QUENZO_SENHA"));
         nome_ = *nome;
         senha_ = *senha;
-        return succeeds([&] { return startup::Validar_Usuario(dm, run, *this); });
+        return succeeds([&] { return session_.logIn(*this); });
     }
 
     bool missingCredential(const QString& what, const QString& option, const QString& variable) {
@@ -159,6 +147,7 @@ private:
 
     const CommandLine& command_;
     ConsoleView& view_;
+    startup::ModuleSession& session_;
     QString accountName_;
     QString nome_, senha_;
     bool closed_ = false;
@@ -185,17 +174,19 @@ int runCommandLine(const QStringList& arguments, const QList<CommandRoutine>& ro
         break;
     }
 
-    ending = restartPending = routineStarted = false;
+    ending = routineStarted = false;
     const ConsoleView::Terminal terminal = ConsoleView::Terminal::ofStandardError();
     progressOnTerminal = terminal.progress;
     ConsoleView view(terminal);
     platform::ScopedMessageSink messages(view);
     watchTermination({.requested = {}, .forced = forceEnd, .grace = kGrace});
 
+    startup::ModuleSession session;
+    liveSession = &session;
     int status;
     int interruptedBy = 0;
     try {
-        status = Session(command, view).run();
+        status = Session(command, view, session).run();
     } catch (const Interrupted& e) {
         interruptedBy = e.signal();
         status = interruptedStatus(interruptedBy);
@@ -206,7 +197,8 @@ int runCommandLine(const QStringList& arguments, const QList<CommandRoutine>& ro
     }
     view.finish();
     if (interruptedBy) view.notice(interruptedMessage(interruptedBy));
-    restartSynchronizerOnce();
+    session.close();
+    liveSession = nullptr;
     return status;
 }
 

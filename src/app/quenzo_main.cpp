@@ -1,9 +1,8 @@
 #include "app/program.h"
 #include "app/termination.h"
 #include "app/windowapplication.h"
-#include "data/datamodules.h"
 #include "platform/messages.h"
-#include "startup/datamodulecreation.h"
+#include "startup/modulesession.h"
 #include "ui/formrelatadministrativo.h"
 #include "ui/messageboxsink.h"
 
@@ -40,15 +39,12 @@ int main(int argc, char* argv[]) {
 
     ui::MessageBoxSink messages;
     platform::ScopedMessageSink sink(messages);
-    RunValues run;
     try {
-        ui::TFormRelatAdministrativo window(run);
+        startup::ModuleSession session;
+        ui::TFormRelatAdministrativo window(session);
         if (window.settingsMissing()) return 1;
         window.setGatesLifted(options.isSet(liberar));
-        data::TDM DM(run.LojaAtual);
-        data::TDM2 DM2;
-        window.setDataModules(DM, DM2);
-        startup::createDataModules(DM, DM2, run, window);
+        session.createDataModules(window);
         if (window.closedEarly()) return 1;
         window.show();
         return application.exec();

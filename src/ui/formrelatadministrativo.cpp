@@ -103,7 +103,8 @@ QPixmap backgroundPicture(QSize size) {
 
 }  // namespace
 
-TFormRelatAdministrativo::TFormRelatAdministrativo(RunValues& run, QWidget* parent) : QMainWindow(parent), run_(run) {
+TFormRelatAdministrativo::TFormRelatAdministrativo(startup::ModuleSession& session, QWidget* parent)
+    : QMainWindow(parent), session_(session), run_(session.run) {
     setWindowTitle(QStringLiteral("QUENZO - Balanço de Medicamentos Psicoativos e Outros Sujeitos a Controle Especial"));
     client_ = new QWidget(this);
     setCentralWidget(client_);
@@ -116,6 +117,7 @@ TFormRelatAdministrativo::TFormRelatAdministrativo(RunValues& run, QWidget* pare
     });
     buildInnerPanels();
     buildMenu();
+    connectDataModules();
 
     Timer2 = new QTimer(this);
     Timer2->setInterval(kActivityInterval);
@@ -127,7 +129,7 @@ TFormRelatAdministrativo::TFormRelatAdministrativo(RunValues& run, QWidget* pare
     resize(800, 580);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
-    switch (startup::readSettings(run_)) {
+    switch (session_.readSettings()) {
     case startup::SettingsOutcome::Missing: settingsMissing_ = true; return;
     // The window is still created with the values read so far and keeps its own colour.
     case startup::SettingsOutcome::Unreadable: return;
@@ -267,12 +269,11 @@ void TFormRelatAdministrativo::buildMenu() {
     connect(actSair, &QAction::triggered, this, &QWidget::close);
 }
 
-void TFormRelatAdministrativo::setDataModules(data::TDM& dm, data::TDM2& dm2) {
+void TFormRelatAdministrativo::connectDataModules() {
     preview_ = std::make_unique<reports::PreviewOutput>(this);
-    engine_ = std::make_unique<reports::ReportEngine>(dm, dm2, *preview_);
-    if (!reports_) reports_ = engine_.get();
-    dm_ = &dm;
-    dm2_ = &dm2;
+    session_.useReportOutput(*preview_);
+    data::TDM& dm = session_.dm;
+    data::TDM2& dm2 = session_.dm2;
     PainelConfigLivro->setResultSets(dm.DadosGer, dm2.Periodo);
     PainelPeriodo2->setPeriodo(dm2.Periodo);
     dbgrd1->setModel(new ResultSetModel(dm.DadosGer,
@@ -297,12 +298,6 @@ void TFormRelatAdministrativo::gate(const std::function<void()>& routine) {
     routine();
 }
 
-RoutineContext TFormRelatAdministrativo::routineContext() {
-    if (!dm_ || !dm2_ || !reports_)
-        throw Error(QStringLiteral("As rotinas do QUENZO não podem ser executadas: o módulo não foi iniciado por completo."));
-    return {run_, *dm_, *dm2_, *this, *reports_};
-}
-
 void TFormRelatAdministrativo::runRoutine(const Rotina& routine) {
     if (!routine) {
         platform::showMessage(QStringLiteral("Esta rotina ainda não está disponível nesta versão do QUENZO."));
@@ -313,7 +308,7 @@ void TFormRelatAdministrativo::runRoutine(const Rotina& routine) {
     // editor or the period panel writing) works on the same data modules,
     // so it waits until this one ends.
     if (routineRunning_) return;
-    RoutineContext ctx = routineContext();
+    RoutineContext ctx = session_.routineContext(*this);
     routineRunning_ = true;
     setRoutineControlsEnabled(false);
     try {
@@ -435,7 +430,7 @@ void TFormRelatAdministrativo::showReports() {
 }
 
 void TFormRelatAdministrativo::validarUsuario() {
-    if (dm_) startup::Validar_Usuario(*dm_, run_, *this);
+    session_.logIn(*this);
 }
 
 // ---------------------------------------------------------------------------
@@ -455,19 +450,12 @@ bool TFormRelatAdministrativo::event(QEvent* event) {
 
 void TFormRelatAdministrativo::firstActivation() {
     run_.PrimeiraAtivacaoFeita = true;
-    // The column lists are static tables of the data layer: nothing to prepare.
-    if (!startup::applyCutOver(run_)) {
-        // Nothing more is done: asking the synchronisation program to close
-        // now would leave nobody to start it again.
+    if (!session_.activate()) {
         close();
         return;
     }
-    startup::setNumberFormats();
-
     img1->setPixmap(backgroundPicture(client_->size()));
     QCoreApplication::processEvents();
-
-    startup::handOverSynchronizer(run_);
 
     PainelRelatorios->setGeometry(client_->rect());
     PainelRelatorios->hide();
@@ -495,8 +483,8 @@ void TFormRelatAdministrativo::closeEvent(QCloseEvent* event) {
     if (!closing_) {
         closing_ = true;
         Timer2->stop();
-        startup::restartSynchronizer(run_.SincronizadorAtivo);
-        if (dm_) dm_->DadosGer.close();
+        session_.close();
+        session_.dm.DadosGer.close();
     }
     event->accept();
 }

@@ -10,6 +10,7 @@
 #include "reports/routinecontext.h"
 #include "settings/runvalues.h"
 #include "startup/login.h"
+#include "startup/modulesession.h"
 #include "startup/startupwindow.h"
 
 #include <QMainWindow>
@@ -66,18 +67,14 @@ class TFormRelatAdministrativo : public QMainWindow,
     Q_OBJECT
 
 public:
-    // Creation: size and place, the suite settings, the background colour,
-    // the activity timer.
-    explicit TFormRelatAdministrativo(RunValues& run, QWidget* parent = nullptr);
+    // Creation: size and place, the session's suite settings, the
+    // background colour, the activity timer; the panels over the session's
+    // data modules, and reports into the preview.
+    explicit TFormRelatAdministrativo(startup::ModuleSession& session, QWidget* parent = nullptr);
     ~TFormRelatAdministrativo() override;
-
-    // The data modules, created after the window.
-    void setDataModules(data::TDM& dm, data::TDM2& dm2);
     // Routines left empty answer that they are not available, but for the
     // balance run, which is then balance::Montar_Detalhamento_FB.
     void setRotinas(Rotinas rotinas) { rotinas_ = std::move(rotinas); }
-    // Where the routines' reports go (the preview of the report engine).
-    void setReportRunner(reports::ReportRunner& reports) { reports_ = &reports; }
     // Lifted gates let the gated entries run their routines (command-line switch).
     void setGatesLifted(bool lifted) { gatesLifted_ = lifted; }
 
@@ -91,9 +88,6 @@ public:
 
     // Shows the gate message, or runs the routine when the gates are lifted.
     void gate(const std::function<void()>& routine);
-    // What a routine run from the window works with; the data modules and
-    // the report runner must have been given.
-    RoutineContext routineContext();
 
     // "Configurar": the establishment editor filling the client area on the store's row.
     void configurar();
@@ -168,19 +162,16 @@ private:
     void buildLoginPanel(QWidget* client);
     void buildInnerPanels();
     void buildMenu();
+    void connectDataModules();
     void firstActivation();
     void validarUsuario();
     void runRoutine(const Rotina& routine);
     void setRoutineControlsEnabled(bool enabled);
 
+    startup::ModuleSession& session_;
     RunValues& run_;
-    data::TDM* dm_ = nullptr;
-    data::TDM2* dm2_ = nullptr;
     Rotinas rotinas_;
-    // Reports go to the preview, unless another runner was given.
     std::unique_ptr<reports::PreviewOutput> preview_;
-    std::unique_ptr<reports::ReportEngine> engine_;
-    reports::ReportRunner* reports_ = nullptr;
     QWidget* client_;
     QShortcut* escCancela_;
     bool gatesLifted_ = false;

@@ -64,8 +64,8 @@ private slots:
         TestPlatform platform;
         platform::RecordingMessageSink sink;
         platform::ScopedMessageSink scope(sink);
-        RunValues run;
-        TFormRelatAdministrativo window(run);
+        startup::ModuleSession session;
+        TFormRelatAdministrativo window(session);
         QVERIFY(window.settingsMissing());
         QCOMPARE(sink.texts(), QStringList{"Arquivo VELMORA.INI não encontrado. Execute o programa Rendolf.exe para criá-lo."});
     }

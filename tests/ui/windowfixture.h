@@ -6,6 +6,7 @@
 #include "data/datamodules.h"
 #include "platform/messages.h"
 #include "startup/credential.h"
+#include "startup/modulesession.h"
 #include "support/recordingview.h"
 #include "support/testdb.h"
 #include "support/testplatform.h"
@@ -57,12 +58,11 @@ struct Window {
     explicit Window(const QByteArray& settings = kCutOver, const Fill& fill = kUsersAndStore, const Fill& workFill = {})
         : db(TestDatabase::suite(fill)), work(TestDatabase::workArea(workFill)), scope(sink) {
         platform.writeProgramFile(QStringLiteral("VELMORA.INI"), settings);
-        window = std::make_unique<ui::TFormRelatAdministrativo>(run);
+        window = std::make_unique<ui::TFormRelatAdministrativo>(session);
         run.LojaAtual = kLoja;
         dm.sqlcon1.setParams(db.params());
         dm2.SQLConnection1.setParams(work.params());
-        window->setDataModules(dm, dm2);
-        window->setReportRunner(reports);
+        session.useReportRunner(reports);
     }
     ~Window() { window.reset(); }
 
@@ -108,9 +108,10 @@ struct Window {
     platform::RecordingMessageSink sink;
     platform::ScopedMessageSink scope;
     RecordingReports reports;
-    RunValues run;
-    data::TDM dm{run.LojaAtual};
-    data::TDM2 dm2;
+    startup::ModuleSession session;
+    RunValues& run = session.run;
+    data::TDM& dm = session.dm;
+    data::TDM2& dm2 = session.dm2;
     std::unique_ptr<ui::TFormRelatAdministrativo> window;
 };
 

@@ -1,0 +1,39 @@
+#include "startup/modulesession.h"
+
+#include "platform/error.h"
+#include "startup/datamodulecreation.h"
+#include "startup/login.h"
+
+namespace quenzo::startup {
+
+SettingsOutcome ModuleSession::readSettings() { return startup::readSettings(run); }
+
+void ModuleSession::createDataModules(StartupWindow& window) { startup::createDataModules(dm, dm2, run, window); }
+
+bool ModuleSession::activate() {
+    // Nothing more is done after a failed cut-over: asking the
+    // synchronisation program to close would leave nobody to start it again.
+    if (!applyCutOver(run)) return false;
+    setNumberFormats();
+    handOverSynchronizer(run);
+    synchronizerHandedOver_ = run.SincronizadorAtivo;
+    return true;
+}
+
+bool ModuleSession::logIn(LoginView& view) { return Validar_Usuario(dm, run, view); }
+
+void ModuleSession::useReportOutput(reports::ReportOutput& output) {
+    engine_ = std::make_unique<reports::ReportEngine>(dm, dm2, output);
+    reports_ = engine_.get();
+}
+
+RoutineContext ModuleSession::routineContext(platform::RoutineView& view) {
+    if (!reports_) throw Error(QStringLiteral("As rotinas do QUENZO não podem ser executadas: o módulo não foi iniciado por completo."));
+    return {run, dm, dm2, view, *reports_};
+}
+
+void ModuleSession::close() {
+    if (synchronizerHandedOver_.exchange(false)) restartSynchronizer(true);
+}
+
+}  // namespace quenzo::startup
