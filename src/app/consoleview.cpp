@@ -77,6 +77,7 @@ void ConsoleView::hideProgress() {
 
 void ConsoleView::setProgressMaximum(int maximum) {
     maximum_ = maximum;
+    newGauge_ = true;
     update();
 }
 
@@ -87,7 +88,14 @@ void ConsoleView::setProgressPosition(int position) {
 
 void ConsoleView::setProgressText(const QString& text) {
     text_ = text;
-    update();
+    // A phase opens a new gauge and is drawn at once, however short it is;
+    // the texts a phase changes as it goes wait for the next redraw.
+    if (newGauge_ && lineWanted()) {
+        newGauge_ = false;
+        draw();
+    } else {
+        update();
+    }
 }
 
 void ConsoleView::clearConsistency() {

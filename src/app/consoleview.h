@@ -82,6 +82,7 @@ private:
     qint64 startedMs_ = -1;
     qint64 drawnMs_ = -1;
     bool lineShown_ = false;
+    bool newGauge_ = false;  // a maximum was set and its phase's text is still to come
     QStringList consistency_;
     qsizetype consistencyPrinted_ = 0;
     bool consistencyShown_ = false;

@@ -188,6 +188,27 @@ private slots:
                           drawn(app::progressLine(QStringLiteral("Pesquisando compras"), 99, 100, 100, 80)) + kClear);
     }
 
+    // A phase is drawn as soon as it opens its gauge, however short it is;
+    // the texts it changes as it goes wait for the next redraw.
+    void aNewPhaseIsDrawnAtOnce() {
+        FakeTerminal t;
+        QString err;
+        {
+            Captured c;
+            app::ConsoleView view(t.terminal());
+            view.showProgress();
+            t.now = 10;
+            view.setProgressMaximum(5);
+            view.setProgressText(QStringLiteral("Gravando estoque detalhado"));
+            t.now = 20;
+            view.setProgressText(QStringLiteral("Pedido 01.2"));
+            view.finish();
+            err = c.err();
+        }
+        QCOMPARE(err, drawn(app::progressLine({}, 0, 0, 0, 80)) +
+                          drawn(app::progressLine(QStringLiteral("Gravando estoque detalhado"), 0, 5, 10, 80)) + kClear);
+    }
+
     void nothingOfProgressWithoutATerminal() {
         FakeTerminal t;
         Captured c;
