@@ -1,7 +1,6 @@
 #include "balance/prologue.h"
 
 #include "balance/runstate.h"
-#include "balance/storequeries.h"
 
 #include "data/datamodules.h"
 #include "platform/messages.h"
@@ -14,7 +13,7 @@ namespace {
 // The form kind and quarter of the store's establishment record; the run
 // goes on without them when the record is missing.
 void readEstablishment(RunState& s, data::ResultSet& dadosGer) {
-    openEstablishment(dadosGer, s.loja);
+    data::openEstablishmentRecord(dadosGer, s.loja);
     if (dadosGer.asString(u"CGC") != s.loja) {
         platform::showMessage(QStringLiteral("(1) Erro na tabela DADOSGER. CNPJ ") + s.loja + QStringLiteral(" não encontrado."));
     } else {

@@ -185,11 +185,7 @@ struct Pharmacy {
     RoutineContext context(ReportRunner& runner) { return RoutineContext{run, dm, dm2, view, runner}; }
 
     // The data as the routines leave it open for their reports.
-    void openDadosGer() {
-        dm.DadosGer.close();
-        dm.DadosGer.setCommandText(select(QStringLiteral("DADOSGER"), QStringLiteral("where CGC = '%1'").arg(kLoja)));
-        dm.DadosGer.open();
-    }
+    void openDadosGer() { data::openEstablishmentRecord(dm.DadosGer, kLoja); }
     void openBalance() {
         dm.BSPOES.setCommandText(select(QStringLiteral("BSPOES"), QStringLiteral("where LOJA = '%1' order by Componente").arg(kLoja)));
         dm.BSPOES.open();
@@ -453,7 +449,8 @@ private slots:
         QCOMPARE(reports.runs[0].layoutFile, QStringLiteral("bspocapa.rav"));
         QCOMPARE(reports.runs[0].report, QStringLiteral("report1"));
         QCOMPARE(firmaAtRun, QStringLiteral("Farmácia D'Ávila"));
-        QVERIFY(p.dm.DadosGer.commandText().endsWith(QStringLiteral("from DADOSGER where CGC = '%1'").arg(kLoja)));
+        QVERIFY(p.dm.DadosGer.commandText().endsWith(QStringLiteral("from DADOSGER where CGC = ?")));
+        QCOMPARE(p.dm.DadosGer.params(), QList<Value>{kLoja});
         QVERIFY(p.dm.DadosGer.isOpen());
     }
 
