@@ -1,7 +1,5 @@
 #include "data/datamodules.h"
 
-#include "platform/text.h"
-
 namespace quenzo::data {
 
 namespace {
@@ -80,41 +78,31 @@ TDM::TDM(const QString& lojaAtual)
 }
 
 void TDM::reloadOrderDetails() {
-    const QString e = escapeQuotes(cdsPedidos.asString(u"ESTACAO"));
-    const QString n = cdsPedidos.asString(u"NPEDIDO");
+    const QList<Value> order = {cdsPedidos.value(u"ESTACAO"), cdsPedidos.value(u"NPEDIDO")};
     cdsEntregar.close();
-    cdsEntregar.setCommandText(QStringLiteral("Select ") + table(u"ENTREGAR").columnList() +
-                               QStringLiteral(" from ENTREGAR where ESTACAO = '") + e + QStringLiteral("' and PEDIDO = ") + n);
+    cdsEntregar.setCommandText(allRows(QStringLiteral("ENTREGAR")) + QStringLiteral(" where ESTACAO = ? and PEDIDO = ?"), order);
     cdsEntregar.open();
     cdsItens.close();
-    cdsItens.setCommandText(QStringLiteral("Select ") + table(u"ITENS").columnList() +
-                            QStringLiteral(" from ITENS where ESTACAO = '") + e + QStringLiteral("' and NPEDIDO = ") + n);
+    cdsItens.setCommandText(allRows(QStringLiteral("ITENS")) + QStringLiteral(" where ESTACAO = ? and NPEDIDO = ?"), order);
     cdsItens.open();
     cdsPediform.close();
-    cdsPediform.setCommandText(QStringLiteral("Select ") + table(u"PEDIFORM").columnList() +
-                               QStringLiteral(" from PEDIFORM where ESTACAO = '") + e + QStringLiteral("' and NPEDIDO = ") + n +
-                               QStringLiteral(" order by NFORMULA"));
+    cdsPediform.setCommandText(allRows(QStringLiteral("PEDIFORM")) + QStringLiteral(" where ESTACAO = ? and NPEDIDO = ? order by NFORMULA"),
+                               order);
     cdsPediform.open();
 }
 
 void TDM::reloadFormulaComponents() {
-    const QString e = escapeQuotes(cdsPediform.asString(u"ESTACAO"));
-    const QString n = cdsPediform.asString(u"NPEDIDO");
-    const QString f = cdsPediform.asString(u"NFORMULA");
     cdsCompedid.close();
-    cdsCompedid.setCommandText(QStringLiteral("Select ") + table(u"COMPEDID").columnList() +
-                               QStringLiteral(" from COMPEDID where ESTACAO = '") + e + QStringLiteral("' and NPEDIDO = ") + n +
-                               QStringLiteral(" and NFORMULA = ") + f + QStringLiteral(" order by NFORMULA, ORDEM"));
+    cdsCompedid.setCommandText(allRows(QStringLiteral("COMPEDID")) +
+                                   QStringLiteral(" where ESTACAO = ? and NPEDIDO = ? and NFORMULA = ? order by NFORMULA, ORDEM"),
+                               {cdsPediform.value(u"ESTACAO"), cdsPediform.value(u"NPEDIDO"), cdsPediform.value(u"NFORMULA")});
     cdsCompedid.open();
 }
 
 void TDM::reloadPurchaseLines() {
-    const QString nf = escapeQuotes(NFiscal.asString(u"NOTAFISCAL"));
-    const QString cf = escapeQuotes(NFiscal.asString(u"CODIGOFORNECEDOR"));
     Compras.close();
-    Compras.setCommandText(QStringLiteral("Select ") + table(u"COMPRAS").columnList() +
-                           QStringLiteral(" from COMPRAS where NOTAFISCAL = '") + nf + QStringLiteral("' AND CODIGOFORNECEDOR = '") +
-                           cf + u'\'');
+    Compras.setCommandText(allRows(QStringLiteral("COMPRAS")) + QStringLiteral(" where NOTAFISCAL = ? AND CODIGOFORNECEDOR = ?"),
+                           {NFiscal.value(u"NOTAFISCAL"), NFiscal.value(u"CODIGOFORNECEDOR")});
     Compras.open();
 }
 

@@ -318,9 +318,7 @@ private slots:
         QCOMPARE(column(dm.cdsPediform, QStringLiteral("NFORMULA")), (QStringList{"1", "2"}));
         dm.cdsPediform.first();
         QCOMPARE(column(dm.cdsCompedid, QStringLiteral("COMPONENTE")), (QStringList{"A0", "A1"}));
-        QCOMPARE(dm.cdsCompedid.commandText(),
-                 QStringLiteral("Select ") + table(u"COMPEDID").columnList() +
-                     QStringLiteral(" from COMPEDID where ESTACAO = '01' and NPEDIDO = 1 and NFORMULA = 1 order by NFORMULA, ORDEM"));
+        QCOMPARE(dm.cdsCompedid.params(), (QList<Value>{"01", 1, 1}));
 
         // An order without formulas: formulas open and empty, components closed.
         dm.cdsPedidos.next();
@@ -328,8 +326,7 @@ private slots:
         QVERIFY(dm.cdsPediform.isEmpty());
         QVERIFY(!dm.cdsCompedid.isOpen());
         QCOMPARE(column(dm.cdsItens, QStringLiteral("DESCRICAO")), (QStringList{"ITEM X"}));
-        QCOMPARE(dm.cdsItens.commandText(), QStringLiteral("Select ") + table(u"ITENS").columnList() +
-                                                QStringLiteral(" from ITENS where ESTACAO = '01' and NPEDIDO = 2"));
+        QCOMPARE(dm.cdsItens.params(), (QList<Value>{"01", 2}));
 
         // A station code holding a quote is looked up like any other.
         dm.cdsPedidos.next();
@@ -368,8 +365,7 @@ private slots:
         QCOMPARE(column(dm.Compras, QStringLiteral("COMPONENTE")), (QStringList{"L1"}));
         dm.NFiscal.next();
         QCOMPARE(dm.Compras.recordCount(), 2);
-        QCOMPARE(dm.Compras.commandText(), QStringLiteral("Select ") + table(u"COMPRAS").columnList() +
-                                               QStringLiteral(" from COMPRAS where NOTAFISCAL = '200' AND CODIGOFORNECEDOR = '0007'"));
+        QCOMPARE(dm.Compras.params(), (QList<Value>{"200", "0007"}));
         dm.NFiscal.close();
         QVERIFY(!dm.Compras.isOpen());
     }
