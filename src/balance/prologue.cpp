@@ -1,10 +1,10 @@
 #include "balance/prologue.h"
 
+#include "balance/periodo.h"
 #include "balance/runstate.h"
 
 #include "data/datamodules.h"
 #include "platform/messages.h"
-#include "platform/text.h"
 
 namespace quenzo::balance {
 
@@ -30,13 +30,7 @@ void readPeriod(RunState& s, data::ResultSet& periodo) {
     s.periodStart = periodo.asDate(u"DATAINICIAL");
     s.periodEnd = periodo.asDate(u"DATAFINAL");
     periodo.close();
-    if (!s.periodStart.isValid() || !s.periodEnd.isValid())
-        throw Error(QStringLiteral("O período do balanço não foi informado: preencha a Data Inicial e a Data Final."));
-    // A period ending before it starts selects nothing: the run would clear
-    // the store's ledger and balance lines and leave an empty balance.
-    if (s.periodEnd < s.periodStart)
-        throw Error(QStringLiteral("O período do balanço termina (%1) antes de começar (%2): corrija a Data Inicial e a Data Final.")
-                        .arg(formatDateTime(u"dd/mm/yyyy", s.periodEnd), formatDateTime(u"dd/mm/yyyy", s.periodStart)));
+    checkPeriod(s.periodStart, s.periodEnd, QStringLiteral("informe a Data Inicial e a Data Final."));
 }
 
 int countOf(RunState& s, Reader& reader, const QString& sql) {
