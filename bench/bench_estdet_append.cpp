@@ -42,8 +42,9 @@ int main(int argc, char* argv[]) {
     TDM dm(kLoja);
     dm.sqlcon1.setParams(appendDb.params());
     ResultSet& e = dm.EstDet;
-    e.setCommandText(QStringLiteral("Select ") + table(u"ESTDET").columnList() + QStringLiteral(" from ESTDET where LOJA = '") +
-                     kLoja + QStringLiteral("' order by COMPONENTE, DATA"));
+    e.setCommandText(
+        QStringLiteral("Select ") + table(u"ESTDET").columnList() + QStringLiteral(" from ESTDET where LOJA = ? order by COMPONENTE, DATA"),
+        {kLoja});
     e.open();
 
     // Alternating blocks, so that whatever else the machine does weighs on both alike.

@@ -57,8 +57,9 @@ int main(int argc, char* argv[]) {
     TDM dm(kLoja);
     dm.sqlcon1.setParams(walkDb.params());
     ResultSet& e = dm.EstDet;
-    e.setCommandText(QStringLiteral("Select ") + table(u"ESTDET").columnList() + QStringLiteral(" from ESTDET where LOJA = '") +
-                     kLoja + QStringLiteral("' order by COMPONENTE, DATA"));
+    e.setCommandText(
+        QStringLiteral("Select ") + table(u"ESTDET").columnList() + QStringLiteral(" from ESTDET where LOJA = ? order by COMPONENTE, DATA"),
+        {kLoja});
 
     // The two run in alternating blocks, so that whatever else the machine
     // does weighs on both alike.

@@ -23,9 +23,9 @@ struct Suite {
 
 Value one(Connection c, const QString& sql, const QList<Value>& params = {}) { return c.query(sql, params).rows.at(0).at(0); }
 
+// The store's ledger: its code is bound as the first parameter.
 QString estdetOrdered() {
-    return QStringLiteral("Select ") + table(u"ESTDET").columnList() + QStringLiteral(" from ESTDET where LOJA = '") + kLoja +
-           QStringLiteral("' order by COMPONENTE, DATA");
+    return QStringLiteral("Select ") + table(u"ESTDET").columnList() + QStringLiteral(" from ESTDET where LOJA = ? order by COMPONENTE, DATA");
 }
 
 QStringList column(ResultSet& r, const QString& field) {
@@ -55,7 +55,7 @@ private slots:
     void appendedLedgerRowGetsTheStoreAndKeepsItsPosition() {
         Suite s({{"ESTDET", {"LOJA", "COMPONENTE", "DATA"}, {{kLoja, "B", QDate(2024, 1, 2)}, {kLoja, "C", QDate(2024, 1, 3)}}}});
         ResultSet& e = s.dm.EstDet;
-        e.setCommandText(estdetOrdered());
+        e.setCommandText(estdetOrdered(), {kLoja});
         e.open();
         e.append();
         QCOMPARE(e.asString(u"LOJA"), kLoja);
@@ -155,7 +155,7 @@ private slots:
             if (reversed) std::reverse(written.begin(), written.end());
             Suite s({{"ESTDET", {"LOJA", "COMPONENTE", "DATA", "ENTRADASAIDA", "HISTORICO", "QDE"}, written}});
             ResultSet& e = s.dm.EstDet;
-            e.setCommandText(estdetOrdered());
+            e.setCommandText(estdetOrdered(), {kLoja});
             e.open();
             const auto order = [&] {
                 QStringList out;
@@ -375,7 +375,7 @@ private slots:
     void plainQueriesAndTheirCaches() {
         Suite s({{"BSPOAQUI", {"LOJA", "COMPONENTE", "DATANF"}, {{kLoja, "B", QDate(2024, 2, 1)}, {kLoja, "A", QDate(2024, 1, 1)}}}});
         TDM& dm = s.dm;
-        dm.SQLQuery1.setCommandText(QStringLiteral("Select Count(*) as QDEREG from BSPOAQUI where LOJA = '") + kLoja + u'\'');
+        dm.SQLQuery1.setCommandText(QStringLiteral("Select Count(*) as QDEREG from BSPOAQUI where LOJA = ?"), {kLoja});
         dm.SQLQuery1.open();
         QCOMPARE(dm.SQLQuery1.asInteger(u"QDEREG"), 2);
         s.other().execute(QStringLiteral("insert into BSPOAQUI (LOJA) values ('x')"));
@@ -387,8 +387,9 @@ private slots:
         QCOMPARE(dm.SQLQuery1.asInteger(u"QDEREG"), 3);
         QVERIFY_THROWS_EXCEPTION(DbError, dm.SQLQuery1.edit());
 
-        dm.qryAquisicoes.setCommandText(QStringLiteral("Select ") + table(u"BSPOAQUI").columnList() + QStringLiteral(" from BSPOAQUI where LOJA = '") +
-                                        kLoja + QStringLiteral("' order by DataNF,Componente"));
+        dm.qryAquisicoes.setCommandText(
+            QStringLiteral("Select ") + table(u"BSPOAQUI").columnList() + QStringLiteral(" from BSPOAQUI where LOJA = ? order by DataNF,Componente"),
+            {kLoja});
         dm.qryBSPOAqui.open();
         QCOMPARE(column(dm.qryBSPOAqui, QStringLiteral("COMPONENTE")), (QStringList{"A", "B"}));
     }

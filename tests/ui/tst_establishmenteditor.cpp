@@ -294,7 +294,7 @@ private slots:
         Editor w;
         w.setRecord(QStringLiteral("2025"), QStringLiteral("Anual"), QString());
         // Another station changes the row meanwhile: the write no longer finds it as read.
-        data::Connection(w.db.params()).execute(QStringLiteral("update DADOSGER set FIRMA = 'Outra estação' where CGC = '%1'").arg(kLoja));
+        data::Connection(w.db.params()).execute(QStringLiteral("update DADOSGER set FIRMA = ? where CGC = ?"), {"Outra estação", kLoja});
         w.fechar();
         QCOMPARE(w.sink.messages.size(), 1);
         QCOMPARE(w.sink.messages[0].icon, platform::Icon::Error);
