@@ -43,13 +43,6 @@ struct AcquisitionLine {
     QDate data;
 };
 
-void openStoreRecord(data::ResultSet& dadosGer, const QString& loja) {
-    dadosGer.close();
-    dadosGer.setCommandText(QStringLiteral("Select ") + data::table(u"DADOSGER").columnList() + QStringLiteral(" from DADOSGER where CGC = ?"),
-                            {loja});
-    dadosGer.open();
-}
-
 bool onStoreRecord(data::ResultSet& dadosGer, const QString& loja) {
     return !dadosGer.isEmpty() && dadosGer.asString(u"CGC") == loja;
 }
@@ -70,7 +63,7 @@ void openEditorToComplete(RoutineContext& ctx, const QString& column) {
     platform::showMessage(QStringLiteral("Favor informar os dados corretos para a geração do relatório"), QStringLiteral("Atenção"));
     ctx.view.showEstablishmentEditor();
     data::ResultSet& dadosGer = ctx.dm.DadosGer;
-    openStoreRecord(dadosGer, ctx.run.LojaAtual);
+    data::openEstablishmentRecord(dadosGer, ctx.run.LojaAtual);
     if (onStoreRecord(dadosGer, ctx.run.LojaAtual)) dadosGer.edit();
     else dadosGer.append();
     ctx.view.focusEditorField(column);
@@ -222,12 +215,8 @@ void build(RoutineContext& ctx, const FormRecord& f) {
     aquisicoes.open();
     ctx.dm.qryBSPOAqui.close();
     ctx.dm.qryBSPOAqui.open();
-    data::ResultSet& dadosGer = ctx.dm.qryDadosGer;
-    dadosGer.close();
-    dadosGer.setCommandText(QStringLiteral("Select ") + data::table(u"DADOSGER").columnList() + QStringLiteral(" from DADOSGER where CGC = ?"),
-                            {loja});
-    dadosGer.open();
-    openStoreRecord(ctx.dm.DadosGer, loja);
+    data::openEstablishmentRecord(ctx.dm.qryDadosGer, loja);
+    data::openEstablishmentRecord(ctx.dm.DadosGer, loja);
 
     const bool anyLine = !ctx.dm.qryBSPOAqui.isEmpty();
     if (f.anual()) {
@@ -245,7 +234,7 @@ void build(RoutineContext& ctx, const FormRecord& f) {
 void balancoAquisicoes(RoutineContext& ctx) {
     const QString& loja = ctx.run.LojaAtual;
     data::ResultSet& dadosGer = ctx.dm.DadosGer;
-    openStoreRecord(dadosGer, loja);
+    data::openEstablishmentRecord(dadosGer, loja);
     FormRecord f;
     if (onStoreRecord(dadosGer, loja))
         f = {dadosGer.asString(u"ANUALTRIMESTRAL").left(10), dadosGer.asString(u"TRIMESTRE").left(10),

@@ -100,9 +100,12 @@ RoutineRun prepareBalanco(const QCommandLineParser& parser) {
     if (de) {
         const QDate inicio = dateOption(parser, QStringLiteral("de"));
         periodo.emplace(inicio, dateOption(parser, QStringLiteral("ate")));
-        if (periodo->first > periodo->second)
-            throw UsageError(QStringLiteral("O período termina (--ate %1) antes de começar (--de %2).")
-                                 .arg(parser.value(QStringLiteral("ate")), parser.value(QStringLiteral("de"))));
+        // Refused before anything runs: such a period is never stored.
+        try {
+            balance::checkPeriod(periodo->first, periodo->second, QStringLiteral("corrija --de e --ate."));
+        } catch (const Error& e) {
+            throw UsageError(e.message());
+        }
     }
     return [periodo](RoutineContext& ctx) { calcularBalanco(ctx, periodo); };
 }
@@ -206,12 +209,8 @@ void calcularBalanco(RoutineContext& ctx, const std::optional<std::pair<QDate, Q
         p.open();
         const QDate inicio = p.asDate(u"DATAINICIAL"), fim = p.asDate(u"DATAFINAL");
         p.close();
-        if (!inicio.isValid() || !fim.isValid())
-            throw Error(QStringLiteral("Não há um período gravado: informe as datas com --de e --ate."));
-        // A period that ends before it starts would give a balance without movements.
-        if (inicio > fim)
-            throw Error(QStringLiteral("O período gravado termina (%1) antes de começar (%2): informe as datas com --de e --ate.")
-                            .arg(fim.toString(QStringLiteral("dd/MM/yyyy")), inicio.toString(QStringLiteral("dd/MM/yyyy"))));
+        // The run checks it again; here the remedy names the options.
+        balance::checkPeriod(inicio, fim, QStringLiteral("informe as datas com --de e --ate."));
     }
     balance::Montar_Detalhamento_FB(ctx);
 }

@@ -13,7 +13,7 @@ void balanceReport(RunState& s, RoutineContext& ctx) {
     data::ResultSet& lines = ctx.dm.BSPOES;
     openStoreLines(lines, s.loja);
     // Stays open for the report's header, and after it.
-    openEstablishment(ctx.dm.DadosGer, s.loja);
+    data::openEstablishmentRecord(ctx.dm.DadosGer, s.loja);
     // The form kind as the establishment editor stores it and derives the
     // period from: exactly "Anual" is a year, anything else a quarter.
     const bool annual = s.formKind == u"Anual";

@@ -2,6 +2,7 @@
 
 #include "data/resultset.h"
 #include "platform/error.h"
+#include "platform/text.h"
 
 #include <QStringList>
 
@@ -29,6 +30,13 @@ PeriodoDoExercicio periodoDoExercicio(const QString& anualTrimestral, const QStr
     if (anual) return {true, false, QDate(year, 1, 1), QDate(year, 12, 31)};
     const QDate start(year, int(quarter) * 3 + 1, 1);
     return {true, false, start, start.addMonths(3).addDays(-1)};
+}
+
+void checkPeriod(const QDate& inicio, const QDate& fim, const QString& remedy) {
+    if (!inicio.isValid() || !fim.isValid()) throw Error(QStringLiteral("Não há um período gravado: ") + remedy);
+    if (fim < inicio)
+        throw Error(QStringLiteral("O período do balanço termina (%1) antes de começar (%2): %3")
+                        .arg(formatDateTime(u"dd/mm/yyyy", fim), formatDateTime(u"dd/mm/yyyy", inicio), remedy));
 }
 
 void abrirPeriodo(data::ResultSet& periodo) {

@@ -23,6 +23,13 @@ struct PeriodoDoExercicio {
 // the invoices of it.
 PeriodoDoExercicio periodoDoExercicio(const QString& anualTrimestral, const QString& trimestre, const QString& exercicio);
 
+// The rule of a balance's period: both dates given, the start not after the
+// end. A run without them, or over a period ending before it starts, would
+// clear the store's ledger and balance lines and then fail or leave an empty
+// balance. Throws Error saying what is wrong, ended by `remedy`: what the
+// user does about it where the dates come from.
+void checkPeriod(const QDate& inicio, const QDate& fim, const QString& remedy);
+
 // Opens the reporting period for editing: its first row, or a new row when
 // PERIODO has none.
 void abrirPeriodo(data::ResultSet& periodo);

@@ -1,11 +1,10 @@
 #include "balance/prologue.h"
 
+#include "balance/periodo.h"
 #include "balance/runstate.h"
-#include "balance/storequeries.h"
 
 #include "data/datamodules.h"
 #include "platform/messages.h"
-#include "platform/text.h"
 
 namespace quenzo::balance {
 
@@ -14,7 +13,7 @@ namespace {
 // The form kind and quarter of the store's establishment record; the run
 // goes on without them when the record is missing.
 void readEstablishment(RunState& s, data::ResultSet& dadosGer) {
-    openEstablishment(dadosGer, s.loja);
+    data::openEstablishmentRecord(dadosGer, s.loja);
     if (dadosGer.asString(u"CGC") != s.loja) {
         platform::showMessage(QStringLiteral("(1) Erro na tabela DADOSGER. CNPJ ") + s.loja + QStringLiteral(" não encontrado."));
     } else {
@@ -31,13 +30,7 @@ void readPeriod(RunState& s, data::ResultSet& periodo) {
     s.periodStart = periodo.asDate(u"DATAINICIAL");
     s.periodEnd = periodo.asDate(u"DATAFINAL");
     periodo.close();
-    if (!s.periodStart.isValid() || !s.periodEnd.isValid())
-        throw Error(QStringLiteral("O período do balanço não foi informado: preencha a Data Inicial e a Data Final."));
-    // A period ending before it starts selects nothing: the run would clear
-    // the store's ledger and balance lines and leave an empty balance.
-    if (s.periodEnd < s.periodStart)
-        throw Error(QStringLiteral("O período do balanço termina (%1) antes de começar (%2): corrija a Data Inicial e a Data Final.")
-                        .arg(formatDateTime(u"dd/mm/yyyy", s.periodEnd), formatDateTime(u"dd/mm/yyyy", s.periodStart)));
+    checkPeriod(s.periodStart, s.periodEnd, QStringLiteral("informe a Data Inicial e a Data Final."));
 }
 
 int countOf(RunState& s, Reader& reader, const QString& sql) {

@@ -28,8 +28,4 @@ void openStoreLines(data::ResultSet& bspoes, const QString& loja) {
     reopen(bspoes, selectFrom(u"BSPOES", QStringLiteral("where LOJA = ? order by Componente")), loja);
 }
 
-void openEstablishment(data::ResultSet& dadosGer, const QString& loja) {
-    reopen(dadosGer, selectFrom(u"DADOSGER", QStringLiteral("where CGC = ?")), loja);
-}
-
 }  // namespace quenzo::balance

@@ -19,7 +19,5 @@ QString selectFrom(QStringView table, const QString& rest);
 void openStoreLedger(data::ResultSet& estDet, const QString& loja);
 // The store's balance lines by COMPONENTE.
 void openStoreLines(data::ResultSet& bspoes, const QString& loja);
-// The store's establishment record.
-void openEstablishment(data::ResultSet& dadosGer, const QString& loja);
 
 }  // namespace quenzo::balance

@@ -16,7 +16,7 @@ void visualizarBalanco(RoutineContext& ctx) {
     // The record stays open on the store: the forms print the
     // establishment in their header.
     data::ResultSet& dadosGer = ctx.dm.DadosGer;
-    openEstablishment(dadosGer, loja);
+    data::openEstablishmentRecord(dadosGer, loja);
     QString formKind, quarter;
     if (dadosGer.asString(u"CGC") == loja) {
         formKind = dadosGer.asString(u"ANUALTRIMESTRAL").left(10);
@@ -53,7 +53,7 @@ void visualizarDetalhamento(RoutineContext& ctx) {
         openStoreLedger(ledger, ctx.run.LojaAtual);
         ledger.first();
     }
-    openEstablishment(ctx.dm.DadosGer, ctx.run.LojaAtual);
+    data::openEstablishmentRecord(ctx.dm.DadosGer, ctx.run.LojaAtual);
     ctx.reports.run(reports::rvprjctEstDet, QStringLiteral("Report1"));
     ledger.close();
 }

@@ -44,6 +44,12 @@ TDM::TDM(const QString& lojaAtual)
     DadosGer.onNewRecord = storeCodeInto(QStringLiteral("CGC"), lojaAtual_);
 }
 
+void openEstablishmentRecord(ResultSet& dadosGer, const QString& loja) {
+    dadosGer.close();
+    dadosGer.setCommandText(allRows(QStringLiteral("DADOSGER")) + QStringLiteral(" where CGC = ?"), {loja});
+    dadosGer.open();
+}
+
 TDM2::TDM2() : Periodo(QStringLiteral("Periodo"), SQLConnection1, &table(u"PERIODO"), allRows(QStringLiteral("PERIODO"))) {
     Periodo.afterPost = applyRule;
 }

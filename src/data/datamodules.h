@@ -37,4 +37,9 @@ public:
     ResultSet Periodo;
 };
 
+// Opens `dadosGer` (DadosGer, or a plain query over DADOSGER) on the
+// establishment record of the store `loja`, its one row or none. It is
+// closed first: a change not yet posted is dropped.
+void openEstablishmentRecord(ResultSet& dadosGer, const QString& loja);
+
 }  // namespace quenzo::data

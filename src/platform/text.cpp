@@ -9,12 +9,6 @@ QString upperAZ(QStringView text) {
     return out;
 }
 
-QString escapeQuotes(QStringView text) {
-    QString out = text.toString();
-    out.replace(u'\'', QStringLiteral("''"));
-    return out;
-}
-
 QString formatDateTime(QStringView pattern, const QDate& date, const QTime& time) {
     auto two = [](int n) { return QStringLiteral("%1").arg(n % 100, 2, 10, QLatin1Char('0')); };
     QString out;

@@ -10,10 +10,6 @@ namespace quenzo {
 // other characters stay as they are.
 QString upperAZ(QStringView text);
 
-// The text with every single quote doubled, for use between the quotes of an
-// SQL literal.
-QString escapeQuotes(QStringView text);
-
 // Date and time patterns of the suite: dd, mm, yy, yyyy for the date; hh, nn,
 // ss for the time; every other character is copied. The date separator "/"
 // and time separator ":" are those of the module's Brazilian settings.

@@ -3,18 +3,8 @@
 #include "data/datamodules.h"
 #include "data/tables.h"
 #include "platform/messages.h"
-#include "platform/text.h"
 
 namespace quenzo::reports {
-
-namespace {
-
-QString storeQuery(const QString& lojaAtual) {
-    return QStringLiteral("Select ") + data::table(u"DADOSGER").columnList() + QStringLiteral(" from DADOSGER where CGC = '") +
-           escapeQuotes(lojaAtual) + u'\'';
-}
-
-}  // namespace
 
 void imprimirCapa(RoutineContext& context) {
     data::ResultSet& dadosGer = context.dm.DadosGer;
@@ -30,9 +20,7 @@ void imprimirCapa(RoutineContext& context) {
                                       .arg(e.message()),
                                   QStringLiteral("Atenção"), platform::Icon::Warning);
     }
-    dadosGer.close();
-    dadosGer.setCommandText(storeQuery(context.run.LojaAtual));
-    dadosGer.open();
+    data::openEstablishmentRecord(dadosGer, context.run.LojaAtual);
     context.reports.run(rvprjctBspoCapa, QStringLiteral("report1"));
 }
 
@@ -46,14 +34,17 @@ void abrirObservacoes(RoutineContext& context) {
         anualTrimestral = record.rows[0][1].toString();
         trimestre = record.rows[0][2].toString();
     }
-    QString sql = QStringLiteral("Select ") + data::table(u"OBSBSPO").columnList() + QStringLiteral(" from OBSBSPO where LOJA = '") +
-                  escapeQuotes(loja) + QStringLiteral("' and EXERCICIO = '") + escapeQuotes(exercicio) +
-                  QStringLiteral("' and ANUALTRIMESTRAL = '") + escapeQuotes(anualTrimestral) + u'\'';
-    if (anualTrimestral != u"Anual") sql += QStringLiteral(" and TRIMESTRE = '") + escapeQuotes(trimestre) + u'\'';
+    QString sql = QStringLiteral("Select ") + data::table(u"OBSBSPO").columnList() +
+                  QStringLiteral(" from OBSBSPO where LOJA = ? and EXERCICIO = ? and ANUALTRIMESTRAL = ?");
+    QList<data::Value> params = {loja, exercicio, anualTrimestral};
+    if (anualTrimestral != u"Anual") {
+        sql += QStringLiteral(" and TRIMESTRE = ?");
+        params << trimestre;
+    }
     sql += QStringLiteral(" order by NUMOBS");
     data::ResultSet& obs = context.dm.ObsBSPO;
     obs.close();
-    obs.setCommandText(sql);
+    obs.setCommandText(sql, params);
     obs.open();
 }
 

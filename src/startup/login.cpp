@@ -47,8 +47,8 @@ bool Validar_Usuario(data::TDM& dm, RunValues& run, LoginView& view) {
         ~CloseAtEnd() { r.close(); }
     } closeAtEnd{usuarios};
     usuarios.close();
-    usuarios.setCommandText(QStringLiteral("Select ") + data::table(u"USUARIOS").columnList() +
-                            QStringLiteral(" from USUARIOS where USUARIO = '") + escapeQuotes(n) + u'\'');
+    usuarios.setCommandText(
+        QStringLiteral("Select ") + data::table(u"USUARIOS").columnList() + QStringLiteral(" from USUARIOS where USUARIO = ?"), {n});
     usuarios.open();
 
     if (usuarios.asString(u"USUARIO") != n) {
@@ -80,10 +80,7 @@ bool Validar_Usuario(data::TDM& dm, RunValues& run, LoginView& view) {
     }
 
     view.showReports();
-    dm.DadosGer.close();
-    dm.DadosGer.setCommandText(QStringLiteral("Select ") + data::table(u"DADOSGER").columnList() +
-                               QStringLiteral(" from DADOSGER where CGC = '") + escapeQuotes(run.LojaAtual) + u'\'');
-    dm.DadosGer.open();
+    data::openEstablishmentRecord(dm.DadosGer, run.LojaAtual);
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "ui/establishmenteditor.h"
 
 #include "balance/periodo.h"
+#include "data/datamodules.h"
 #include "data/resultset.h"
 #include "data/tables.h"
 #include "platform/error.h"
@@ -260,36 +261,26 @@ void EstablishmentEditor::setResultSets(data::ResultSet& dadosGer, data::ResultS
     connect(linhas_, &RowSelector::moved, binder_, &ColumnBinder::reload);
 }
 
-QString EstablishmentEditor::consultaDaLoja() const {
-    return QStringLiteral("Select ") + data::table(u"DADOSGER").columnList() + QStringLiteral(" from DADOSGER where CGC = '") +
-           escapeQuotes(lojaAtual_) + u'\'';
-}
-
-void EstablishmentEditor::abrirDadosGer(const QString& sql) {
-    dadosGer_->close();  // a change not yet posted is dropped
-    dadosGer_->setCommandText(sql);
-    dadosGer_->open();
-}
-
 void EstablishmentEditor::editarLojaOuIncluir() {
+    data::openEstablishmentRecord(*dadosGer_, lojaAtual_);
     if (!dadosGer_->isEmpty() && dadosGer_->asString(u"CGC") == lojaAtual_) dadosGer_->edit();
     else dadosGer_->append();
 }
 
 void EstablishmentEditor::configurar() {
-    abrirDadosGer(consultaDaLoja());
     editarLojaOuIncluir();
     DBEditFirma->setFocus(Qt::OtherFocusReason);
 }
 
 void EstablishmentEditor::BotTodasLojasClick() {
     if (BotTodasLojas->text() == kTodasAsLojas) {
-        abrirDadosGer(QStringLiteral("Select ") + data::table(u"DADOSGER").columnList() + QStringLiteral(" from DADOSGER"));
+        dadosGer_->close();  // a change not yet posted is dropped
+        dadosGer_->setCommandText(QStringLiteral("Select ") + data::table(u"DADOSGER").columnList() + QStringLiteral(" from DADOSGER"));
+        dadosGer_->open();
         BotTodasLojas->setText(kApenasLocal);
         if (dadosGer_->isEmpty()) dadosGer_->insert();
         else dadosGer_->edit();
     } else {
-        abrirDadosGer(consultaDaLoja());
         editarLojaOuIncluir();
         BotTodasLojas->setText(kTodasAsLojas);
     }

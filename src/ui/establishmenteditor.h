@@ -53,8 +53,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    QString consultaDaLoja() const;
-    void abrirDadosGer(const QString& sql);
+    // The store's record loaded and put into edit, a new row when the store has none.
     void editarLojaOuIncluir();
     bool exercicioValido();
 

@@ -2,6 +2,7 @@
 
 #include "balance/periodo.h"
 #include "data/resultset.h"
+#include "platform/error.h"
 #include "platform/messages.h"
 #include "ui/columnbinding.h"
 #include "ui/enterrule.h"
@@ -52,26 +53,26 @@ void PeriodPanel::BotMontaRelatorioClick() {
     driver();
 }
 
-// A run over a period without both dates, or ending before it starts, would
-// clear the store's ledger and then fail, or produce an empty balance: the
-// panel stays open until the dates make a period.
+// The panel stays open until the dates make a period the run can use
+// (balance::checkPeriod), pointing at the field to correct. A field that
+// holds no date is named on its own, with the way dates are typed.
 bool PeriodPanel::periodoLegivel() {
     if (!periodo_ || !periodo_->isOpen()) return true;  // storing it reports why it cannot be stored
     const QDate inicio = periodo_->asDate(u"DATAINICIAL");
     const QDate fim = periodo_->asDate(u"DATAFINAL");
     QString message;
-    QLineEdit* field = nullptr;
+    QLineEdit* field = inicio.isValid() ? DBEditDF : DBEditDI;
     if (!inicio.isValid()) {
         message = QStringLiteral("Informe uma Data Inicial válida (dd/mm/aa).");
-        field = DBEditDI;
     } else if (!fim.isValid()) {
         message = QStringLiteral("Informe uma Data Final válida (dd/mm/aa).");
-        field = DBEditDF;
-    } else if (fim < inicio) {
-        message = QStringLiteral("A Data Final não pode ser anterior à Data Inicial.");
-        field = DBEditDF;
     } else {
-        return true;
+        try {
+            balance::checkPeriod(inicio, fim, QStringLiteral("corrija a Data Inicial e a Data Final."));
+            return true;
+        } catch (const Error& e) {
+            message = e.message();
+        }
     }
     platform::showMessage(message, QStringLiteral("Atenção"), platform::Icon::Warning);
     field->setFocus(Qt::OtherFocusReason);

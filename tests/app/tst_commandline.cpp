@@ -86,7 +86,8 @@ private slots:
         QTest::newRow("month first") << QStringList{"balanco", "--de", "01/31/2024", "--ate", "03/31/2024"} << K::Wrong
                                      << "Data inválida em --de" << none << none;
         QTest::newRow("period backwards") << QStringList{"balanco", "--de", "31/03/2024", "--ate", "01/01/2024"} << K::Wrong
-                                          << "O período termina (--ate 01/01/2024) antes de começar (--de 31/03/2024)." << none << none;
+                                          << "O período do balanço termina (01/01/2024) antes de começar (31/03/2024): corrija --de e --ate." << none
+                                          << none;
         QTest::newRow("one-day period") << QStringList{"balanco", "--de", "31/03/2024", "--ate", "31/03/2024"} << K::Run << "" << none
                                         << none;
         QTest::newRow("days without leading zero") << QStringList{"balanco", "--de", "1/1/2024", "--ate", "31/3/2024"} << K::Run << ""
@@ -289,8 +290,8 @@ private slots:
         QTest::newRow("no dates") << QList<QList<Value>>{{nullptr, nullptr}} << missing;
         QTest::newRow("no end") << QList<QList<Value>>{{QDate(2024, 1, 1), nullptr}} << missing;
         QTest::newRow("backwards") << QList<QList<Value>>{{QDate(2024, 3, 31), QDate(2024, 1, 1)}}
-                                   << "O período gravado termina (01/01/2024) antes de começar (31/03/2024): informe as datas com "
-                                      "--de e --ate.";
+                                   << "O período do balanço termina (01/01/2024) antes de começar (31/03/2024): informe as datas "
+                                      "com --de e --ate.";
     }
     void storedPeriodMustBeWhole() {
         QFETCH(QList<QList<Value>>, rows);

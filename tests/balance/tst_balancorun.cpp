@@ -449,13 +449,13 @@ private slots:
             << "alter table ESTDET drop FORMAFARMA" << true << kStart << kEnd
             << "Não foi possível abrir a tabela \"DM.EstDet.db\" de HARVANE.\rA tabela deve estar em uso no momento.\r\rClasse: EDatabaseError\rMensagem: "
             << stopped << QStringList{};
-        const QString notSet = QStringLiteral("O período do balanço não foi informado: preencha a Data Inicial e a Data Final.");
+        const QString notSet = QStringLiteral("Não há um período gravado: informe a Data Inicial e a Data Final.");
         QTest::newRow("no period row") << "" << false << QDate() << QDate() << "" << notSet << QStringList{"LINHA ANTIGA"};
         QTest::newRow("no dates") << "" << true << QDate() << QDate() << "" << notSet << QStringList{"LINHA ANTIGA"};
         QTest::newRow("no end") << "" << true << kStart << QDate() << "" << notSet << QStringList{"LINHA ANTIGA"};
         QTest::newRow("end before start")
             << "" << true << kEnd << kStart << ""
-            << "O período do balanço termina (01/01/2024) antes de começar (31/03/2024): corrija a Data Inicial e a Data Final."
+            << "O período do balanço termina (01/01/2024) antes de começar (31/03/2024): informe a Data Inicial e a Data Final."
             << QStringList{"LINHA ANTIGA"};
     }
     void runStopsBeforeWriting() {

@@ -86,8 +86,8 @@ private slots:
             QCOMPARE(r.rows.at(0).at(0), Value(value));
             QCOMPARE(r.rows.at(0).at(1), Value(qint64(value.size())));  // one byte per character
         }
-        // Found by an accented value in a condition too.
-        QCOMPARE(one(c, QStringLiteral("select count(*) from %1 where %2 = '%3'").arg(table, column, literal)), Value(2));
+        // Both ways stored the same bytes: one bound value finds the two rows.
+        QCOMPARE(one(c, QStringLiteral("select count(*) from %1 where %2 = ?").arg(table, column), {value}), Value(2));
     }
 
     // A database of the older kind, without a character set, holding the

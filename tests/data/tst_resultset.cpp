@@ -76,6 +76,36 @@ private slots:
         QCOMPARE(one(s.other(), QStringLiteral("select CGC from DADOSGER")), Value("99999999000100"));
     }
 
+    // The store's establishment record is found by its exact code, quotes
+    // and all, on DadosGer as on the plain query over DADOSGER; an edit not
+    // posted is dropped.
+    void establishmentRecordOfTheStore_data() {
+        QTest::addColumn<QString>("loja");
+        QTest::addColumn<QString>("firma");  // empty: no record
+        QTest::newRow("the store's") << kLoja << "Botica";
+        QTest::newRow("a quote in the code") << "12'45" << "Aspas";
+        QTest::newRow("a shorter code is another store") << "12'4" << "";
+        QTest::newRow("no record") << "99999999000100" << "";
+    }
+    void establishmentRecordOfTheStore() {
+        QFETCH(QString, loja);
+        QFETCH(QString, firma);
+        Suite s({{"DADOSGER", {"CGC", "FIRMA"}, {{kLoja, "Botica"}, {"12'45", "Aspas"}, {"12'456", "Outra"}}}});
+        s.dm.DadosGer.open();
+        s.dm.DadosGer.edit();
+        s.dm.DadosGer.setValue(u"FIRMA", "Não gravada");
+        for (ResultSet* r : {&s.dm.DadosGer, &s.dm.qryDadosGer}) {
+            openEstablishmentRecord(*r, loja);
+            QCOMPARE(r->state(), ResultSet::State::Browse);
+            QCOMPARE(r->recordCount(), firma.isEmpty() ? 0 : 1);
+            if (!firma.isEmpty()) {
+                QCOMPARE(r->asString(u"CGC"), loja);
+                QTEST(r->asString(u"FIRMA"), "firma");
+            }
+        }
+        QCOMPARE(one(s.other(), QStringLiteral("select FIRMA from DADOSGER where CGC = ?"), {kLoja}), Value("Botica"));
+    }
+
     void textsAreCutAndEmptyNumbersReadAsZero() {
         Suite s({{"ESTDET", {"LOJA", "COMPONENTE"}, {{kLoja, "X"}}}});
         ResultSet& e = s.dm.EstDet;

@@ -185,13 +185,9 @@ struct Pharmacy {
     RoutineContext context(ReportRunner& runner) { return RoutineContext{run, dm, dm2, view, runner}; }
 
     // The data as the routines leave it open for their reports.
-    void openDadosGer() {
-        dm.DadosGer.close();
-        dm.DadosGer.setCommandText(select(QStringLiteral("DADOSGER"), QStringLiteral("where CGC = '%1'").arg(kLoja)));
-        dm.DadosGer.open();
-    }
+    void openDadosGer() { data::openEstablishmentRecord(dm.DadosGer, kLoja); }
     void openBalance() {
-        dm.BSPOES.setCommandText(select(QStringLiteral("BSPOES"), QStringLiteral("where LOJA = '%1' order by Componente").arg(kLoja)));
+        dm.BSPOES.setCommandText(select(QStringLiteral("BSPOES"), QStringLiteral("where LOJA = ? order by Componente")), {kLoja});
         dm.BSPOES.open();
         openDadosGer();
         test::RecordingReports noReports;
@@ -200,13 +196,13 @@ struct Pharmacy {
     }
     void openAcquisitions() {
         dm.qryAquisicoes.setCommandText(
-            select(QStringLiteral("BSPOAQUI"), QStringLiteral("where LOJA = '%1' order by DataNF,Componente").arg(kLoja)));
+            select(QStringLiteral("BSPOAQUI"), QStringLiteral("where LOJA = ? order by DataNF,Componente")), {kLoja});
         dm.qryAquisicoes.open();
         dm.qryBSPOAqui.open();
         openDadosGer();
     }
     void openLedger() {
-        dm.EstDet.setCommandText(select(QStringLiteral("ESTDET"), QStringLiteral("where LOJA = '%1' order by COMPONENTE, DATA").arg(kLoja)));
+        dm.EstDet.setCommandText(select(QStringLiteral("ESTDET"), QStringLiteral("where LOJA = ? order by COMPONENTE, DATA")), {kLoja});
         dm.EstDet.open();
         openDadosGer();
     }
@@ -453,7 +449,8 @@ private slots:
         QCOMPARE(reports.runs[0].layoutFile, QStringLiteral("bspocapa.rav"));
         QCOMPARE(reports.runs[0].report, QStringLiteral("report1"));
         QCOMPARE(firmaAtRun, QStringLiteral("Farmácia D'Ávila"));
-        QVERIFY(p.dm.DadosGer.commandText().endsWith(QStringLiteral("from DADOSGER where CGC = '%1'").arg(kLoja)));
+        QVERIFY(p.dm.DadosGer.commandText().endsWith(QStringLiteral("from DADOSGER where CGC = ?")));
+        QCOMPARE(p.dm.DadosGer.params(), QList<Value>{kLoja});
         QVERIFY(p.dm.DadosGer.isOpen());
     }
 
@@ -471,7 +468,7 @@ private slots:
 
         p.dm.DadosGer.edit();
         p.dm.DadosGer.setValue(u"FIRMA", "Digitado");
-        data::Connection(p.db.params()).execute(QStringLiteral("update DADOSGER set FIRMA = 'Mudado por outro' where CGC = '%1'").arg(kLoja));
+        data::Connection(p.db.params()).execute(QStringLiteral("update DADOSGER set FIRMA = ? where CGC = ?"), {"Mudado por outro", kLoja});
         imprimirCapa(context);
         QCOMPARE(reports.runs.size(), 2);
         QCOMPARE(messages.messages.size(), 1);

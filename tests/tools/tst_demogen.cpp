@@ -48,11 +48,11 @@ qint64 count(const TestDatabase& db, const QString& sql, const QList<Value>& par
 }
 
 // Every row of the tables, as text, in a fixed order: what two runs are compared by.
-QStringList dump(const TestDatabase& db, const QStringList& tables, const QString& where = {}) {
+QStringList dump(const TestDatabase& db, const QStringList& tables, const QString& where = {}, const QList<Value>& params = {}) {
     QStringList out;
     for (const QString& table : tables) {
         QStringList rows;
-        for (const data::Row& r : query(db, QStringLiteral("SELECT * FROM %1 %2").arg(table, where)).rows) {
+        for (const data::Row& r : query(db, QStringLiteral("SELECT * FROM %1 %2").arg(table, where), params).rows) {
             QStringList values;
             for (const Value& v : r) values << (v.isNull() ? QStringLiteral("<null>") : v.toString());
             rows << table + u':' + values.join(u'|');
@@ -300,7 +300,7 @@ private slots:
             QStringList rows;
             for (const QString& t : tables) {
                 const QString column = t == u"DADOSGER" ? QStringLiteral("CGC") : t == u"ESTACOES" ? QStringLiteral("CNPJ") : QStringLiteral("LOJA");
-                rows << dump(db, {t}, QStringLiteral("WHERE %1 = '%2'").arg(column, kOther));
+                rows << dump(db, {t}, QStringLiteral("WHERE %1 = ?").arg(column), {kOther});
             }
             rows << dump(db, stationTables, QStringLiteral("WHERE ESTACAO = '07'"));
             rows << dump(db, {"ENTREGAR"}, QStringLiteral("WHERE ESTACAO = '07'"));
@@ -597,37 +597,40 @@ private slots:
     // quarter; none may come back empty.
     void quarterHoldsWhatTheBalanceMeets_data() {
         QTest::addColumn<QString>("sql");
-        const QString store = QStringLiteral("'") + DemoOptions().cnpj + u'\'';
-        const QString cut = QStringLiteral("'%1'").arg(cutOverInsideQuarter(2024, 4).date().toString(Qt::ISODate));
-        QTest::newRow("orders before the cut-over") << "SELECT COUNT(*) FROM PEDIDOS WHERE TIPOPEDIDO = 'PEDIDO' AND DATAPEDIDO < " + cut;
-        QTest::newRow("orders after the cut-over") << "SELECT COUNT(*) FROM PEDIDOS WHERE TIPOPEDIDO = 'PEDIDO' AND DATAPEDIDO > " + cut;
-        QTest::newRow("orders of other types") << "SELECT COUNT(*) FROM PEDIDOS WHERE UPPER(TIPOPEDIDO) <> 'PEDIDO'";
-        QTest::newRow("type written in mixed case") << "SELECT COUNT(*) FROM PEDIDOS WHERE TIPOPEDIDO = 'Pedido'";
-        QTest::newRow("orders of another laboratory") << "SELECT COUNT(*) FROM PEDIDOS p WHERE NOT EXISTS (SELECT 1 FROM TABLAB t WHERE t.LABORATORIO = p.LABORATORIO AND t.LOJA = " + store + ")";
-        QTest::newRow("orders of items only") << "SELECT COUNT(*) FROM PEDIDOS p WHERE NOT EXISTS (SELECT 1 FROM PEDIFORM f WHERE f.ESTACAO = p.ESTACAO AND f.NPEDIDO = p.NPEDIDO)";
-        QTest::newRow("controlled items") << "SELECT COUNT(*) FROM ITENS WHERE CONTROLADA = 'S'";
-        QTest::newRow("packaging lines") << "SELECT COUNT(*) FROM COMPEDID WHERE GRUPO = 'EMB'";
-        QTest::newRow("controlled lines in mg of a register in g") << "SELECT COUNT(*) FROM COMPEDID l JOIN COMPONEN c ON c.CODIGO = l.CODIGO WHERE c.CONTROLADA = 'S' AND l.UNID = 'MG' AND c.UNID = 'G'";
-        QTest::newRow("lines with their own correction factor") << "SELECT COUNT(*) FROM COMPEDID WHERE FATORCORRECAO > 0";
-        QTest::newRow("formulas of several capsules and labels") << "SELECT COUNT(*) FROM PEDIFORM WHERE QDECAPSULAS > 1 AND QDEROTULOS > 1";
-        QTest::newRow("formulas entered without their book number") << "SELECT COUNT(*) FROM PEDIFORM WHERE LIVRO IS NOT NULL AND CODLIVRO = 0";
-        QTest::newRow("psychotropic substances moved") << "SELECT COUNT(DISTINCT c.CODIGO) FROM COMPEDID l JOIN COMPONEN c ON c.CODIGO = l.CODIGO WHERE c.LISTA STARTING WITH 'B'";
-        QTest::newRow("non-psychotropic substances moved") << "SELECT COUNT(DISTINCT c.CODIGO) FROM COMPEDID l JOIN COMPONEN c ON c.CODIGO = l.CODIGO WHERE c.LISTA = 'Ad' OR c.LISTA STARTING WITH 'C'";
+        QTest::addColumn<QList<Value>>("params");
+        auto row = [](const char* name, const QString& sql, const QList<Value>& params = {}) { QTest::newRow(name) << sql << params; };
+        const Value store = DemoOptions().cnpj;
+        const Value cut = cutOverInsideQuarter(2024, 4).date();
+        row("orders before the cut-over", "SELECT COUNT(*) FROM PEDIDOS WHERE TIPOPEDIDO = 'PEDIDO' AND DATAPEDIDO < ?", {cut});
+        row("orders after the cut-over", "SELECT COUNT(*) FROM PEDIDOS WHERE TIPOPEDIDO = 'PEDIDO' AND DATAPEDIDO > ?", {cut});
+        row("orders of other types", "SELECT COUNT(*) FROM PEDIDOS WHERE UPPER(TIPOPEDIDO) <> 'PEDIDO'");
+        row("type written in mixed case", "SELECT COUNT(*) FROM PEDIDOS WHERE TIPOPEDIDO = 'Pedido'");
+        row("orders of another laboratory", "SELECT COUNT(*) FROM PEDIDOS p WHERE NOT EXISTS (SELECT 1 FROM TABLAB t WHERE t.LABORATORIO = p.LABORATORIO AND t.LOJA = ?)", {store});
+        row("orders of items only", "SELECT COUNT(*) FROM PEDIDOS p WHERE NOT EXISTS (SELECT 1 FROM PEDIFORM f WHERE f.ESTACAO = p.ESTACAO AND f.NPEDIDO = p.NPEDIDO)");
+        row("controlled items", "SELECT COUNT(*) FROM ITENS WHERE CONTROLADA = 'S'");
+        row("packaging lines", "SELECT COUNT(*) FROM COMPEDID WHERE GRUPO = 'EMB'");
+        row("controlled lines in mg of a register in g", "SELECT COUNT(*) FROM COMPEDID l JOIN COMPONEN c ON c.CODIGO = l.CODIGO WHERE c.CONTROLADA = 'S' AND l.UNID = 'MG' AND c.UNID = 'G'");
+        row("lines with their own correction factor", "SELECT COUNT(*) FROM COMPEDID WHERE FATORCORRECAO > 0");
+        row("formulas of several capsules and labels", "SELECT COUNT(*) FROM PEDIFORM WHERE QDECAPSULAS > 1 AND QDEROTULOS > 1");
+        row("formulas entered without their book number", "SELECT COUNT(*) FROM PEDIFORM WHERE LIVRO IS NOT NULL AND CODLIVRO = 0");
+        row("psychotropic substances moved", "SELECT COUNT(DISTINCT c.CODIGO) FROM COMPEDID l JOIN COMPONEN c ON c.CODIGO = l.CODIGO WHERE c.LISTA STARTING WITH 'B'");
+        row("non-psychotropic substances moved", "SELECT COUNT(DISTINCT c.CODIGO) FROM COMPEDID l JOIN COMPONEN c ON c.CODIGO = l.CODIGO WHERE c.LISTA = 'Ad' OR c.LISTA STARTING WITH 'C'");
         for (const char* unit : {"G", "KG", "MG"})
-            QTest::newRow(qPrintable(QStringLiteral("purchases in %1").arg(QLatin1String(unit))))
-                << QStringLiteral("SELECT COUNT(*) FROM COMPRAS WHERE UNIDADE = '%1'").arg(QLatin1String(unit));
-        QTest::newRow("controlled purchases in mg") << "SELECT COUNT(*) FROM COMPRAS p JOIN COMPONEN c ON c.CODIGO = p.CODIGO WHERE c.CONTROLADA = 'S' AND p.UNIDADE = 'MG'";
-        QTest::newRow("controlled losses of the store's laboratory") << "SELECT COUNT(*) FROM PERDAS p JOIN TABLAB t ON t.LABORATORIO = p.LABORATORIO JOIN COMPONEN c ON UPPER(c.COMPONENTE) = UPPER(p.COMPONENTE) WHERE c.CONTROLADA = 'S' AND t.LOJA = " + store;
-        QTest::newRow("counts at the period start") << "SELECT COUNT(*) FROM BALANCOS WHERE DATABALANCO = '2024-10-01' AND LOJA = " + store;
-        QTest::newRow("controlled substance first bought in the quarter") << "SELECT COUNT(*) FROM COMPONEN c WHERE c.CONTROLADA = 'S' AND EXISTS (SELECT 1 FROM COMPRAS p WHERE p.CODIGO = c.CODIGO) AND NOT EXISTS (SELECT 1 FROM BALANCOS b WHERE b.CODIGO = c.CODIGO AND b.DATABALANCO = '2024-10-01')";
-        QTest::newRow("controlled substance in stock but not moved") << "SELECT COUNT(*) FROM BALANCOS b JOIN COMPONEN c ON c.CODIGO = b.CODIGO WHERE c.CONTROLADA = 'S' AND NOT EXISTS (SELECT 1 FROM COMPEDID l WHERE l.CODIGO = c.CODIGO)";
-        QTest::newRow("observations of the quarter") << "SELECT COUNT(*) FROM OBSBSPO WHERE EXERCICIO = '2024' AND TRIMESTRE = 'Quarto' AND LOJA = " + store;
-        QTest::newRow("a quarterly establishment record") << "SELECT COUNT(*) FROM DADOSGER WHERE EXERCICIO = '2024' AND ANUALTRIMESTRAL = 'Trimestral' AND TRIMESTRE = 'Quarto' AND CGC = " + store;
-        QTest::newRow("suppliers with their CNPJ") << "SELECT COUNT(*) FROM NFISCAL n JOIN FORNECED f ON f.CODIGO = n.CODIGOFORNECEDOR WHERE f.CNPJ IS NOT NULL";
+            row(qPrintable(QStringLiteral("purchases in %1").arg(QLatin1String(unit))),
+                QStringLiteral("SELECT COUNT(*) FROM COMPRAS WHERE UNIDADE = ?"), {QString::fromLatin1(unit)});
+        row("controlled purchases in mg", "SELECT COUNT(*) FROM COMPRAS p JOIN COMPONEN c ON c.CODIGO = p.CODIGO WHERE c.CONTROLADA = 'S' AND p.UNIDADE = 'MG'");
+        row("controlled losses of the store's laboratory", "SELECT COUNT(*) FROM PERDAS p JOIN TABLAB t ON t.LABORATORIO = p.LABORATORIO JOIN COMPONEN c ON UPPER(c.COMPONENTE) = UPPER(p.COMPONENTE) WHERE c.CONTROLADA = 'S' AND t.LOJA = ?", {store});
+        row("counts at the period start", "SELECT COUNT(*) FROM BALANCOS WHERE DATABALANCO = '2024-10-01' AND LOJA = ?", {store});
+        row("controlled substance first bought in the quarter", "SELECT COUNT(*) FROM COMPONEN c WHERE c.CONTROLADA = 'S' AND EXISTS (SELECT 1 FROM COMPRAS p WHERE p.CODIGO = c.CODIGO) AND NOT EXISTS (SELECT 1 FROM BALANCOS b WHERE b.CODIGO = c.CODIGO AND b.DATABALANCO = '2024-10-01')");
+        row("controlled substance in stock but not moved", "SELECT COUNT(*) FROM BALANCOS b JOIN COMPONEN c ON c.CODIGO = b.CODIGO WHERE c.CONTROLADA = 'S' AND NOT EXISTS (SELECT 1 FROM COMPEDID l WHERE l.CODIGO = c.CODIGO)");
+        row("observations of the quarter", "SELECT COUNT(*) FROM OBSBSPO WHERE EXERCICIO = '2024' AND TRIMESTRE = 'Quarto' AND LOJA = ?", {store});
+        row("a quarterly establishment record", "SELECT COUNT(*) FROM DADOSGER WHERE EXERCICIO = '2024' AND ANUALTRIMESTRAL = 'Trimestral' AND TRIMESTRE = 'Quarto' AND CGC = ?", {store});
+        row("suppliers with their CNPJ", "SELECT COUNT(*) FROM NFISCAL n JOIN FORNECED f ON f.CODIGO = n.CODIGOFORNECEDOR WHERE f.CNPJ IS NOT NULL");
     }
     void quarterHoldsWhatTheBalanceMeets() {
         QFETCH(QString, sql);
-        QVERIFY2(count(*demo_, sql) > 0, qPrintable(sql));
+        QFETCH(QList<Value>, params);
+        QVERIFY2(count(*demo_, sql, params) > 0, qPrintable(sql));
     }
 
     void countsInsideThePeriodFollowASettledStock() {

@@ -1,4 +1,3 @@
-#include "balance/periodo.h"
 #include "ui/establishmenteditor.h"
 #include "ui/windowfixture.h"
 
@@ -65,39 +64,6 @@ class TstEstablishmentEditor : public QObject {
     Q_OBJECT
 
 private slots:
-    void periodFromTheRecord_data() {
-        QTest::addColumn<QString>("anual");
-        QTest::addColumn<QString>("trimestre");
-        QTest::addColumn<QString>("exercicio");
-        QTest::addColumn<QString>("periodo");  // "start end", "-" unchanged, "ano" a year is wanted
-        QTest::newRow("first quarter") << "Trimestral" << "Primeiro" << "2024" << "2024-01-01 2024-03-31";
-        QTest::newRow("second quarter") << "Trimestral" << "Segundo" << "2024" << "2024-04-01 2024-06-30";
-        QTest::newRow("third quarter") << "Trimestral" << "Terceiro" << "2024" << "2024-07-01 2024-09-30";
-        QTest::newRow("fourth quarter") << "Trimestral" << "Quarto" << "2024" << "2024-10-01 2024-12-31";
-        QTest::newRow("annual, whatever the quarter") << "Anual" << "Segundo" << "2024" << "2024-01-01 2024-12-31";
-        QTest::newRow("annual without a quarter") << "Anual" << "" << "2023" << "2023-01-01 2023-12-31";
-        QTest::newRow("lower-case anual is quarterly") << "anual" << "Segundo" << "2024" << "2024-04-01 2024-06-30";
-        QTest::newRow("any form kind with a quarter") << "" << "Terceiro" << "2024" << "2024-07-01 2024-09-30";
-        QTest::newRow("quarter names are exact") << "Trimestral" << "quarto" << "2024" << "-";
-        QTest::newRow("no blanks trimmed") << "Anual " << "Quarto " << "2024" << "-";
-        QTest::newRow("empty quarter") << "Trimestral" << "" << "2024" << "-";
-        QTest::newRow("no year needed") << "Trimestral" << "" << "20x4" << "-";
-        QTest::newRow("letters in the year") << "Trimestral" << "Quarto" << "20x4" << "ano";
-        QTest::newRow("empty year") << "Anual" << "" << "" << "ano";
-        QTest::newRow("two-digit year") << "Anual" << "" << "24" << "ano";
-        QTest::newRow("year zero") << "Anual" << "" << "0000" << "ano";
-    }
-    void periodFromTheRecord() {
-        QFETCH(QString, anual);
-        QFETCH(QString, trimestre);
-        QFETCH(QString, exercicio);
-        const balance::PeriodoDoExercicio p = balance::periodoDoExercicio(anual, trimestre, exercicio);
-        const QString got = p.anoInvalido ? QStringLiteral("ano")
-                            : p.definido  ? p.inicio.toString(Qt::ISODate) + u' ' + p.fim.toString(Qt::ISODate)
-                                          : QStringLiteral("-");
-        QTEST(got, "periodo");
-    }
-
     void configurarLoadsTheStoresRow() {
         Editor w;
         EstablishmentEditor& e = w.e();
@@ -328,7 +294,7 @@ private slots:
         Editor w;
         w.setRecord(QStringLiteral("2025"), QStringLiteral("Anual"), QString());
         // Another station changes the row meanwhile: the write no longer finds it as read.
-        data::Connection(w.db.params()).execute(QStringLiteral("update DADOSGER set FIRMA = 'Outra estação' where CGC = '%1'").arg(kLoja));
+        data::Connection(w.db.params()).execute(QStringLiteral("update DADOSGER set FIRMA = ? where CGC = ?"), {"Outra estação", kLoja});
         w.fechar();
         QCOMPARE(w.sink.messages.size(), 1);
         QCOMPARE(w.sink.messages[0].icon, platform::Icon::Error);

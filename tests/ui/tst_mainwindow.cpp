@@ -213,8 +213,8 @@ private slots:
         QCOMPARE(activity, logon.mid(2));
 
         QVERIFY(w.dm.DadosGer.isOpen());
-        QCOMPARE(w.dm.DadosGer.commandText(), QStringLiteral("Select ") + data::table(u"DADOSGER").columnList() +
-                                                  QStringLiteral(" from DADOSGER where CGC = '") + kLoja + u'\'');
+        QVERIFY(w.dm.DadosGer.commandText().endsWith(QStringLiteral(" from DADOSGER where CGC = ?")));
+        QCOMPARE(w.dm.DadosGer.params(), QList<data::Value>{kLoja});
         QCOMPARE(f.dbgrd1->model()->rowCount(), 1);
         QCOMPARE(f.dbgrd1->model()->data(f.dbgrd1->model()->index(0, 2)).toString(), QStringLiteral("Quarto"));
         QCOMPARE(f.dbgrd1->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral(" Anual ou Trimestral?"));

@@ -132,8 +132,9 @@ private slots:
         QTest::newRow("start left empty") << "" << "311224" << "Informe uma Data Inicial válida (dd/mm/aa)." << false;
         QTest::newRow("start unfinished") << "0110" << "311224" << "Informe uma Data Inicial válida (dd/mm/aa)." << false;
         QTest::newRow("end impossible") << "010224" << "310224" << "Informe uma Data Final válida (dd/mm/aa)." << true;
-        QTest::newRow("end before start") << "011024" << "300924" << "A Data Final não pode ser anterior à Data Inicial."
-                                          << true;
+        QTest::newRow("end before start")
+            << "011024" << "300924"
+            << "O período do balanço termina (30/09/2024) antes de começar (01/10/2024): corrija a Data Inicial e a Data Final." << true;
     }
     void unusableDatesKeepThePanelOpen() {
         QFETCH(QString, inicio);
