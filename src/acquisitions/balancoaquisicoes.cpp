@@ -1,16 +1,17 @@
 #include "acquisitions/balancoaquisicoes.h"
 
-#include "balance/invoices.h"
-#include "balance/lookups.h"
-#include "balance/missinglist.h"
-#include "balance/periodo.h"
-#include "balance/reading.h"
-#include "balance/storelock.h"
+#include "routines/invoices.h"
+#include "routines/lookups.h"
+#include "routines/missinglist.h"
+#include "routines/periodo.h"
+#include "routines/reader.h"
+#include "routines/storelock.h"
 #include "data/batchinsert.h"
 #include "data/datamodules.h"
 #include "data/tables.h"
 #include "platform/messages.h"
 #include "platform/text.h"
+#include "routines/forms.h"
 
 #include <QHash>
 
@@ -32,7 +33,7 @@ struct FormRecord {
     // The same exact test chooses the period and the form, so a year is
     // never printed on the quarterly form nor a quarter on the annual one.
     bool anual() const { return anualTrimestral == u"Anual"; }
-    balance::PeriodoDoExercicio period() const { return balance::periodoDoExercicio(anualTrimestral, trimestre, exercicio); }
+    routines::PeriodoDoExercicio period() const { return routines::periodoDoExercicio(anualTrimestral, trimestre, exercicio); }
 };
 
 // One line of the acquisitions form.
@@ -51,22 +52,22 @@ bool onStoreRecord(data::ResultSet& dadosGer, const QString& loja) {
 // empty when the record gives a period.
 QString fieldToComplete(const FormRecord& f) {
     if (f.exercicio.isEmpty() || f.anualTrimestral.isEmpty()) return QStringLiteral("EXERCICIO");
-    const balance::PeriodoDoExercicio period = f.period();
+    const routines::PeriodoDoExercicio period = f.period();
     if (period.anoInvalido) return QStringLiteral("EXERCICIO");
     if (!period.definido) return QStringLiteral("TRIMESTRE");
     return {};
 }
 
-// The editor on the store's record (a new one when the store has none),
-// with the focus on what is missing; saving is the editor's.
-void openEditorToComplete(RoutineContext& ctx, const QString& column) {
+// The store's record left open for editing (a new one when the store has
+// none), and the editor asked for with the focus on what is missing; saving
+// is the editor's.
+[[noreturn]] void askToComplete(RoutineContext& ctx, const QString& column) {
     platform::showMessage(QStringLiteral("Favor informar os dados corretos para a geração do relatório"), QStringLiteral("Atenção"));
-    ctx.view.showEstablishmentEditor();
     data::ResultSet& dadosGer = ctx.dm.DadosGer;
     data::openEstablishmentRecord(dadosGer, ctx.run.LojaAtual);
     if (onStoreRecord(dadosGer, ctx.run.LojaAtual)) dadosGer.edit();
     else dadosGer.append();
-    ctx.view.focusEditorField(column);
+    throw EstablishmentIncomplete(column);
 }
 
 QString announcement(const FormRecord& f) {
@@ -90,7 +91,7 @@ data::Decimal purchasedQuantity(const data::Value& quantidade) {
 
 // FORNECED keeps its codes with four digits ("0007"); the invoice's code is
 // read as a number and written so.
-QString supplierCode(const balance::Invoice& invoice) {
+QString supplierCode(const routines::Invoice& invoice) {
     try {
         return QStringLiteral("%1").arg(data::Value(invoice.codigoFornecedor).toInt(), 4, 10, QLatin1Char('0'));
     } catch (const data::ConversionError&) {
@@ -102,7 +103,7 @@ QString supplierCode(const balance::Invoice& invoice) {
 }
 
 // The suppliers' CNPJs by code, read at once.
-QHash<QString, QString> supplierCnpjs(balance::Reader& reader) {
+QHash<QString, QString> supplierCnpjs(routines::Reader& reader) {
     QHash<QString, QString> cnpjs;
     for (const data::Row& r : reader.read(QStringLiteral("Select CODIGO, CNPJ from FORNECED")).rows) cnpjs.insert(r[0].toString(), r[1].toString());
     return cnpjs;
@@ -111,12 +112,12 @@ QHash<QString, QString> supplierCnpjs(balance::Reader& reader) {
 // The controlled purchase lines of the invoices received in the period, as
 // the substance balance takes them in; lines whose code the register lacks
 // go to `missing`.
-std::vector<AcquisitionLine> controlledPurchases(RoutineContext& ctx, const balance::PeriodoDoExercicio& period,
-                                                 balance::MissingList& missing) {
-    balance::Reader reader(ctx.dm.sqlcon1);
-    const balance::Lookups lookups = balance::Lookups::read(reader);
+std::vector<AcquisitionLine> controlledPurchases(RoutineContext& ctx, const routines::PeriodoDoExercicio& period,
+                                                 routines::MissingList& missing) {
+    routines::Reader reader(ctx.dm.sqlcon1);
+    const routines::Lookups lookups = routines::Lookups::read(reader);
     const QHash<QString, QString> suppliers = supplierCnpjs(reader);
-    const std::vector<balance::Invoice> invoices = balance::invoicesReceived(reader, period.inicio, period.fim);
+    const std::vector<routines::Invoice> invoices = routines::invoicesReceived(reader, period.inicio, period.fim);
 
     platform::RoutineView& view = ctx.view;
     view.setProgressMaximum(int(invoices.size()));
@@ -126,10 +127,10 @@ std::vector<AcquisitionLine> controlledPurchases(RoutineContext& ctx, const bala
 
     std::vector<AcquisitionLine> lines;
     int progress = 0;
-    for (const balance::Invoice& invoice : invoices) {
+    for (const routines::Invoice& invoice : invoices) {
         view.setProgressPosition(++progress);
-        for (const balance::PurchaseLine& line : invoice.lines) {
-            const std::optional<balance::Componente> reg = lookups.byCode(line.codigo);
+        for (const routines::PurchaseLine& line : invoice.lines) {
+            const std::optional<routines::Componente> reg = lookups.byCode(line.codigo);
             if (!reg) missing.record(line.componente);
             else if (reg->controlled())
                 lines.push_back({reg->dcb, line.componente, line.unidade, purchasedQuantity(line.quantidade),
@@ -187,7 +188,7 @@ void build(RoutineContext& ctx, const FormRecord& f) {
     const QString& loja = ctx.run.LojaAtual;
     // Held until the store's lines are written; another run of the store
     // stops here, before saying anything else.
-    std::optional<balance::StoreLock> lock(std::in_place, ctx.dm.sqlcon1, loja, balance::StoreRoutine::Aquisicoes);
+    std::optional<routines::StoreLock> lock(std::in_place, ctx.dm.sqlcon1, loja, routines::StoreRoutine::Aquisicoes);
     platform::showMessage(announcement(f));
 
     platform::RoutineView& view = ctx.view;
@@ -197,7 +198,7 @@ void build(RoutineContext& ctx, const FormRecord& f) {
     view.addConsistencyLine(QStringLiteral("   ") + QString(34, u'-'));
 
     ctx.dm.BSPOAqui.close();
-    balance::MissingList missing;
+    routines::MissingList missing;
     replaceStoreLines(ctx.dm.sqlcon1, loja, controlledPurchases(ctx, f.period(), missing));
     lock.reset();
 
@@ -220,10 +221,10 @@ void build(RoutineContext& ctx, const FormRecord& f) {
 
     const bool anyLine = !ctx.dm.qryBSPOAqui.isEmpty();
     if (f.anual()) {
-        if (anyLine) ctx.reports.run(reports::rvprjctBSPOAquiA, QStringLiteral("Report1"));
+        if (anyLine) ctx.reports.run(routines::rvprjctBSPOAquiA, QStringLiteral("Report1"));
         else platform::showMessage(QStringLiteral("Não há registros de compras no ano."), QStringLiteral("Atenção!"));
     } else {
-        if (anyLine) ctx.reports.run(reports::rvprjctBSPOAquiT, QStringLiteral("Report1"));
+        if (anyLine) ctx.reports.run(routines::rvprjctBSPOAquiT, QStringLiteral("Report1"));
         else platform::showMessage(QStringLiteral("Não há registro de compras no ") + f.trimestre + QStringLiteral(" trimestre."));
     }
     ctx.dm.BSPOAqui.close();
@@ -246,7 +247,7 @@ void balancoAquisicoes(RoutineContext& ctx) {
     // A record that gives no period is completed first: a balance of no
     // period would list no purchase at all.
     const QString column = fieldToComplete(f);
-    if (!column.isEmpty()) openEditorToComplete(ctx, column);
+    if (!column.isEmpty()) askToComplete(ctx, column);
     else build(ctx, f);
 }
 

@@ -16,6 +16,7 @@
 #include <cstdio>
 
 #include <unistd.h>
+#include <optional>
 
 namespace quenzo::app {
 
@@ -95,15 +96,21 @@ public:
         session_.useReportOutput(output);
         RoutineContext ctx = session_.routineContext(view_);
         routineStarted = true;
+        std::optional<QString> toComplete;
         if (!succeeds([&] {
-                command_.run(ctx);
+                try {
+                    command_.run(ctx);
+                } catch (const EstablishmentIncomplete& e) {
+                    toComplete = e.column();
+                }
                 return true;
             }))
             return kRoutineFailed;
-        if (view_.editorRequested()) {
-            view_.notice(QStringLiteral("quenzo-cli: a rotina precisa que o cadastro do estabelecimento seja completado%1; "
+        if (toComplete) {
+            // The window would open its editor: here the user is told where to go.
+            view_.notice(QStringLiteral("quenzo-cli: a rotina precisa que o cadastro do estabelecimento seja completado (campo %1); "
                                         "complete-o em \"Configurar\", no QUENZO, e execute-a de novo.")
-                             .arg(view_.editorField().isEmpty() ? QString() : QStringLiteral(" (campo %1)").arg(view_.editorField())));
+                             .arg(*toComplete));
             return kRoutineFailed;
         }
         return view_.consistencyShown() ? kDoneWithPendings : kDone;

@@ -2,10 +2,10 @@
 
 #include "acquisitions/balancoaquisicoes.h"
 #include "balance/balancorun.h"
-#include "balance/periodo.h"
+#include "routines/periodo.h"
 #include "balance/views.h"
 #include "data/datamodules.h"
-#include "reports/reportroutines.h"
+#include "routines/reportroutines.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -102,7 +102,7 @@ RoutineRun prepareBalanco(const QCommandLineParser& parser) {
         periodo.emplace(inicio, dateOption(parser, QStringLiteral("ate")));
         // Refused before anything runs: such a period is never stored.
         try {
-            balance::checkPeriod(periodo->first, periodo->second, QStringLiteral("corrija --de e --ate."));
+            routines::checkPeriod(periodo->first, periodo->second, QStringLiteral("corrija --de e --ate."));
         } catch (const Error& e) {
             throw UsageError(e.message());
         }
@@ -139,7 +139,7 @@ const QList<CommandRoutine>& commandRoutines() {
          withoutArguments(balance::visualizarDetalhamento)},
         {QStringLiteral("capa"),
          QStringLiteral("Imprime o Formulário de Identificação (capa) com o cadastro do estabelecimento da loja."), {},
-         withoutArguments(reports::imprimirCapa)},
+         withoutArguments(routines::imprimirCapa)},
     };
     return routines;
 }
@@ -200,17 +200,17 @@ CommandLine parseCommandLine(const QStringList& arguments, const QList<CommandRo
 void calcularBalanco(RoutineContext& ctx, const std::optional<std::pair<QDate, QDate>>& periodo) {
     data::ResultSet& p = ctx.dm2.Periodo;
     if (periodo) {
-        balance::abrirPeriodo(p);
+        routines::abrirPeriodo(p);
         p.setValue(u"DATAINICIAL", periodo->first);
         p.setValue(u"DATAFINAL", periodo->second);
-        balance::gravarPeriodo(p);
+        routines::gravarPeriodo(p);
     } else {
         p.close();
         p.open();
         const QDate inicio = p.asDate(u"DATAINICIAL"), fim = p.asDate(u"DATAFINAL");
         p.close();
         // The run checks it again; here the remedy names the options.
-        balance::checkPeriod(inicio, fim, QStringLiteral("informe as datas com --de e --ate."));
+        routines::checkPeriod(inicio, fim, QStringLiteral("informe as datas com --de e --ate."));
     }
     balance::Montar_Detalhamento_FB(ctx);
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/error.h"
-#include "reports/routinecontext.h"
+#include "routines/routinecontext.h"
 
 #include <QCommandLineOption>
 #include <QDate>

@@ -17,9 +17,7 @@ QString progressLine(const QString& text, int position, int maximum, qint64 elap
 // What a routine shows, on the command line: message boxes on standard
 // error, one block each, the consistency panel's lines on standard output,
 // and, when standard error is a terminal, a progress line redrawn at most
-// ten times a second. Panels only the window has show nothing, but a routine
-// that opens the establishment editor for the user to complete has not done
-// its work, which editorRequested() tells.
+// ten times a second.
 class ConsoleView : public platform::RoutineView, public platform::MessageSink {
 public:
     struct Terminal {
@@ -46,8 +44,6 @@ public:
     // Handles pending events and redraws; throws Interrupted once an ending
     // has been asked, so that the routine stops between two records.
     void processPendingEvents() override;
-    void showEstablishmentEditor() override { editorRequested_ = true; }
-    void focusEditorField(const QString& column) override { editorField_ = column; }
 
     // MessageSink: the caption and ": " (when there is a caption), then the
     // text with its lines as in the box; the routine goes on as after OK.
@@ -58,10 +54,8 @@ public:
     // Takes the progress line off the terminal.
     void finish();
 
-    bool editorRequested() const { return editorRequested_; }
     // The routine listed something on its consistency panel.
     bool consistencyShown() const { return consistencyShown_; }
-    const QString& editorField() const { return editorField_; }
 
 private:
     bool lineWanted() const { return terminal_.progress && (progressVisible_ || waiting_); }
@@ -86,8 +80,6 @@ private:
     QStringList consistency_;
     qsizetype consistencyPrinted_ = 0;
     bool consistencyShown_ = false;
-    bool editorRequested_ = false;
-    QString editorField_;
 };
 
 }  // namespace quenzo::app

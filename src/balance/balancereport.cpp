@@ -5,7 +5,8 @@
 
 #include "data/datamodules.h"
 #include "platform/messages.h"
-#include "reports/reportroutines.h"
+#include "routines/reportroutines.h"
+#include "routines/forms.h"
 
 namespace quenzo::balance {
 
@@ -21,14 +22,13 @@ void balanceReport(RunState& s, RoutineContext& ctx) {
         if (annual) platform::showMessage(QStringLiteral("Não há movimentação no ano."), QStringLiteral("Atenção!"));
         else platform::showMessage(QStringLiteral("Não há movimentação no ") + s.quarter + QStringLiteral(" trimestre."));
     } else {
-        reports::abrirObservacoes(ctx);
-        ctx.reports.run(annual ? reports::rvprjctBSPOESAn : reports::rvprjctBSPOESt, QStringLiteral("Report1"));
+        routines::abrirObservacoes(ctx);
+        ctx.reports.run(annual ? routines::rvprjctBSPOESAn : routines::rvprjctBSPOESt, QStringLiteral("Report1"));
     }
     lines.close();
     data::ResultSet& periodo = ctx.dm2.Periodo;
     periodo.cancel();
     periodo.close();
-    s.view.hidePeriodPanel();
 }
 
 }  // namespace quenzo::balance

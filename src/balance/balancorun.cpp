@@ -102,7 +102,7 @@ void writeLines(StoreRows& store, const std::vector<BalanceLine>& lines, LeftOut
 void Montar_Detalhamento_FB(RoutineContext& ctx) {
     RunState s(ctx.run, ctx.view);
     Reader reader(ctx.dm.sqlcon1);
-    std::optional<StoreLock> lock;
+    std::optional<routines::StoreLock> lock;
     prologue(s, ctx, lock);
     StoreRows store(ctx.dm.sqlcon1, s.loja);
     prepareLedger(s, store);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "reports/routinecontext.h"
+#include "routines/routinecontext.h"
 
 namespace quenzo::balance {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "balance/invoices.h"
+#include "routines/invoices.h"
 #include "balance/ledger.h"
-#include "balance/lookups.h"
+#include "routines/lookups.h"
 #include "balance/reading.h"
 
 #include <QHash>

@@ -1,6 +1,6 @@
 #include "balance/prologue.h"
 
-#include "balance/periodo.h"
+#include "routines/periodo.h"
 #include "balance/runstate.h"
 
 #include "data/datamodules.h"
@@ -30,7 +30,7 @@ void readPeriod(RunState& s, data::ResultSet& periodo) {
     s.periodStart = periodo.asDate(u"DATAINICIAL");
     s.periodEnd = periodo.asDate(u"DATAFINAL");
     periodo.close();
-    checkPeriod(s.periodStart, s.periodEnd, QStringLiteral("informe a Data Inicial e a Data Final."));
+    routines::checkPeriod(s.periodStart, s.periodEnd, QStringLiteral("informe a Data Inicial e a Data Final."));
 }
 
 int countOf(RunState& s, Reader& reader, const QString& sql) {
@@ -41,11 +41,11 @@ int countOf(RunState& s, Reader& reader, const QString& sql) {
 
 const QString kRunStopped = QStringLiteral("O cálculo do balanço foi interrompido.");
 
-void prologue(RunState& s, RoutineContext& ctx, std::optional<StoreLock>& lock) {
+void prologue(RunState& s, RoutineContext& ctx, std::optional<routines::StoreLock>& lock) {
     s.view.processPendingEvents();
     try {
-        lock.emplace(ctx.dm.sqlcon1, s.loja, StoreRoutine::Balanco);
-    } catch (const StoreBusy& e) {
+        lock.emplace(ctx.dm.sqlcon1, s.loja, routines::StoreRoutine::Balanco);
+    } catch (const routines::StoreBusy& e) {
         platform::showMessage(e.message(), QStringLiteral("Atenção!"));
         throw Error(kRunStopped);
     }

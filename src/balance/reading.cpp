@@ -2,23 +2,6 @@
 
 namespace quenzo::balance {
 
-data::Transaction& Reader::transaction() {
-    if (!transaction_) transaction_.emplace(connection_);
-    return *transaction_;
-}
-
-data::ResultRows Reader::read(data::Statement& statement, const QList<data::Value>& params) {
-    return statement.query(transaction(), params);
-}
-
-data::ResultRows Reader::read(const QString& sql, const QList<data::Value>& params) {
-    data::Statement statement(connection_, sql);
-    return read(statement, params);
-}
-
-// ---------------------------------------------------------------------------
-// Orders
-
 namespace {
 
 const QString kOrders = QStringLiteral(

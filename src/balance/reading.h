@@ -1,6 +1,9 @@
 #pragma once
 
-#include "data/connection.h"
+#include "routines/invoices.h"
+#include "routines/lookups.h"
+#include "routines/missinglist.h"
+#include "routines/reader.h"
 #include "data/value.h"
 
 #include <QDate>
@@ -14,24 +17,13 @@
 
 namespace quenzo::balance {
 
-// The reads of one routine, all in one read-committed transaction: each
-// query sees what is committed when it runs, as in a transaction of its
-// own, without a commit (a round trip) each.
-class Reader {
-public:
-    explicit Reader(data::Connection& connection) : connection_(connection) {}
-
-    data::Connection& connection() { return connection_; }
-    data::Transaction& transaction();
-
-    data::ResultRows read(data::Statement& statement, const QList<data::Value>& params = {});
-    // A query run once.
-    data::ResultRows read(const QString& sql, const QList<data::Value>& params = {});
-
-private:
-    data::Connection& connection_;
-    std::optional<data::Transaction> transaction_;
-};
+// The routines' shared code the balance's phases use by name.
+using routines::Componente;
+using routines::Invoice;
+using routines::Lookups;
+using routines::MissingList;
+using routines::PurchaseLine;
+using routines::Reader;
 
 // An order of the period as the exits read it, with its formulas and items.
 struct ComponentLine {  // COMPEDID

@@ -1,8 +1,9 @@
 #pragma once
 
 #include "balance/ledger.h"
-#include "balance/lookups.h"
-#include "balance/missinglist.h"
+#include "balance/reading.h"
+#include "routines/lookups.h"
+#include "routines/missinglist.h"
 #include "platform/routineview.h"
 #include "settings/runvalues.h"
 

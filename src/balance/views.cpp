@@ -4,7 +4,8 @@
 
 #include "data/datamodules.h"
 #include "platform/messages.h"
-#include "reports/reportroutines.h"
+#include "routines/reportroutines.h"
+#include "routines/forms.h"
 
 namespace quenzo::balance {
 
@@ -29,14 +30,14 @@ void visualizarBalanco(RoutineContext& ctx) {
         if (lines.isEmpty()) {
             platform::showMessage(QStringLiteral("Não há houve no ano."), QStringLiteral("Atenção!"));
         } else {
-            reports::abrirObservacoes(ctx);
-            ctx.reports.run(reports::rvprjctBSPOESA, QStringLiteral("rptBal_Anual"));
+            routines::abrirObservacoes(ctx);
+            ctx.reports.run(routines::rvprjctBSPOESA, QStringLiteral("rptBal_Anual"));
         }
     } else if (lines.isEmpty()) {
         platform::showMessage(QStringLiteral("Não há movimentação no ") + quarter + QStringLiteral(" trimestre."));
     } else {
-        reports::abrirObservacoes(ctx);
-        ctx.reports.run(reports::rvprjctBSPOESt, QStringLiteral("Report1"));
+        routines::abrirObservacoes(ctx);
+        ctx.reports.run(routines::rvprjctBSPOESt, QStringLiteral("Report1"));
     }
     lines.close();
 }
@@ -54,7 +55,7 @@ void visualizarDetalhamento(RoutineContext& ctx) {
         ledger.first();
     }
     data::openEstablishmentRecord(ctx.dm.DadosGer, ctx.run.LojaAtual);
-    ctx.reports.run(reports::rvprjctEstDet, QStringLiteral("Report1"));
+    ctx.reports.run(routines::rvprjctEstDet, QStringLiteral("Report1"));
     ledger.close();
 }
 

@@ -30,13 +30,6 @@ public:
 
     // Lets the window handle pending events (repaints, input) between records.
     virtual void processPendingEvents() = 0;
-
-    // Panels only the window has; elsewhere there is nothing to do.
-    virtual void hidePeriodPanel() {}
-    // Shows the establishment editor for the user to complete the record, and
-    // puts the focus on the control of `column` (a DADOSGER column).
-    virtual void showEstablishmentEditor() {}
-    virtual void focusEditorField(const QString& column) { (void)column; }
 };
 
 }  // namespace quenzo::platform

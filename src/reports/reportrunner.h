@@ -10,14 +10,6 @@ struct ReportObject {
     QString layoutFile;
 };
 
-inline const ReportObject rvprjctBspoCapa{QStringLiteral("rvprjctBspoCapa"), QStringLiteral("bspocapa.rav")};
-inline const ReportObject rvprjctBSPOAquiT{QStringLiteral("rvprjctBSPOAquiT"), QStringLiteral("bspoaquiT.rav")};
-inline const ReportObject rvprjctBSPOAquiA{QStringLiteral("rvprjctBSPOAquiA"), QStringLiteral("bspoaquiA.rav")};
-inline const ReportObject rvprjctBSPOESt{QStringLiteral("rvprjctBSPOESt"), QStringLiteral("bspoESt.rav")};
-inline const ReportObject rvprjctBSPOESAn{QStringLiteral("rvprjctBSPOESAn"), QStringLiteral("bspoESAn.rav")};
-inline const ReportObject rvprjctBSPOESA{QStringLiteral("rvprjctBSPOESA"), QStringLiteral("rptBSPO.rav")};
-inline const ReportObject rvprjctEstDet{QStringLiteral("rvprjctEstDet"), QStringLiteral("estdetBSPO.rav")};
-
 // Runs named reports of report objects. The window shows them in its
 // preview, the command line writes them as PDF files, tests record them.
 class ReportRunner {

@@ -2,7 +2,7 @@
 
 #include "data/datamodules.h"
 #include "reports/reportengine.h"
-#include "reports/routinecontext.h"
+#include "routines/routinecontext.h"
 #include "settings/runvalues.h"
 #include "startup/lifecycle.h"
 

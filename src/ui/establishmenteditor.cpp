@@ -1,6 +1,6 @@
 #include "ui/establishmenteditor.h"
 
-#include "balance/periodo.h"
+#include "routines/periodo.h"
 #include "data/datamodules.h"
 #include "data/resultset.h"
 #include "data/tables.h"
@@ -111,8 +111,8 @@ bool linhaDaLoja(data::ResultSet& dadosGer, const QString& loja) {
     return dadosGer.isOpen() && !dadosGer.isEmpty() && dadosGer.asString(u"CGC") == loja;
 }
 
-balance::PeriodoDoExercicio periodoDaLinha(data::ResultSet& dadosGer) {
-    return balance::periodoDoExercicio(dadosGer.asString(u"ANUALTRIMESTRAL"), dadosGer.asString(u"TRIMESTRE"),
+routines::PeriodoDoExercicio periodoDaLinha(data::ResultSet& dadosGer) {
+    return routines::periodoDoExercicio(dadosGer.asString(u"ANUALTRIMESTRAL"), dadosGer.asString(u"TRIMESTRE"),
                                        dadosGer.asString(u"EXERCICIO"));
 }
 
@@ -307,9 +307,9 @@ void EstablishmentEditor::BotFecharJanelaClick() {
         // record the database did not take is said so, not passed over.
         platform::showMessage(e.message(), {}, platform::Icon::Error);
     }
-    balance::abrirPeriodo(*periodo_);
+    routines::abrirPeriodo(*periodo_);
     if (linhaDaLoja(*dadosGer_, lojaAtual_)) {
-        const balance::PeriodoDoExercicio periodo = periodoDaLinha(*dadosGer_);
+        const routines::PeriodoDoExercicio periodo = periodoDaLinha(*dadosGer_);
         if (periodo.definido) {
             periodo_->setValue(u"DATAINICIAL", periodo.inicio);
             periodo_->setValue(u"DATAFINAL", periodo.fim);

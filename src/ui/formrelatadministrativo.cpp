@@ -32,6 +32,7 @@
 #include <QStatusBar>
 #include <QTableView>
 #include <QTimer>
+#include <optional>
 
 namespace quenzo::ui {
 
@@ -298,21 +299,26 @@ void TFormRelatAdministrativo::gate(const std::function<void()>& routine) {
     routine();
 }
 
-void TFormRelatAdministrativo::runRoutine(const Rotina& routine) {
+bool TFormRelatAdministrativo::runRoutine(const Rotina& routine) {
     if (!routine) {
         platform::showMessage(QStringLiteral("Esta rotina ainda não está disponível nesta versão do QUENZO."));
-        return;
+        return false;
     }
     // The routine lets the window handle its events to keep the gauge
     // moving: whatever else would start meanwhile (another routine, the
     // editor or the period panel writing) works on the same data modules,
     // so it waits until this one ends.
-    if (routineRunning_) return;
+    if (routineRunning_) return false;
     RoutineContext ctx = session_.routineContext(*this);
     routineRunning_ = true;
     setRoutineControlsEnabled(false);
+    bool ended = false;
+    std::optional<QString> toComplete;
     try {
         routine(ctx);
+        ended = true;
+    } catch (const EstablishmentIncomplete& e) {
+        toComplete = e.column();
     } catch (const std::exception& e) {
         // A routine stopped half-way by an error (a lost server, say) takes
         // its gauge and waiting notice with it, and the error is shown here:
@@ -323,7 +329,9 @@ void TFormRelatAdministrativo::runRoutine(const Rotina& routine) {
     }
     routineRunning_ = false;
     setRoutineControlsEnabled(true);
+    if (toComplete) showEstablishmentEditor(*toComplete);
     if (closeAfterRoutine_) QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+    return ended;
 }
 
 void TFormRelatAdministrativo::setRoutineControlsEnabled(bool enabled) {
@@ -345,7 +353,8 @@ void TFormRelatAdministrativo::configurar() {
 void TFormRelatAdministrativo::armarPeriodo() { PainelPeriodo2->armar(); }
 
 void TFormRelatAdministrativo::Montar_Detalhamento_FB() {
-    runRoutine(rotinas_.montarDetalhamento);
+    // A run that stopped on an error leaves the period panel up to try again.
+    if (runRoutine(rotinas_.montarDetalhamento)) PainelPeriodo2->hide();
 }
 
 // ---------------------------------------------------------------------------
@@ -386,18 +395,13 @@ void TFormRelatAdministrativo::showWaiting() {
 
 void TFormRelatAdministrativo::hideWaiting() { pnlProgresso->hide(); }
 void TFormRelatAdministrativo::processPendingEvents() { QCoreApplication::processEvents(); }
-void TFormRelatAdministrativo::hidePeriodPanel() { PainelPeriodo2->hide(); }
-
-void TFormRelatAdministrativo::showEstablishmentEditor() {
-    // The routine hands the window over to the editor as it ends.
-    PainelConfigLivro->setEnabled(true);
+void TFormRelatAdministrativo::showEstablishmentEditor(const QString& column) {
     editorFillsClient_ = false;
     PainelConfigLivro->setGeometry(3, 3, 622, 401);
     PainelConfigLivro->show();
     PainelConfigLivro->raise();
+    PainelConfigLivro->focusField(column);
 }
-
-void TFormRelatAdministrativo::focusEditorField(const QString& column) { PainelConfigLivro->focusField(column); }
 
 // ---------------------------------------------------------------------------
 // Start-up and login

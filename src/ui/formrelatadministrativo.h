@@ -6,8 +6,8 @@
 #include "platform/routineview.h"
 #include "reports/reportengine.h"
 #include "reports/reportpreview.h"
-#include "reports/reportroutines.h"
-#include "reports/routinecontext.h"
+#include "routines/reportroutines.h"
+#include "routines/routinecontext.h"
 #include "settings/runvalues.h"
 #include "startup/login.h"
 #include "startup/modulesession.h"
@@ -51,7 +51,7 @@ struct Rotinas {
     Rotina balancoAquisicoes = acquisitions::balancoAquisicoes;
     Rotina visualizarBalanco = balance::visualizarBalanco;
     Rotina visualizarDetalhamento = balance::visualizarDetalhamento;
-    Rotina imprimirCapa = reports::imprimirCapa;
+    Rotina imprimirCapa = routines::imprimirCapa;
     // The balance run "Calcular Balanço" starts once the period is stored.
     Rotina montarDetalhamento = balance::Montar_Detalhamento_FB;
 };
@@ -121,9 +121,6 @@ public:
     void showWaiting() override;
     void hideWaiting() override;
     void processPendingEvents() override;
-    void hidePeriodPanel() override;
-    void showEstablishmentEditor() override;
-    void focusEditorField(const QString& column) override;
 
     // Panels and controls, named as the suite names them.
     QMenuBar* mm1;
@@ -165,7 +162,11 @@ private:
     void connectDataModules();
     void firstActivation();
     void validarUsuario();
-    void runRoutine(const Rotina& routine);
+    // Runs a routine as the only thing the window does; whether it ran to its end.
+    bool runRoutine(const Rotina& routine);
+    // The editor placed for the user to complete the record, the focus on
+    // the control of `column` (a DADOSGER column).
+    void showEstablishmentEditor(const QString& column);
     void setRoutineControlsEnabled(bool enabled);
 
     startup::ModuleSession& session_;

@@ -1,6 +1,6 @@
 #include "ui/periodpanel.h"
 
-#include "balance/periodo.h"
+#include "routines/periodo.h"
 #include "data/resultset.h"
 #include "platform/error.h"
 #include "platform/messages.h"
@@ -43,7 +43,7 @@ void PeriodPanel::armar() {
     setGeometry(225, 134, 330, 157);
     show();
     raise();
-    balance::abrirPeriodo(*periodo_);
+    routines::abrirPeriodo(*periodo_);
     DBEditDI->setFocus(Qt::OtherFocusReason);
 }
 
@@ -54,7 +54,7 @@ void PeriodPanel::BotMontaRelatorioClick() {
 }
 
 // The panel stays open until the dates make a period the run can use
-// (balance::checkPeriod), pointing at the field to correct. A field that
+// (routines::checkPeriod), pointing at the field to correct. A field that
 // holds no date is named on its own, with the way dates are typed.
 bool PeriodPanel::periodoLegivel() {
     if (!periodo_ || !periodo_->isOpen()) return true;  // storing it reports why it cannot be stored
@@ -68,7 +68,7 @@ bool PeriodPanel::periodoLegivel() {
         message = QStringLiteral("Informe uma Data Final válida (dd/mm/aa).");
     } else {
         try {
-            balance::checkPeriod(inicio, fim, QStringLiteral("corrija a Data Inicial e a Data Final."));
+            routines::checkPeriod(inicio, fim, QStringLiteral("corrija a Data Inicial e a Data Final."));
             return true;
         } catch (const Error& e) {
             message = e.message();
@@ -81,7 +81,7 @@ bool PeriodPanel::periodoLegivel() {
 
 void PeriodPanel::driver() {
     if (tag_ != 1) return;
-    balance::gravarPeriodo(*periodo_);
+    routines::gravarPeriodo(*periodo_);
     hide();
     emit periodoGravado();
 }

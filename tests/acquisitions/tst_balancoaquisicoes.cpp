@@ -235,9 +235,9 @@ private slots:
                                          "789 | " + longo.left(40)}));
     }
 
-    // A record that gives no period: the "Atenção" box, the editor on the
-    // store's record with the focus where the data are missing, and nothing
-    // built.
+    // A record that gives no period: the "Atenção" box, the store's record
+    // left open for editing, the editor asked for with the focus where the
+    // data are missing, and nothing built.
     void recordToComplete_data() {
         QTest::addColumn<bool>("record");
         QTest::addColumn<QString>("anual");
@@ -262,13 +262,17 @@ private slots:
                              bspoAqui({{kLoja, "LINHA ANTERIOR", 1.0, "1"}}),
                              nfiscal({{"01", 1, "12345", d, "123", "0007", d}}),
                              compras({{"01", 1, d, "123", "0007", "MORFINA", "M01", "DISTRIBUIDORA SETE", 1.0, "G"}})});
-        b.go();
+        QString asked;
+        try {
+            b.go();
+        } catch (const EstablishmentIncomplete& e) {
+            asked = e.column();
+        }
         QStringList messages;
         if (!record) messages << QStringLiteral("(3) Erro na tabela DADOSGER. CNPJ 12345678000199 não encontrado.");
         messages << QStringLiteral("Atenção: Favor informar os dados corretos para a geração do relatório");
         QCOMPARE(shown(b.sink), messages);
-        QVERIFY(b.view.editorShown);
-        QTEST(b.view.editorFocus, "focus");
+        QTEST(asked, "focus");
         QCOMPARE(b.dm.DadosGer.state(), record ? data::ResultSet::State::Edit : data::ResultSet::State::Insert);
         QCOMPARE(b.dm.DadosGer.asString(u"CGC"), kLoja);
         QCOMPARE(b.lines(QStringLiteral("COMPONENTE")), QStringList{"LINHA ANTERIOR"});

@@ -9,6 +9,7 @@
 #include "support/testdb.h"
 #include "support/testplatform.h"
 #include "reports/reportsupport.h"
+#include "routines/forms.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -33,16 +34,15 @@ void messagesAndAReport(RoutineContext& ctx) {
     ctx.view.addConsistencyLine(QStringLiteral("   DESCRIÇÕES NÃO ENCONTRADAS"));
     ctx.view.addConsistencyLine(QStringLiteral("ÁCIDO BÓRICO"));
     ctx.view.showConsistency();
-    ctx.reports.run(reports::rvprjctBSPOESt, QStringLiteral("Report1"));
+    ctx.reports.run(routines::rvprjctBSPOESt, QStringLiteral("Report1"));
     ctx.view.hideProgress();
 }
 
 void fails(RoutineContext&) { throw Error(QStringLiteral("Erro na tabela ESTDET.")); }
 
-void asksForTheEditor(RoutineContext& ctx) {
+void asksForTheEditor(RoutineContext&) {
     platform::showMessage(QStringLiteral("Favor informar os dados corretos para a geração do relatório"), QStringLiteral("Atenção"));
-    ctx.view.showEstablishmentEditor();
-    ctx.view.focusEditorField(QStringLiteral("EXERCICIO"));
+    throw EstablishmentIncomplete(QStringLiteral("EXERCICIO"));
 }
 
 // Reads the store's establishment record, which the login opened.

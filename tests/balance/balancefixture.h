@@ -2,7 +2,7 @@
 
 #include "data/datamodules.h"
 #include "platform/messages.h"
-#include "reports/routinecontext.h"
+#include "routines/routinecontext.h"
 #include "settings/runvalues.h"
 #include "suiteof.h"
 #include "support/recordingview.h"

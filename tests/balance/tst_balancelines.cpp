@@ -250,7 +250,6 @@ private slots:
         QVERIFY(r.dm.DadosGer.isOpen());
         for (data::ResultSet* closed : {&r.dm.BSPOES, &r.dm.EstDet, &r.dm2.Periodo})
             QVERIFY2(!closed->isOpen(), qPrintable(closed->name()));
-        QCOMPARE(r.view.periodPanelHidden, 1);
         QCOMPARE(r.rows(QStringLiteral("select LOJA, COMPONENTE from BSPOES where LOJA <> ?"), {kLoja}),
                  QStringList{kOutraLoja + QStringLiteral(" | DE OUTRA LOJA")});
     }

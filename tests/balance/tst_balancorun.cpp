@@ -1,4 +1,4 @@
-#include "balance/missinglist.h"
+#include "routines/missinglist.h"
 #include "balancefixture.h"
 
 #include <QRegularExpression>
@@ -553,7 +553,7 @@ private slots:
     // Every miss counts; an entry is stored once, cut to 40 characters and
     // compared exactly, and no more than 1000 are stored.
     void missCounting() {
-        balance::MissingList list;
+        routines::MissingList list;
         const QString forty(40, u'X');
         for (const QString& d : {QStringLiteral("ÓPIO"), QStringLiteral("ÓPIO"), QStringLiteral("ópio"), forty, forty + u'Y', QString()})
             list.record(d);

@@ -1,4 +1,4 @@
-#include "balance/periodo.h"
+#include "routines/periodo.h"
 #include "platform/error.h"
 
 #include <QTest>
@@ -36,7 +36,7 @@ private slots:
         QFETCH(QString, anual);
         QFETCH(QString, trimestre);
         QFETCH(QString, exercicio);
-        const balance::PeriodoDoExercicio p = balance::periodoDoExercicio(anual, trimestre, exercicio);
+        const routines::PeriodoDoExercicio p = routines::periodoDoExercicio(anual, trimestre, exercicio);
         const QString got = p.anoInvalido ? QStringLiteral("ano")
                             : p.definido  ? p.inicio.toString(Qt::ISODate) + u' ' + p.fim.toString(Qt::ISODate)
                                           : QStringLiteral("-");
@@ -67,7 +67,7 @@ private slots:
         QFETCH(QDate, fim);
         QString error;
         try {
-            balance::checkPeriod(inicio, fim, QStringLiteral("faça assim."));
+            routines::checkPeriod(inicio, fim, QStringLiteral("faça assim."));
         } catch (const Error& e) {
             error = e.message();
         }

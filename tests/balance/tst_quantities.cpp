@@ -1,4 +1,4 @@
-#include "balance/lookups.h"
+#include "routines/lookups.h"
 #include "balance/quantities.h"
 #include "balance/reading.h"
 #include "data/datamodules.h"

@@ -4,7 +4,8 @@
 #include "platform/text.h"
 #include "reports/layouterror.h"
 #include "reports/pagepainter.h"
-#include "reports/reportroutines.h"
+#include "routines/forms.h"
+#include "routines/reportroutines.h"
 #include "reportsupport.h"
 #include "support/recordingview.h"
 #include "support/testdb.h"
@@ -16,6 +17,7 @@
 
 using namespace quenzo;
 using namespace quenzo::reports;
+using namespace quenzo::routines;
 using quenzo::data::Decimal;
 using quenzo::data::Value;
 using quenzo::test::Fill;

@@ -64,7 +64,7 @@ private slots:
             visited << preview->page() << preview->findChild<QSpinBox*>()->value();
             preview->accept();
         });
-        output.deliver(document, rvprjctBSPOESt, QStringLiteral("Report1"));
+        output.deliver(document, {QStringLiteral("rvprjctTeste"), QStringLiteral("teste.rav")}, QStringLiteral("Report1"));
         QCOMPARE(title, QStringLiteral("Visualização do Relatório"));
         QVERIFY(modal);
         QVERIFY(maximized);

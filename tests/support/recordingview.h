@@ -26,9 +26,6 @@ public:
     void showWaiting() override { waiting = true; ++waitingShown; }
     void hideWaiting() override { waiting = false; }
     void processPendingEvents() override { ++pumps; }
-    void hidePeriodPanel() override { ++periodPanelHidden; }
-    void showEstablishmentEditor() override { editorShown = true; }
-    void focusEditorField(const QString& column) override { editorFocus = column; }
 
     bool progressVisible = false;
     int progressShown = 0;
@@ -41,9 +38,6 @@ public:
     bool waiting = false;
     int waitingShown = 0;
     int pumps = 0;
-    int periodPanelHidden = 0;
-    bool editorShown = false;
-    QString editorFocus;
 };
 
 // Reports a routine ran, in order, without producing them.

@@ -367,10 +367,6 @@ private slots:
         view.hideWaiting();
         QVERIFY(!f.pnlProgresso->isVisible());
 
-        f.PainelPeriodo2->show();
-        view.hidePeriodPanel();
-        QVERIFY(!f.PainelPeriodo2->isVisible());
-
         bool ran = false;
         QTimer::singleShot(0, [&ran] { ran = true; });
         view.processPendingEvents();
@@ -390,14 +386,19 @@ private slots:
         Window w;
         w.ready();
         TFormRelatAdministrativo& f = *w.window;
-        f.showEstablishmentEditor();
+        f.setGatesLifted(true);
+        // A routine that asks for the record to be completed, as the
+        // acquisitions balance does, with the record open for editing.
+        f.setRotinas({[&](RoutineContext& ctx) {
+            ctx.dm.DadosGer.edit();
+            throw EstablishmentIncomplete(column);
+        }});
+        f.actAquisicoes->trigger();
         QCOMPARE(f.PainelConfigLivro->geometry(), QRect(3, 3, 622, 401));
         QVERIFY(f.PainelConfigLivro->isVisible());
         // Every field fits the smaller placement.
         for (QWidget* child : f.PainelConfigLivro->findChildren<QWidget*>())
             if (child->isVisible()) QVERIFY2(child->geometry().right() < 622 && child->geometry().bottom() < 401, qPrintable(child->objectName()));
-        w.dm.DadosGer.edit();
-        f.focusEditorField(column);
         QTEST(QApplication::focusWidget()->objectName(), "control");
         // A routine's placement does not follow the window's size.
         f.resize(900, 650);

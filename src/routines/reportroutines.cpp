@@ -1,10 +1,11 @@
-#include "reports/reportroutines.h"
+#include "routines/reportroutines.h"
 
 #include "data/datamodules.h"
 #include "data/tables.h"
 #include "platform/messages.h"
+#include "routines/forms.h"
 
-namespace quenzo::reports {
+namespace quenzo::routines {
 
 void imprimirCapa(RoutineContext& context) {
     data::ResultSet& dadosGer = context.dm.DadosGer;
@@ -48,4 +49,4 @@ void abrirObservacoes(RoutineContext& context) {
     obs.open();
 }
 
-}  // namespace quenzo::reports
+}  // namespace quenzo::routines

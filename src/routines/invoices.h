@@ -7,7 +7,7 @@
 
 #include <vector>
 
-namespace quenzo::balance {
+namespace quenzo::routines {
 
 class Reader;
 
@@ -38,4 +38,4 @@ struct Invoice {
 // are the purchases of the other. One query.
 std::vector<Invoice> invoicesReceived(Reader& reader, const QDate& from, const QDate& to);
 
-}  // namespace quenzo::balance
+}  // namespace quenzo::routines

@@ -1,6 +1,6 @@
-#include "balance/missinglist.h"
+#include "routines/missinglist.h"
 
-namespace quenzo::balance {
+namespace quenzo::routines {
 
 namespace {
 
@@ -17,4 +17,4 @@ void MissingList::record(const QString& description) {
     stored_.insert(entry);
 }
 
-}  // namespace quenzo::balance
+}  // namespace quenzo::routines

@@ -4,7 +4,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace quenzo::balance {
+namespace quenzo::routines {
 
 // Descriptions looked up in the components register and not found, for the
 // consistency panel: at most 1000 distinct entries of at most 40 characters,
@@ -22,4 +22,4 @@ private:
     int misses_ = 0;
 };
 
-}  // namespace quenzo::balance
+}  // namespace quenzo::routines

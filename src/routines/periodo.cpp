@@ -1,4 +1,4 @@
-#include "balance/periodo.h"
+#include "routines/periodo.h"
 
 #include "data/resultset.h"
 #include "platform/error.h"
@@ -6,7 +6,7 @@
 
 #include <QStringList>
 
-namespace quenzo::balance {
+namespace quenzo::routines {
 
 namespace {
 
@@ -55,4 +55,4 @@ void gravarPeriodo(data::ResultSet& periodo) {
     periodo.close();
 }
 
-}  // namespace quenzo::balance
+}  // namespace quenzo::routines

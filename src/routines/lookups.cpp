@@ -1,12 +1,12 @@
-#include "balance/lookups.h"
+#include "routines/lookups.h"
 
-#include "balance/reading.h"
+#include "routines/reader.h"
 #include "data/collation.h"
 #include "platform/text.h"
 
 #include <algorithm>
 
-namespace quenzo::balance {
+namespace quenzo::routines {
 
 namespace {
 
@@ -109,4 +109,4 @@ double Lookups::converter(double quantidade, const QString& unidOrig, const QStr
     return quantidade;
 }
 
-}  // namespace quenzo::balance
+}  // namespace quenzo::routines

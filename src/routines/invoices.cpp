@@ -1,8 +1,8 @@
-#include "balance/invoices.h"
+#include "routines/invoices.h"
 
-#include "balance/reading.h"
+#include "routines/reader.h"
 
-namespace quenzo::balance {
+namespace quenzo::routines {
 
 namespace {
 
@@ -47,4 +47,4 @@ std::vector<Invoice> invoicesReceived(Reader& reader, const QDate& from, const Q
     return invoices;
 }
 
-}  // namespace quenzo::balance
+}  // namespace quenzo::routines

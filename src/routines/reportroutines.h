@@ -1,8 +1,8 @@
 #pragma once
 
-#include "reports/routinecontext.h"
+#include "routines/routinecontext.h"
 
-namespace quenzo::reports {
+namespace quenzo::routines {
 
 // The cover print, behind "Imprimir Formulário de Identificação - Capa":
 // posts the establishment record being edited, reopens DadosGer on the
@@ -19,4 +19,4 @@ void imprimirCapa(RoutineContext& context);
 // report.
 void abrirObservacoes(RoutineContext& context);
 
-}  // namespace quenzo::reports
+}  // namespace quenzo::routines

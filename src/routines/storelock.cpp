@@ -1,6 +1,6 @@
-#include "balance/storelock.h"
+#include "routines/storelock.h"
 
-namespace quenzo::balance {
+namespace quenzo::routines {
 
 namespace {
 
@@ -31,4 +31,4 @@ StoreLock::StoreLock(data::Connection& connection, const QString& loja, StoreRou
     }
 }
 
-}  // namespace quenzo::balance
+}  // namespace quenzo::routines

@@ -10,7 +10,7 @@
 #include <optional>
 #include <vector>
 
-namespace quenzo::balance {
+namespace quenzo::routines {
 
 class Reader;
 
@@ -113,4 +113,4 @@ private:
     QList<Unconverted> unconverted_;
 };
 
-}  // namespace quenzo::balance
+}  // namespace quenzo::routines

@@ -5,7 +5,7 @@
 
 #include <QString>
 
-namespace quenzo::balance {
+namespace quenzo::routines {
 
 // The routines that clear and rebuild a store's rows. Each is locked on its
 // own: the balance and the acquisitions balance write different tables.
@@ -37,4 +37,4 @@ private:
     data::Transaction transaction_;
 };
 
-}  // namespace quenzo::balance
+}  // namespace quenzo::routines

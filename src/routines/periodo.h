@@ -7,7 +7,7 @@ namespace quenzo::data {
 class ResultSet;
 }
 
-namespace quenzo::balance {
+namespace quenzo::routines {
 
 // The reporting period an establishment record gives: its dates, or none
 // when the record names no period. `anoInvalido` marks a record that
@@ -38,4 +38,4 @@ void abrirPeriodo(data::ResultSet& periodo);
 // first post fails (a second failure is the caller's), then closes it.
 void gravarPeriodo(data::ResultSet& periodo);
 
-}  // namespace quenzo::balance
+}  // namespace quenzo::routines
