@@ -2,6 +2,7 @@
 
 #include "data/resultset.h"
 #include "platform/error.h"
+#include "platform/text.h"
 
 #include <QStringList>
 
@@ -29,6 +30,19 @@ PeriodoDoExercicio periodoDoExercicio(const QString& anualTrimestral, const QStr
     if (anual) return {true, false, QDate(year, 1, 1), QDate(year, 12, 31)};
     const QDate start(year, int(quarter) * 3 + 1, 1);
     return {true, false, start, start.addMonths(3).addDays(-1)};
+}
+
+StoredPeriod readStoredPeriod(data::ResultSet& periodo) {
+    periodo.open();
+    const StoredPeriod stored{periodo.asDate(u"DATAINICIAL"), periodo.asDate(u"DATAFINAL")};
+    periodo.close();
+    if (!stored.inicio.isValid() || !stored.fim.isValid())
+        throw Error(QStringLiteral("O período do balanço não foi informado: preencha a Data Inicial e a Data Final."));
+    // A period ending before it starts selects nothing.
+    if (stored.fim < stored.inicio)
+        throw Error(QStringLiteral("O período do balanço termina (%1) antes de começar (%2): corrija a Data Inicial e a Data Final.")
+                        .arg(formatDateTime(u"dd/mm/yyyy", stored.fim), formatDateTime(u"dd/mm/yyyy", stored.inicio)));
+    return stored;
 }
 
 void abrirPeriodo(data::ResultSet& periodo) {

@@ -23,6 +23,14 @@ struct PeriodoDoExercicio {
 // the invoices of it.
 PeriodoDoExercicio periodoDoExercicio(const QString& anualTrimestral, const QString& trimestre, const QString& exercicio);
 
+// The period of the balance as stored in PERIODO, for the routines that
+// work on it. Throws when no period is set or it ends before it starts: a
+// run over it would replace the store's ledger with nothing.
+struct StoredPeriod {
+    QDate inicio, fim;
+};
+StoredPeriod readStoredPeriod(data::ResultSet& periodo);
+
 // Opens the reporting period for editing: its first row, or a new row when
 // PERIODO has none.
 void abrirPeriodo(data::ResultSet& periodo);

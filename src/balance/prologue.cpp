@@ -1,5 +1,6 @@
 #include "balance/prologue.h"
 
+#include "balance/periodo.h"
 #include "balance/runstate.h"
 #include "balance/storequeries.h"
 
@@ -24,22 +25,6 @@ void readEstablishment(RunState& s, data::ResultSet& dadosGer) {
     dadosGer.close();
 }
 
-// A run without a usable period would replace the store's last ledger with
-// nothing.
-void readPeriod(RunState& s, data::ResultSet& periodo) {
-    periodo.open();
-    s.periodStart = periodo.asDate(u"DATAINICIAL");
-    s.periodEnd = periodo.asDate(u"DATAFINAL");
-    periodo.close();
-    if (!s.periodStart.isValid() || !s.periodEnd.isValid())
-        throw Error(QStringLiteral("O período do balanço não foi informado: preencha a Data Inicial e a Data Final."));
-    // A period ending before it starts selects nothing: the run would clear
-    // the store's ledger and balance lines and leave an empty balance.
-    if (s.periodEnd < s.periodStart)
-        throw Error(QStringLiteral("O período do balanço termina (%1) antes de começar (%2): corrija a Data Inicial e a Data Final.")
-                        .arg(formatDateTime(u"dd/mm/yyyy", s.periodEnd), formatDateTime(u"dd/mm/yyyy", s.periodStart)));
-}
-
 int countOf(RunState& s, Reader& reader, const QString& sql) {
     return int(reader.read(sql, {s.periodStart, s.periodEnd}).rows.at(0).at(0).toInt());
 }
@@ -57,7 +42,9 @@ void prologue(RunState& s, RoutineContext& ctx, std::optional<StoreLock>& lock) 
         throw Error(kRunStopped);
     }
     readEstablishment(s, ctx.dm.DadosGer);
-    readPeriod(s, ctx.dm2.Periodo);
+    const StoredPeriod period = readStoredPeriod(ctx.dm2.Periodo);
+    s.periodStart = period.inicio;
+    s.periodEnd = period.fim;
 }
 
 void startGauge(RunState& s, Reader& reader) {
