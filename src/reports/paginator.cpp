@@ -332,8 +332,9 @@ private:
     }
 
     // A chart laid out in `r`: the least and greatest y in a gutter on the
-    // left, the first and last x in a line below, the plot with its frame
-    // and zero line between them, then the line and the marks over it.
+    // left, level with where they are drawn, the first and last x in a line
+    // below, the plot with its frame and zero line between them, then the
+    // line and the marks over it.
     QList<Primitive> chart(const ChartItem& c, const QRectF& r, const FontStyle& font, const Context& context) const {
         struct Point {
             double x, y;
@@ -370,10 +371,14 @@ private:
                           std::max(r.height() - 1.5 * lineHeight, 0.0));
         const double xLow = points.empty() ? 0 : std::min_element(points.begin(), points.end(), byX)->x;
         const double xHigh = points.empty() ? 0 : std::max_element(points.begin(), points.end(), byX)->x;
+        // The line and its marks keep clear of the frame, where they could
+        // not be told from it.
+        const double insetX = std::min(4.0, plot.width() / 4), insetY = std::min(4.0, plot.height() / 4);
+        const QRectF inner = plot.adjusted(insetX, insetY, -insetX, -insetY);
         const auto place = [&](double x, double y) {
             const double across = xHigh > xLow ? (x - xLow) / (xHigh - xLow) : 0.5;
             const double up = high > low ? (y - low) / (high - low) : 0;
-            return QPointF(plot.left() + across * plot.width(), plot.bottom() - up * plot.height());
+            return QPointF(inner.left() + across * inner.width(), inner.bottom() - up * inner.height());
         };
 
         out.append(RectPrimitive{plot, 0.5, {}});
@@ -382,8 +387,8 @@ private:
         const auto label = [&](const QString& text, double x, double y, double width, HAlign align) {
             out.append(TextPrimitive{QRectF(x, y - lineHeight / 2, width, lineHeight), text, font, align, {}});
         };
-        label(highText, r.left(), plot.top(), gutter - 3, HAlign::Right);
-        label(lowText, r.left(), plot.bottom(), gutter - 3, HAlign::Right);
+        label(highText, r.left(), place(xLow, high).y(), gutter - 3, HAlign::Right);
+        label(lowText, r.left(), place(xLow, low).y(), gutter - 3, HAlign::Right);
         if (low < 0 && high > 0) label(formatValue(zero, c.yFormat), r.left(), zeroY, gutter - 3, HAlign::Right);
         if (points.empty()) return out;
 

@@ -270,8 +270,8 @@ private slots:
     }
 
     // Charts over the rows of their group, laid out by hand with characters
-    // of 4 pt and lines of 10 pt: the least and greatest y right-aligned in a
-    // gutter 3 pt wider than the wider of them, the plot from half a line
+    // of 4 pt and lines of 10 pt: the least and greatest y right-aligned,
+    // level with their place, in a gutter 3 pt wider than the wider of them, the plot from half a line
     // under the band's top to a line and a half above its bottom, the first
     // and last x under it; zero always on the vertical axis, drawn across.
     void charts_data() {
@@ -279,40 +279,41 @@ private slots:
         QTest::addColumn<QList<QList<Value>>>("rows");  // G, X, Y, M
         QTest::addColumn<QStringList>("expected");
 
-        // Gutter 7: the plot is 17..110 across, 35..70 down; x 1..4, y 0..4.
-        // The second group's one point, all below zero, stands in the middle
-        // of its plot (gutter 11: 21..110 across, 95..130 down).
+        // Gutter 7: the plot's frame is 17..110 across, 35..70 down, and its
+        // points 4 pt inside it: x 1..4 on 21..106, y 0..4 on 66..39. The
+        // second group's one point, all below zero, stands in the middle of
+        // its plot (gutter 11: 25..106 across, 126..99 down).
         QTest::newRow("in steps, a count marked; each group its own rows")
             << R"(steps="true" format="0")"
             << QList<QList<Value>>{{"A", 1, 2, Value()}, {"A", 2, 4, "C"}, {"A", 4, 0, ""}, {"B", 3, -2, Value()}}
             << QStringList{"  rect 17.0 35.0 93.0 35.0 w0.5",
-                           "  polyline w0.5 #808080 17.0,70.0 110.0,70.0",
-                           "  text 10.0 30.0 4.0 10.0 right DejaVu Sans 8.0 [4]",
-                           "  text 10.0 65.0 4.0 10.0 right DejaVu Sans 8.0 [0]",
+                           "  polyline w0.5 #808080 17.0,66.0 110.0,66.0",
+                           "  text 10.0 34.0 4.0 10.0 right DejaVu Sans 8.0 [4]",
+                           "  text 10.0 61.0 4.0 10.0 right DejaVu Sans 8.0 [0]",
                            "  text 17.0 75.0 46.5 10.0 left DejaVu Sans 8.0 [1]",
                            "  text 63.5 75.0 46.5 10.0 right DejaVu Sans 8.0 [4]",
-                           "  polyline w1.0 #1f4e79 17.0,52.5 48.0,52.5 48.0,35.0 110.0,35.0 110.0,70.0",
-                           "  rect 46.5 33.5 3.0 3.0 w0.0 #c00000",
+                           "  polyline w1.0 #1f4e79 21.0,52.5 49.3,52.5 49.3,39.0 106.0,39.0 106.0,66.0",
+                           "  rect 47.8 37.5 3.0 3.0 w0.0 #c00000",
                            "  rect 21.0 95.0 89.0 35.0 w0.5",
-                           "  polyline w0.5 #808080 21.0,95.0 110.0,95.0",
-                           "  text 10.0 90.0 8.0 10.0 right DejaVu Sans 8.0 [0]",
-                           "  text 10.0 125.0 8.0 10.0 right DejaVu Sans 8.0 [-2]",
+                           "  polyline w0.5 #808080 21.0,99.0 110.0,99.0",
+                           "  text 10.0 94.0 8.0 10.0 right DejaVu Sans 8.0 [0]",
+                           "  text 10.0 121.0 8.0 10.0 right DejaVu Sans 8.0 [-2]",
                            "  text 21.0 135.0 44.5 10.0 left DejaVu Sans 8.0 [3]",
-                           "  polyline w1.0 #1f4e79 65.5,130.0"};
-        // Gutter 19 ("-5,0"): 29..110 across; zero halfway down, labelled.
-        // A row without a y is left out.
+                           "  polyline w1.0 #1f4e79 65.5,126.0"};
+        // Gutter 19 ("-5,0"): points on 33..106 across; zero halfway down,
+        // labelled. A row without a y is left out.
         QTest::newRow("dates across, below and above zero, straight")
             << R"(format="0.0" x-format="dd/mm" width="2" color="#008000" mark-color="blue")"
             << QList<QList<Value>>{{"A", QDate(2024, 1, 1), 5, "C"}, {"A", QDate(2024, 1, 6), Value(), "C"}, {"A", QDate(2024, 1, 11), -5, Value()}}
             << QStringList{"  rect 29.0 35.0 81.0 35.0 w0.5",
                            "  polyline w0.5 #808080 29.0,52.5 110.0,52.5",
-                           "  text 10.0 30.0 16.0 10.0 right DejaVu Sans 8.0 [5,0]",
-                           "  text 10.0 65.0 16.0 10.0 right DejaVu Sans 8.0 [-5,0]",
+                           "  text 10.0 34.0 16.0 10.0 right DejaVu Sans 8.0 [5,0]",
+                           "  text 10.0 61.0 16.0 10.0 right DejaVu Sans 8.0 [-5,0]",
                            "  text 10.0 47.5 16.0 10.0 right DejaVu Sans 8.0 [0,0]",
                            "  text 29.0 75.0 40.5 10.0 left DejaVu Sans 8.0 [01/01]",
                            "  text 69.5 75.0 40.5 10.0 right DejaVu Sans 8.0 [11/01]",
-                           "  polyline w2.0 #008000 29.0,35.0 110.0,70.0",
-                           "  rect 26.0 32.0 6.0 6.0 w0.0 #0000ff"};
+                           "  polyline w2.0 #008000 33.0,39.0 106.0,66.0",
+                           "  rect 30.0 36.0 6.0 6.0 w0.0 #0000ff"};
     }
 
     void charts() {
