@@ -15,6 +15,7 @@
 #include <QGuiApplication>
 #include <QSet>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -86,6 +87,9 @@ void page(const ReportDef& r) {
             } else if (const auto* t = std::get_if<TotalItem>(&item.kind)) {
                 connectionNames.insert(t->connection);
                 fields << t->field;
+            } else if (const auto* c = std::get_if<ChartItem>(&item.kind)) {
+                connectionNames.insert(c->connection);
+                fields << c->xField << c->yField << c->markField;
             }
         }
     });
@@ -108,6 +112,9 @@ void page(const ReportDef& r) {
             std::visit([](const auto& q) {
                 if constexpr (std::is_same_v<std::decay_t<decltype(q)>, LinePrimitive>)
                     FUZZ_CHECK(finite(q.from) && finite(q.to), "a line at no finite place");
+                else if constexpr (std::is_same_v<std::decay_t<decltype(q)>, PolylinePrimitive>)
+                    FUZZ_CHECK(std::all_of(q.points.begin(), q.points.end(), [](const QPointF& p) { return finite(p); }),
+                               "a polyline at no finite place");
                 else
                     FUZZ_CHECK(finite(q.rect), "a primitive at no finite place");
             }, primitive);

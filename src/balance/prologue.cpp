@@ -23,16 +23,6 @@ void readEstablishment(RunState& s, data::ResultSet& dadosGer) {
     dadosGer.close();
 }
 
-// A run without a usable period would replace the store's last ledger with
-// nothing.
-void readPeriod(RunState& s, data::ResultSet& periodo) {
-    periodo.open();
-    s.periodStart = periodo.asDate(u"DATAINICIAL");
-    s.periodEnd = periodo.asDate(u"DATAFINAL");
-    periodo.close();
-    routines::checkPeriod(s.periodStart, s.periodEnd, QStringLiteral("informe a Data Inicial e a Data Final."));
-}
-
 int countOf(RunState& s, Reader& reader, const QString& sql) {
     return int(reader.read(sql, {s.periodStart, s.periodEnd}).rows.at(0).at(0).toInt());
 }
@@ -50,7 +40,9 @@ void prologue(RunState& s, RoutineContext& ctx, std::optional<routines::StoreLoc
         throw Error(kRunStopped);
     }
     readEstablishment(s, ctx.dm.DadosGer);
-    readPeriod(s, ctx.dm2.Periodo);
+    const routines::StoredPeriod period = routines::readStoredPeriod(ctx.dm2.Periodo, QStringLiteral("informe a Data Inicial e a Data Final."));
+    s.periodStart = period.inicio;
+    s.periodEnd = period.fim;
 }
 
 void startGauge(RunState& s, Reader& reader) {

@@ -123,16 +123,27 @@ std::vector<Loss> lossesOfPeriod(Reader& reader, const QString& laboratory, cons
     return losses;
 }
 
-// By code, so that every run lists a date's counts alike. A count on a date
-// the store did not record in DATASBAL is no count of the period.
-StockCounts stockCounts(Reader& reader, const QString& loja, const QDate& from, const QDate& to) {
-    const auto countOf = [](const data::Row& r) { return StockCount{r[0].toDate(), r[1].toString(), r[2], r[3].toString().left(4)}; };
-    StockCounts counts;
+namespace {
+
+StockCount countOf(const data::Row& r) { return StockCount{r[0].toDate(), r[1].toString(), r[2], r[3].toString().left(4)}; }
+
+}  // namespace
+
+// By code, so that every run lists a date's counts alike.
+QList<StockCount> countsAtStart(Reader& reader, const QString& loja, const QDate& from) {
+    QList<StockCount> counts;
     for (const data::Row& r : reader.read(QStringLiteral("Select DATABALANCO, CODIGO, QDE, UNID from BALANCOS "
                                                          "where LOJA = ? and DATABALANCO = ? order by CODIGO"),
                                           {loja, from})
                                   .rows)
-        counts.atStart.append(countOf(r));
+        counts.append(countOf(r));
+    return counts;
+}
+
+// A count on a date the store did not record in DATASBAL is no count of the period.
+StockCounts stockCounts(Reader& reader, const QString& loja, const QDate& from, const QDate& to) {
+    StockCounts counts;
+    counts.atStart = countsAtStart(reader, loja, from);
     for (const data::Row& r :
          reader.read(QStringLiteral("Select B.DATABALANCO, B.CODIGO, B.QDE, B.UNID from BALANCOS B where B.LOJA = ? and B.DATABALANCO in "
                                     "(Select D.DATABALANCO from DATASBAL D where D.LOJA = ? and D.DATABALANCO between ? and ?) "

@@ -104,5 +104,7 @@ struct StockCounts {
     QList<StockCount> during;  // by date
 };
 StockCounts stockCounts(Reader& reader, const QString& loja, const QDate& from, const QDate& to);
+// Only those of the period's first day, by code: the opening stock.
+QList<StockCount> countsAtStart(Reader& reader, const QString& loja, const QDate& from);
 
 }  // namespace quenzo::balance

@@ -45,12 +45,7 @@ void visualizarBalanco(RoutineContext& ctx) {
 void visualizarDetalhamento(RoutineContext& ctx) {
     data::ResultSet& ledger = ctx.dm.EstDet;
     {
-        // Hidden again however the reading ends.
-        struct Waiting {
-            platform::RoutineView& view;
-            explicit Waiting(platform::RoutineView& v) : view(v) { view.showWaiting(); }
-            ~Waiting() { view.hideWaiting(); }
-        } waiting(ctx.view);
+        const platform::WaitingNotice waiting(ctx.view);
         openStoreLedger(ledger, ctx.run.LojaAtual);
         ledger.first();
     }

@@ -32,4 +32,17 @@ public:
     virtual void processPendingEvents() = 0;
 };
 
+// The waiting notice shown for as long as this lives: hidden again however
+// the work behind it ends.
+class WaitingNotice {
+public:
+    explicit WaitingNotice(RoutineView& view) : view_(view) { view_.showWaiting(); }
+    ~WaitingNotice() { view_.hideWaiting(); }
+    WaitingNotice(const WaitingNotice&) = delete;
+    WaitingNotice& operator=(const WaitingNotice&) = delete;
+
+private:
+    RoutineView& view_;
+};
+
 }  // namespace quenzo::platform

@@ -61,6 +61,8 @@ private:
 class DataConnections {
 public:
     void add(const QString& name, DataSource& source) { sources_.append({name, &source}); }
+    // Every connection of `other`, after those already here.
+    void add(const DataConnections& other) { sources_.append(other.sources_); }
     DataSource* find(const QString& name) const;
 
 private:

@@ -1,5 +1,7 @@
 #include "reports/document.h"
 
+#include <QStringList>
+
 namespace quenzo::reports {
 
 namespace {
@@ -35,6 +37,10 @@ QString dumpDocument(const Document& document) {
                                                              r->fill.isValid() ? u' ' + r->fill.name() : QString());
             } else if (const auto* im = std::get_if<ImagePrimitive>(&p)) {
                 out += QStringLiteral("  image %1 %2x%3\n").arg(rect(im->rect)).arg(im->image.width()).arg(im->image.height());
+            } else if (const auto* pl = std::get_if<PolylinePrimitive>(&p)) {
+                QStringList points;
+                for (const QPointF& point : pl->points) points << n(point.x()) + u',' + n(point.y());
+                out += QStringLiteral("  polyline w%1 %2 %3\n").arg(n(pl->width), pl->color.name(), points.join(u' '));
             }
         }
     }

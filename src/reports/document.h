@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QList>
+#include <QPolygonF>
 #include <QString>
 
 #include <variant>
@@ -37,7 +38,14 @@ struct ImagePrimitive {
     QImage image;
 };
 
-using Primitive = std::variant<TextPrimitive, LinePrimitive, RectPrimitive, ImagePrimitive>;
+// Connected line segments through its points, in a colour.
+struct PolylinePrimitive {
+    QPolygonF points;
+    double width = 0.5;
+    QColor color = Qt::black;
+};
+
+using Primitive = std::variant<TextPrimitive, LinePrimitive, RectPrimitive, ImagePrimitive, PolylinePrimitive>;
 
 struct Page {
     QList<Primitive> primitives;  // in drawing order

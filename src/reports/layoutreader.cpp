@@ -299,10 +299,31 @@ private:
                       a.size(QStringLiteral("h")));
     }
 
-    QString format(Attributes& a) {
-        const QString f = a.text(QStringLiteral("format")).value_or(QString());
+    QString format(Attributes& a, const QString& name = QStringLiteral("format")) {
+        const QString f = a.text(name).value_or(QString());
         if (!isKnownFormat(f)) fail(a.line(), QStringLiteral("formato desconhecido %1").arg(quoted(f)));
         return f;
+    }
+
+    QColor color(Attributes& a, const QString& name, const QColor& fallback) {
+        const auto text = a.text(name);
+        if (!text) return fallback;
+        const QColor c = QColor::fromString(*text);
+        if (!c.isValid()) fail(a.line(), QStringLiteral("cor inválida: %1").arg(quoted(*text)));
+        return c;
+    }
+
+    // The rows a total or a chart goes over: in a group's bands those of the
+    // group unless it says otherwise, elsewhere every row.
+    TotalItem::Scope scopeOf(Attributes& a, BandDef::Kind band) {
+        const bool inGroup = band == BandDef::Kind::GroupHeader || band == BandDef::Kind::GroupFooter;
+        TotalItem::Scope scope = inGroup ? TotalItem::Scope::Group : TotalItem::Scope::Report;
+        if (a.has(QStringLiteral("scope")))
+            scope = TotalItem::Scope(a.choice(QStringLiteral("scope"), {QStringLiteral("group"), QStringLiteral("report")}));
+        if (scope == TotalItem::Scope::Group && !inGroup)
+            fail(a.line(), QStringLiteral("%1 de grupo fora do cabeçalho ou rodapé de um grupo")
+                               .arg(xml_.name() == u"chart" ? QStringLiteral("gráfico") : QStringLiteral("total")));
+        return scope;
     }
 
     // The connection an item reads: its own, or the one of the section around it.
@@ -337,10 +358,7 @@ private:
         if (n == u"box") {
             BoxItem b;
             b.width = a.size(QStringLiteral("width"), b.width);
-            if (const auto fill = a.text(QStringLiteral("fill"))) {
-                b.fill = QColor::fromString(*fill);
-                if (!b.fill.isValid()) fail(a.line(), QStringLiteral("cor inválida: %1").arg(quoted(*fill)));
-            }
+            b.fill = color(a, QStringLiteral("fill"), b.fill);
             b.stretch = a.flag(QStringLiteral("stretch"), false);
             item.kind = b;
         } else if (n == u"image") {
@@ -372,14 +390,23 @@ private:
             t.field = t.function == TotalItem::Function::Count ? a.text(QStringLiteral("field")).value_or(QString())
                                                                : a.required(QStringLiteral("field"));
             t.format = format(a);
-            // A total in a group's bands counts the rows of that group unless it says otherwise.
-            const bool inGroup = band == BandDef::Kind::GroupHeader || band == BandDef::Kind::GroupFooter;
-            t.scope = inGroup ? TotalItem::Scope::Group : TotalItem::Scope::Report;
-            if (a.has(QStringLiteral("scope")))
-                t.scope = TotalItem::Scope(a.choice(QStringLiteral("scope"), {QStringLiteral("group"), QStringLiteral("report")}));
-            if (t.scope == TotalItem::Scope::Group && !inGroup)
-                fail(a.line(), QStringLiteral("total de grupo fora do cabeçalho ou rodapé de um grupo"));
+            t.scope = scopeOf(a, band);
             item.kind = t;
+        } else if (n == u"chart") {
+            item.style = parseStyle(a);
+            ChartItem c;
+            c.connection = connectionOf(a, band);
+            c.xField = a.required(QStringLiteral("x-field"));
+            c.yField = a.required(QStringLiteral("y-field"));
+            c.markField = a.text(QStringLiteral("mark-field")).value_or(QString());
+            c.xFormat = format(a, QStringLiteral("x-format"));
+            c.yFormat = format(a);
+            c.steps = a.flag(QStringLiteral("steps"), c.steps);
+            c.width = a.size(QStringLiteral("width"), c.width);
+            c.color = color(a, QStringLiteral("color"), c.color);
+            c.markColor = color(a, QStringLiteral("mark-color"), c.markColor);
+            c.scope = scopeOf(a, band);
+            item.kind = c;
         } else if (n == u"page-number") {
             item.style = parseStyle(a);
             item.kind = PageVariable{a.text(QStringLiteral("pattern")).value_or(QStringLiteral("{page}"))};

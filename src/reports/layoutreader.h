@@ -30,6 +30,9 @@ namespace quenzo::reports {
 //   <page-number pattern="Folha {page} de {pages}"/>
 //   <line width=".." stretch="true"/>  <box width=".." fill="#d9d9d9" stretch="true"/>
 //   <image file="logo.png"/>   beside the layout file
+//   <chart x-field="DATA" y-field="SALDO" mark-field="F" x-format="dd/mm/yy" format="0.##"
+//          steps="true" width="1" color="#1f4e79" mark-color="#c00000" scope="group|report"/>
+//                              a chart over rows as totals go over them (reportdef.h)
 // Items in a section's bands read the section's connection unless they name
 // one; elsewhere they name it and read its first row. Formats: fieldformat.h.
 //

@@ -51,6 +51,15 @@ void paintPage(const Page& page, QPainter& painter, double scale) {
             }
         } else if (const auto* i = std::get_if<ImagePrimitive>(&p)) {
             painter.drawImage(scaled(i->rect, scale), i->image);
+        } else if (const auto* pl = std::get_if<PolylinePrimitive>(&p)) {
+            QPen linePen = pen(pl->width, scale);
+            linePen.setColor(pl->color);
+            // Round joins: a line of many short segments reads as one.
+            linePen.setJoinStyle(Qt::RoundJoin);
+            painter.setPen(linePen);
+            QPolygonF points;
+            for (const QPointF& point : pl->points) points << point * scale;
+            painter.drawPolyline(points);
         }
     }
     painter.restore();

@@ -154,6 +154,9 @@ private:
             } else if (auto* i = std::get_if<ImagePrimitive>(&p)) {
                 if (cut && i->rect.bottom() > room + kEpsilon) continue;
                 i->rect.translate(0, top);
+            } else if (auto* pl = std::get_if<PolylinePrimitive>(&p)) {
+                if (cut && pl->points.boundingRect().bottom() > room + kEpsilon) continue;
+                pl->points.translate(0, top);
             }
             out.append(std::move(p));
         }
@@ -315,8 +318,95 @@ private:
                 out.primitives.append(LinePrimitive{moved(line->from), moved(line->to), line->width});
             } else if (const auto* image = std::get_if<ImageItem>(&item.kind)) {
                 out.primitives.append(ImagePrimitive{r, image->image});
+            } else if (const auto* c = std::get_if<ChartItem>(&item.kind)) {
+                out.primitives.append(chart(*c, r, item.style.font, context));
             }
         }
+        return out;
+    }
+
+    // The rows a total or a chart of `scope` goes over.
+    std::pair<int, int> rowsOf(DataSource& source, TotalItem::Scope scope, const Context& context) const {
+        if (scope == TotalItem::Scope::Group) return {context.first, context.last};
+        return {0, source.rowCount() - 1};
+    }
+
+    // A chart laid out in `r`: the least and greatest y in a gutter on the
+    // left, level with where they are drawn, the first and last x in a line
+    // below, the plot with its frame and zero line between them, then the
+    // line and the marks over it.
+    QList<Primitive> chart(const ChartItem& c, const QRectF& r, const FontStyle& font, const Context& context) const {
+        struct Point {
+            double x, y;
+            data::Value xValue, yValue;
+            bool marked;
+        };
+        DataSource* source = data_.find(c.connection);
+        const auto [first, last] = rowsOf(*source, c.scope, context);
+        std::vector<Point> points;
+        for (int row = first; row <= last && row >= 0; ++row) {
+            const data::Value x = source->value(row, c.xField), y = source->value(row, c.yField);
+            std::optional<double> xNumber;
+            if (x.type() == data::Value::Type::Date) xNumber = double(x.toDate().toJulianDay());
+            else if (const auto n = numberOf(x)) xNumber = n->toDouble();
+            const auto yNumber = numberOf(y);
+            if (!xNumber || !yNumber) continue;
+            const bool marked = !c.markField.isEmpty() && !formatValue(source->value(row, c.markField), {}).isEmpty();
+            points.push_back({*xNumber, yNumber->toDouble(), x, y, marked});
+        }
+
+        QList<Primitive> out;
+        const double lineHeight = measurer_.lineHeight(font);
+        const auto byY = [](const Point& a, const Point& b) { return a.y < b.y; };
+        const auto byX = [](const Point& a, const Point& b) { return a.x < b.x; };
+        const data::Value zero = data::Decimal{0, 0};
+        const Point* least = points.empty() ? nullptr : &*std::min_element(points.begin(), points.end(), byY);
+        const Point* greatest = points.empty() ? nullptr : &*std::max_element(points.begin(), points.end(), byY);
+        const double low = std::min(0.0, least ? least->y : 0.0);
+        const double high = std::max(0.0, greatest ? greatest->y : 0.0);
+        const QString lowText = formatValue(least && least->y < 0 ? least->yValue : zero, c.yFormat);
+        const QString highText = formatValue(greatest && greatest->y > 0 ? greatest->yValue : zero, c.yFormat);
+        const double gutter = std::max(measurer_.width(lowText, font), measurer_.width(highText, font)) + 3;
+        const QRectF plot(r.left() + gutter, r.top() + lineHeight / 2, std::max(r.width() - gutter, 0.0),
+                          std::max(r.height() - 1.5 * lineHeight, 0.0));
+        const double xLow = points.empty() ? 0 : std::min_element(points.begin(), points.end(), byX)->x;
+        const double xHigh = points.empty() ? 0 : std::max_element(points.begin(), points.end(), byX)->x;
+        // The line and its marks keep clear of the frame, where they could
+        // not be told from it.
+        const double insetX = std::min(4.0, plot.width() / 4), insetY = std::min(4.0, plot.height() / 4);
+        const QRectF inner = plot.adjusted(insetX, insetY, -insetX, -insetY);
+        const auto place = [&](double x, double y) {
+            const double across = xHigh > xLow ? (x - xLow) / (xHigh - xLow) : 0.5;
+            const double up = high > low ? (y - low) / (high - low) : 0;
+            return QPointF(inner.left() + across * inner.width(), inner.bottom() - up * inner.height());
+        };
+
+        out.append(RectPrimitive{plot, 0.5, {}});
+        const double zeroY = place(xLow, 0).y();
+        out.append(PolylinePrimitive{QPolygonF{{plot.left(), zeroY}, {plot.right(), zeroY}}, 0.5, QColor(0x80, 0x80, 0x80)});
+        const auto label = [&](const QString& text, double x, double y, double width, HAlign align) {
+            out.append(TextPrimitive{QRectF(x, y - lineHeight / 2, width, lineHeight), text, font, align, {}});
+        };
+        label(highText, r.left(), place(xLow, high).y(), gutter - 3, HAlign::Right);
+        label(lowText, r.left(), place(xLow, low).y(), gutter - 3, HAlign::Right);
+        if (low < 0 && high > 0) label(formatValue(zero, c.yFormat), r.left(), zeroY, gutter - 3, HAlign::Right);
+        if (points.empty()) return out;
+
+        const Point& firstX = *std::min_element(points.begin(), points.end(), byX);
+        const Point& lastX = *std::max_element(points.begin(), points.end(), byX);
+        const double below = plot.bottom() + lineHeight;
+        label(formatValue(firstX.xValue, c.xFormat), plot.left(), below, plot.width() / 2, HAlign::Left);
+        if (xHigh > xLow) label(formatValue(lastX.xValue, c.xFormat), plot.center().x(), below, plot.width() / 2, HAlign::Right);
+
+        QPolygonF line;
+        for (size_t i = 0; i < points.size(); ++i) {
+            if (c.steps && i > 0) line << place(points[i].x, points[i - 1].y);
+            line << place(points[i].x, points[i].y);
+        }
+        out.append(PolylinePrimitive{line, c.width, c.color});
+        const double mark = std::max(c.width * 3, 3.0);
+        for (const Point& p : points)
+            if (p.marked) out.append(RectPrimitive{QRectF(place(p.x, p.y) - QPointF(mark / 2, mark / 2), QSizeF(mark, mark)), 0, c.markColor});
         return out;
     }
 
@@ -333,8 +423,7 @@ private:
 
     data::Value total(const TotalItem& t, const Context& context) const {
         DataSource* source = data_.find(t.connection);
-        int first = 0, last = source->rowCount() - 1;
-        if (t.scope == TotalItem::Scope::Group) first = context.first, last = context.last;
+        const auto [first, last] = rowsOf(*source, t.scope, context);
         qint64 count = 0;
         std::optional<data::Decimal> sum, min, max;
         for (int r = first; r <= last && r >= 0; ++r) {
@@ -379,19 +468,25 @@ private:
 
 void checkItems(const ReportDef& report, const BandDef& band, const DataConnections& data, const SectionDef* section) {
     for (const ItemDef& item : band.items) {
-        QString connection, field;
-        if (const auto* f = std::get_if<FieldItem>(&item.kind)) connection = f->connection, field = f->field;
-        else if (const auto* t = std::get_if<TotalItem>(&item.kind)) {
-            connection = t->connection, field = t->field;
-            if (t->scope == TotalItem::Scope::Group && section && connection.compare(section->connection, Qt::CaseInsensitive) != 0)
-                throw LayoutError(report.file, item.line,
-                                  QStringLiteral("total de grupo sobre a conexão %1, que não é a da seção").arg(quoted(connection)));
-        } else continue;
+        QString connection;
+        QStringList fields;
+        std::optional<TotalItem::Scope> scope;
+        QString what;
+        if (const auto* f = std::get_if<FieldItem>(&item.kind)) connection = f->connection, fields = {f->field};
+        else if (const auto* t = std::get_if<TotalItem>(&item.kind))
+            connection = t->connection, fields = {t->field}, scope = t->scope, what = QStringLiteral("total");
+        else if (const auto* c = std::get_if<ChartItem>(&item.kind))
+            connection = c->connection, fields = {c->xField, c->yField, c->markField}, scope = c->scope, what = QStringLiteral("gráfico");
+        else continue;
+        if (scope == TotalItem::Scope::Group && section && connection.compare(section->connection, Qt::CaseInsensitive) != 0)
+            throw LayoutError(report.file, item.line,
+                              QStringLiteral("%1 de grupo sobre a conexão %2, que não é a da seção").arg(what, quoted(connection)));
         DataSource* source = data.find(connection);
         if (!source) throw LayoutError(report.file, item.line, QStringLiteral("conexão de dados desconhecida %1").arg(quoted(connection)));
-        if (!field.isEmpty() && !hasField(*source, field))
-            throw LayoutError(report.file, item.line,
-                              QStringLiteral("campo %1 desconhecido na conexão %2").arg(quoted(field), quoted(connection)));
+        for (const QString& field : fields)
+            if (!field.isEmpty() && !hasField(*source, field))
+                throw LayoutError(report.file, item.line,
+                                  QStringLiteral("campo %1 desconhecido na conexão %2").arg(quoted(field), quoted(connection)));
     }
 }
 

@@ -86,8 +86,30 @@ struct ImageItem {
     QImage image;  // read with the layout, from beside the layout file
 };
 
+// A chart of a value over rows of a data connection, like a total over the
+// rows of the innermost group around the band or over every row: a line
+// through the points (x, y) in row order, the rows whose mark field holds
+// something marked on it, the least and greatest y beside the vertical axis
+// and the first and last x under the horizontal one. The vertical axis
+// always takes in zero, drawn across, so that what goes below it shows at a
+// glance. Dates on x are placed by their day; rows whose x or y is no
+// number or date are left out.
+struct ChartItem {
+    QString connection;
+    QString xField, yField;
+    QString markField;  // empty: no marks
+    QString xFormat, yFormat;
+    // A value that holds until the next row (a running balance) is drawn in
+    // steps: level to the next row's x, then up or down to its y.
+    bool steps = false;
+    double width = 1.0;
+    QColor color{0x1f, 0x4e, 0x79};
+    QColor markColor{0xc0, 0x00, 0x00};
+    TotalItem::Scope scope = TotalItem::Scope::Report;
+};
+
 struct ItemDef {
-    using Kind = std::variant<StaticText, FieldItem, TotalItem, PageVariable, LineItem, BoxItem, ImageItem>;
+    using Kind = std::variant<StaticText, FieldItem, TotalItem, PageVariable, LineItem, BoxItem, ImageItem, ChartItem>;
     Kind kind;
     QRectF rect;  // lines keep their two points in LineItem
     TextStyle style;

@@ -41,7 +41,9 @@ QString ReportEngine::layoutPath(const ReportObject& object) {
     return platform::current().suitePath(QStringLiteral("C:\\Velmora\\Rpt\\") + object.layoutFile);
 }
 
-void ReportEngine::run(const ReportObject& object, const QString& reportName) {
+void ReportEngine::run(const ReportObject& object, const QString& reportName) { run(object, reportName, DataConnections{}); }
+
+void ReportEngine::run(const ReportObject& object, const QString& reportName, const DataConnections& computed) {
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         throw Error(QStringLiteral("Os relatórios só podem ser gerados numa aplicação gráfica."));
     const QString path = layoutPath(object);
@@ -49,7 +51,9 @@ void ReportEngine::run(const ReportObject& object, const QString& reportName) {
     const ReportSet layouts = LayoutReader::readFile(path);
     const ReportDef* report = layouts.find(reportName);
     if (!report) return;
-    checkReport(*report, connections_);
+    DataConnections connections = computed;
+    connections.add(connections_);
+    checkReport(*report, connections);
 
     struct PagingScope {
         ReportOutput& output;
@@ -58,7 +62,7 @@ void ReportEngine::run(const ReportObject& object, const QString& reportName) {
     Document document;
     {
         PagingScope scope{output_};
-        Paginator pager(*report, connections_, measurer_);
+        Paginator pager(*report, connections, measurer_);
         pager.onPageStarted = [this](int page) { output_.pagingPage(page); };
         document = pager.run();
     }

@@ -59,6 +59,7 @@ public:
     // the file, the line and the name. A report name the file lacks gives no
     // output and no message.
     void run(const ReportObject& object, const QString& reportName) override;
+    void run(const ReportObject& object, const QString& reportName, const DataConnections& computed) override;
 
     // Where the layout file of a report object is read from.
     static QString layoutPath(const ReportObject& object);

@@ -4,6 +4,8 @@
 
 namespace quenzo::reports {
 
+class DataConnections;
+
 // A report object: a name and the layout file in the report folder it is bound to.
 struct ReportObject {
     QString name;
@@ -22,6 +24,10 @@ public:
     // throws an Error naming its path; a report name the file lacks gives no
     // output and no message.
     virtual void run(const ReportObject& object, const QString& reportName) = 0;
+    // The same, with `computed` beside the data modules' connections (and
+    // before them, should a name be both): rows a routine worked out in
+    // memory rather than left open in a result set.
+    virtual void run(const ReportObject& object, const QString& reportName, const DataConnections& computed) = 0;
 };
 
 }  // namespace quenzo::reports

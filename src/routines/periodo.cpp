@@ -39,6 +39,14 @@ void checkPeriod(const QDate& inicio, const QDate& fim, const QString& remedy) {
                         .arg(formatDateTime(u"dd/mm/yyyy", fim), formatDateTime(u"dd/mm/yyyy", inicio), remedy));
 }
 
+StoredPeriod readStoredPeriod(data::ResultSet& periodo, const QString& remedy) {
+    periodo.open();
+    const StoredPeriod stored{periodo.asDate(u"DATAINICIAL"), periodo.asDate(u"DATAFINAL")};
+    periodo.close();
+    checkPeriod(stored.inicio, stored.fim, remedy);
+    return stored;
+}
+
 void abrirPeriodo(data::ResultSet& periodo) {
     periodo.open();
     if (periodo.isEmpty()) periodo.append();

@@ -30,6 +30,13 @@ PeriodoDoExercicio periodoDoExercicio(const QString& anualTrimestral, const QStr
 // user does about it where the dates come from.
 void checkPeriod(const QDate& inicio, const QDate& fim, const QString& remedy);
 
+// The period of the balance as stored in PERIODO, for the routines that
+// work on it, checked by the rule above.
+struct StoredPeriod {
+    QDate inicio, fim;
+};
+StoredPeriod readStoredPeriod(data::ResultSet& periodo, const QString& remedy);
+
 // Opens the reporting period for editing: its first row, or a new row when
 // PERIODO has none.
 void abrirPeriodo(data::ResultSet& periodo);

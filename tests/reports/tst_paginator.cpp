@@ -8,6 +8,8 @@ using namespace quenzo::reports;
 using quenzo::data::Decimal;
 using quenzo::data::Value;
 
+Q_DECLARE_METATYPE(quenzo::data::Value)
+
 namespace {
 
 // A 200 x 200 page with 10 pt margins, a page header "PH" and a page footer
@@ -169,6 +171,22 @@ const QString kTotals = section(R"(<group key="G"><footer height="10">
                              <total x="0" y="0" w="40" h="10" connection="rvdsTeste" field="Q" format="#,##0.000"/>
                              <total x="50" y="0" w="40" h="10" connection="rvdsTeste" function="count"/></summary>)";
 
+// A chart of Y over X with the rows where M holds something marked, in a
+// group header of 60 pt: at y 30 the first group's, at y 90 the second's.
+QString chartLayout(const QString& attributes) {
+    return section(QStringLiteral(R"(<group key="G"><header height="60">
+                                       <chart x="0" y="0" w="100" h="50" x-field="X" y-field="Y" mark-field="M" size="8" %1/>
+                                     </header></group>)")
+                       .arg(attributes));
+}
+
+// The page's primitives as dumpDocument writes them, but the page header and footer.
+QStringList body(const Document& document) {
+    QStringList lines = dumpDocument(document).split(u'\n', Qt::SkipEmptyParts).mid(2);
+    lines.removeIf([](const QString& l) { return l.endsWith(QStringLiteral("[PH]")) || l.endsWith(QStringLiteral("[PF1/1]")); });
+    return lines;
+}
+
 }  // namespace
 
 class TstPaginator : public QObject {
@@ -249,6 +267,73 @@ private slots:
         QCOMPARE(nextTop, 30 + bandHeight);
         QCOMPARE(boxHeight, bandHeight);
         QCOMPARE(gotSize, size);
+    }
+
+    // Charts over the rows of their group, laid out by hand with characters
+    // of 4 pt and lines of 10 pt: the least and greatest y right-aligned,
+    // level with their place, in a gutter 3 pt wider than the wider of them, the plot from half a line
+    // under the band's top to a line and a half above its bottom, the first
+    // and last x under it; zero always on the vertical axis, drawn across.
+    void charts_data() {
+        QTest::addColumn<QString>("attributes");
+        QTest::addColumn<QList<QList<Value>>>("rows");  // G, X, Y, M
+        QTest::addColumn<QStringList>("expected");
+
+        // Gutter 7: the plot's frame is 17..110 across, 35..70 down, and its
+        // points 4 pt inside it: x 1..4 on 21..106, y 0..4 on 66..39. The
+        // second group's one point, all below zero, stands in the middle of
+        // its plot (gutter 11: 25..106 across, 126..99 down).
+        QTest::newRow("in steps, a count marked; each group its own rows")
+            << R"(steps="true" format="0")"
+            << QList<QList<Value>>{{"A", 1, 2, Value()}, {"A", 2, 4, "C"}, {"A", 4, 0, ""}, {"B", 3, -2, Value()}}
+            << QStringList{"  rect 17.0 35.0 93.0 35.0 w0.5",
+                           "  polyline w0.5 #808080 17.0,66.0 110.0,66.0",
+                           "  text 10.0 34.0 4.0 10.0 right DejaVu Sans 8.0 [4]",
+                           "  text 10.0 61.0 4.0 10.0 right DejaVu Sans 8.0 [0]",
+                           "  text 17.0 75.0 46.5 10.0 left DejaVu Sans 8.0 [1]",
+                           "  text 63.5 75.0 46.5 10.0 right DejaVu Sans 8.0 [4]",
+                           "  polyline w1.0 #1f4e79 21.0,52.5 49.3,52.5 49.3,39.0 106.0,39.0 106.0,66.0",
+                           "  rect 47.8 37.5 3.0 3.0 w0.0 #c00000",
+                           "  rect 21.0 95.0 89.0 35.0 w0.5",
+                           "  polyline w0.5 #808080 21.0,99.0 110.0,99.0",
+                           "  text 10.0 94.0 8.0 10.0 right DejaVu Sans 8.0 [0]",
+                           "  text 10.0 121.0 8.0 10.0 right DejaVu Sans 8.0 [-2]",
+                           "  text 21.0 135.0 44.5 10.0 left DejaVu Sans 8.0 [3]",
+                           "  polyline w1.0 #1f4e79 65.5,126.0"};
+        // Gutter 19 ("-5,0"): points on 33..106 across; zero halfway down,
+        // labelled. A row without a y is left out.
+        QTest::newRow("dates across, below and above zero, straight")
+            << R"(format="0.0" x-format="dd/mm" width="2" color="#008000" mark-color="blue")"
+            << QList<QList<Value>>{{"A", QDate(2024, 1, 1), 5, "C"}, {"A", QDate(2024, 1, 6), Value(), "C"}, {"A", QDate(2024, 1, 11), -5, Value()}}
+            << QStringList{"  rect 29.0 35.0 81.0 35.0 w0.5",
+                           "  polyline w0.5 #808080 29.0,52.5 110.0,52.5",
+                           "  text 10.0 34.0 16.0 10.0 right DejaVu Sans 8.0 [5,0]",
+                           "  text 10.0 61.0 16.0 10.0 right DejaVu Sans 8.0 [-5,0]",
+                           "  text 10.0 47.5 16.0 10.0 right DejaVu Sans 8.0 [0,0]",
+                           "  text 29.0 75.0 40.5 10.0 left DejaVu Sans 8.0 [01/01]",
+                           "  text 69.5 75.0 40.5 10.0 right DejaVu Sans 8.0 [11/01]",
+                           "  polyline w2.0 #008000 33.0,39.0 106.0,66.0",
+                           "  rect 30.0 36.0 6.0 6.0 w0.0 #0000ff"};
+    }
+
+    void charts() {
+        QFETCH(QString, attributes);
+        QFETCH(QList<QList<Value>>, rows);
+        MemorySource source({QStringLiteral("G"), QStringLiteral("X"), QStringLiteral("Y"), QStringLiteral("M")}, rows);
+        QTEST(body(paginate(layout(chartLayout(attributes)), source)), "expected");
+    }
+
+    // A chart names its fields like a field item: one the data lack fails
+    // the report at the chart's line.
+    void chartFieldsAreChecked() {
+        MemorySource source({QStringLiteral("G"), QStringLiteral("X"), QStringLiteral("Y")}, {});
+        try {
+            paginate(layout(chartLayout({})), source);
+            QFAIL("a chart of an unknown field was paged");
+        } catch (const LayoutError& e) {
+            QCOMPARE(e.line(), 4);
+            QVERIFY2(e.description().contains(QStringLiteral(R"(campo "M" desconhecido)")), qPrintable(e.description()));
+        }
     }
 
     // Totals of a group count only that group's rows; totals of the report

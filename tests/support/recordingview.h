@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/routineview.h"
+#include "reports/datasource.h"
 #include "reports/reportrunner.h"
 
 #include <QList>
@@ -47,10 +48,17 @@ public:
         QString object;
         QString layoutFile;
         QString report;
+        // The rows the routine worked out for the report, while it runs.
+        const reports::DataConnections* computed = nullptr;
     };
     void run(const reports::ReportObject& object, const QString& reportName) override {
-        runs.append({object.name, object.layoutFile, reportName});
+        runs.append({object.name, object.layoutFile, reportName, nullptr});
         if (onRun) onRun(runs.last());
+    }
+    void run(const reports::ReportObject& object, const QString& reportName, const reports::DataConnections& computed) override {
+        runs.append({object.name, object.layoutFile, reportName, &computed});
+        if (onRun) onRun(runs.last());
+        runs.last().computed = nullptr;
     }
     QList<Run> runs;
     // Called at each run, while the report's data are open, for a test to read them.

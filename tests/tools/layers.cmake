@@ -2,7 +2,7 @@
 # balance and acquisitions stand side by side and share what they need
 # through routines; routines, balance and acquisitions never include
 # widgets. Run with -DSOURCE_DIR=<repository>/src.
-set(order platform settings data reports routines balance acquisitions startup ui app)
+set(order platform settings data reports routines balance acquisitions conference startup ui app)
 set(bad "")
 file(GLOB_RECURSE files RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/*.h ${SOURCE_DIR}/*.cpp)
 foreach(file IN LISTS files)

@@ -1,0 +1,346 @@
+// The conference of a store's balance: each check on plain rows, each on a
+// small pharmacy after a balance run, the panel it fills and the report it
+// prints.
+
+#include "balance/balancefixture.h"
+#include "balance/reading.h"
+#include "conference/conference.h"
+#include "conference/conferencereader.h"
+#include "reports/document.h"
+#include "reports/reportsupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace quenzo;
+using namespace quenzo::conference;
+using namespace quenzo::test;
+using quenzo::data::Value;
+
+Q_DECLARE_METATYPE(std::vector<quenzo::conference::LedgerEntry>)
+
+namespace {
+
+QDate fev(int day) { return QDate(2024, 2, day); }
+
+LedgerEntry row(const QString& name, const QDate& day, const QString& kind, double qde, double before, double after,
+                const QString& codigo = QStringLiteral("X01")) {
+    return {codigo, name, QStringLiteral("G"), day, kind == u"Z" ? QStringLiteral("Ajuste") : kind, kind, qde, before, after};
+}
+LedgerEntry opening(const QString& name, double balance) { return row(name, kStart, {}, 0, balance, balance); }
+LedgerEntry exit(const QString& name, const QDate& day, double qde, double before) {
+    return row(name, day, QStringLiteral("Saida"), -qde, before, before - qde);
+}
+LedgerEntry entry(const QString& name, const QDate& day, double qde, double before) {
+    return row(name, day, QStringLiteral("Entrada"), qde, before, before + qde);
+}
+LedgerEntry count(const QString& name, const QDate& day, double difference, double counted) {
+    return row(name, day, QStringLiteral("Z"), difference, counted - difference, counted);
+}
+
+// A finding's rows as text: "name | day | balance".
+QStringList described(const std::vector<LedgerEntry>& rows) {
+    QStringList out;
+    for (const LedgerEntry& e : rows) out << e.componente + QStringLiteral(" | ") + e.data.toString(Qt::ISODate) + QStringLiteral(" | ") + QString::number(e.saldoFinal);
+    return out;
+}
+
+// The conference of a store whose balance a run has just stored, its panel
+// as it fills it.
+struct Conference {
+    explicit Conference(const Fill& fill, const Fill& stored = {}) : r(fill) {
+        r.go();
+        if (!stored.isEmpty()) r.db.fill(stored);
+        r.view.consistencyShown = false;
+        r.reports.runs.clear();
+        r.sink.messages.clear();
+        runConference(r.ctx);
+    }
+    BalanceRun r;
+};
+
+// A controlled substance with a DCB of its own: nothing to question about it
+// unless a scenario makes it so.
+const QList<Value> kMetadona{"X01", "METADONA", "G", "S", "DCB01", "A1"};
+
+TableRows bspoaqui(const QList<QList<Value>>& rows) {
+    return {"BSPOAQUI", {"LOJA", "DCB", "COMPONENTE", "UNIDADE", "QDECOMPRADA", "CNPJFORNECEDOR", "FORNECEDOR", "NOTAFISCAL", "DATANF"}, rows};
+}
+
+const QString kLine = QStringLiteral("   ----------------------------------");
+
+// A store with something of each kind to question, one substance a finding.
+Cenario everyKind() {
+    return Cenario()
+        .cadastro(kMetadona)
+        .cadastro({"X02", "METILFENIDATO", "G", "S", "DCB02", "A3"})
+        .cadastro({"X03", "ZOLPIDEM", "G", "S", "DCB03", "B1"})
+        .cadastro({"X04", "TRAMADOL", "G", "S", nullptr, "A2"})
+        .cadastro({"X05", "FENTANILA", "G", "S", "DCB05", "A1"})
+        .cadastro({"X06", "FENTANILA SOLUCAO", "ML", "S", "DCB05", "A1"})
+        .contagem(kStart, "X01", 1.0)
+        .saida(fev(1), "METADONA", 3.0)
+        .entrada(fev(20), "X01", "METADONA", 5.0)
+        .contagem(kStart, "X02", 5.0)
+        .contagem(fev(15), "X02", 4.0)
+        .entrada(fev(2), "X03", "ZOLPIDEM", 2.0)
+        .contagem(kStart, "X04", 1.0)
+        .contagem(kStart, "X05", 1.0)
+        .contagem(kStart, "X06", 1.0, "ML");
+}
+
+const Fill kPurchaseWithoutCnpj = {bspoaqui({{kLoja, "DCB01", "METADONA", "G", 5.0, "   ", "DISTRIBUIDORA SEM CADASTRO", "NF20", fev(20)},
+                                             {kLoja, "DCB01", "METADONA", "G", 1.0, "61190096000192", "FORN", "NF21", fev(21)}})};
+
+}  // namespace
+
+class TstConference : public QObject {
+    Q_OBJECT
+
+private slots:
+    // ---- Each check on plain rows
+
+    // The first row below zero, the lowest balance and its first day, the
+    // rows around the first; names that differ by trailing blanks are one
+    // product, and a product that never goes below zero is no finding.
+    void negativeBalances_data() {
+        QTest::addColumn<std::vector<LedgerEntry>>("ledger");
+        QTest::addColumn<QString>("finding");  // first day, lowest, its day
+        QTest::addColumn<QStringList>("around");
+        QTest::newRow("below zero in the middle")
+            << std::vector<LedgerEntry>{opening("A", 1), exit("A", fev(1), 3, 1), exit("A", fev(2), 1, -2), entry("A", fev(3), 10, -3)}
+            << "2024-02-01 -3 2024-02-02" << QStringList{"A | 2024-01-01 | 1", "A | 2024-02-01 | -2", "A | 2024-02-02 | -3"};
+        QTest::newRow("the very first row, and the last")
+            << std::vector<LedgerEntry>{exit("A", fev(1), 3, 0)} << "2024-02-01 -3 2024-02-01" << QStringList{"A | 2024-02-01 | -3"};
+        QTest::newRow("the lowest reached twice: its first day")
+            << std::vector<LedgerEntry>{opening("A", 0), exit("A", fev(1), 1, 0), entry("A", fev(2), 1, -1), exit("A", fev(3), 1, 0)}
+            << "2024-02-01 -1 2024-02-01" << QStringList{"A | 2024-01-01 | 0", "A | 2024-02-01 | -1", "A | 2024-02-02 | 0"};
+        QTest::newRow("a trailing blank is the same product")
+            << std::vector<LedgerEntry>{opening("A", 1), exit("A ", fev(1), 2, 1), exit("B", fev(1), 1, 5)}
+            << "2024-02-01 -1 2024-02-01" << QStringList{"A | 2024-01-01 | 1", "A  | 2024-02-01 | -1"};
+        QTest::newRow("another product starts from its own balance")
+            << std::vector<LedgerEntry>{opening("A", 1), exit("A", fev(1), 1, 1), exit("B", fev(2), 1, 0)}
+            << "2024-02-02 -1 2024-02-02" << QStringList{"B | 2024-02-02 | -1"};
+        QTest::newRow("never below zero") << std::vector<LedgerEntry>{opening("A", 1), exit("A", fev(1), 1, 1)} << QString() << QStringList{};
+    }
+    void negativeBalances() {
+        QFETCH(std::vector<LedgerEntry>, ledger);
+        QFETCH(QString, finding);
+        const std::vector<NegativeBalance> found = conference::negativeBalances(ledger);
+        if (finding.isEmpty()) {
+            QVERIFY(found.empty());
+            return;
+        }
+        QCOMPARE(found.size(), size_t(1));
+        const NegativeBalance& f = found.front();
+        QCOMPARE(QStringLiteral("%1 %2 %3").arg(f.firstDay.toString(Qt::ISODate)).arg(f.lowest).arg(f.lowestDay.toString(Qt::ISODate)), finding);
+        QTEST(described(f.around), "around");
+    }
+
+    // Count adjustments with a difference, largest first whatever its sign;
+    // those that matched, and other rows, are no finding.
+    void countDifferences() {
+        const std::vector<CountDifference> found = conference::countDifferences(
+            {count("A", fev(1), -0.5, 1), count("A", fev(2), 0, 1), exit("A", fev(3), 4, 1), count("B", fev(1), 2, 3), count("C", fev(1), -2, 3)});
+        QStringList got;
+        for (const CountDifference& d : found) got << d.componente + u' ' + QString::number(d.difference) + u' ' + d.unidade;
+        QCOMPARE(got, (QStringList{"B 2 G", "C -2 G", "A -0.5 G"}));
+    }
+
+    // Controlled substances (those of the balance lines) that moved without
+    // a count on the first day, with their first movement and how many.
+    void uncountedAtStart_data() {
+        QTest::addColumn<std::vector<LedgerEntry>>("ledger");
+        QTest::addColumn<QStringList>("counted");
+        QTest::addColumn<QStringList>("expected");  // name code first-movement movements
+        const std::vector<LedgerEntry> moved{row("A", fev(1), "Z", 2, 0, 2), exit("A", fev(2), 1, 2), entry("A", fev(3), 1, 1)};
+        QTest::newRow("moved, not counted") << moved << QStringList{"Y01"} << QStringList{"A X01 2024-02-02 2"};
+        QTest::newRow("counted at the start") << moved << QStringList{"X01"} << QStringList{};
+        QTest::newRow("not on the form") << std::vector<LedgerEntry>{exit("N", fev(1), 1, 0)} << QStringList{} << QStringList{};
+        QTest::newRow("only counted during the period, never moved")
+            << std::vector<LedgerEntry>{row("A", fev(1), "Z", 2, 0, 2)} << QStringList{} << QStringList{};
+    }
+    void uncountedAtStart() {
+        QFETCH(std::vector<LedgerEntry>, ledger);
+        QFETCH(QStringList, counted);
+        QStringList got;
+        for (const UncountedAtStart& u : conference::uncountedAtStart(ledger, {{"DCB", "A", "G"}}, QSet<QString>(counted.begin(), counted.end())))
+            got << QStringLiteral("%1 %2 %3 %4").arg(u.componente, u.codigo, u.firstMovement.toString(Qt::ISODate)).arg(u.movements);
+        QTEST(got, "expected");
+    }
+
+    // Lines without a DCB; a DCB of lines in different units, letter case
+    // and blanks aside; a DCB of one unit is no finding.
+    void dcbs() {
+        const std::vector<BalanceLine> lines{{"", "A", "G"},      {"  ", "B", "G"},  {"D1", "C", "G"},  {"D1", "D", "ML"},
+                                             {"D2", "E", "g"},    {"D2", "F", "G "}, {"D3", "H", "MG"}};
+        QStringList without;
+        for (const WithoutDcb& w : conference::withoutDcb(lines)) without << w.componente;
+        QCOMPARE(without, (QStringList{"A", "B"}));
+        const std::vector<DcbOfSeveralUnits> several = conference::dcbsOfSeveralUnits(lines);
+        QCOMPARE(several.size(), size_t(1));
+        QCOMPARE(several[0].dcb, QStringLiteral("D1"));
+        QCOMPARE(several[0].lines.size(), size_t(2));
+    }
+
+    void suppliersWithoutCnpj() {
+        const std::vector<Acquisition> found =
+            conference::suppliersWithoutCnpj({{"A", "G", 1, "", "F1", "1", fev(1)}, {"B", "G", 1, "  ", "F2", "2", fev(2)},
+                                              {"C", "G", 1, "12.345.678/0001-95", "F3", "3", fev(3)}});
+        QCOMPARE(found.size(), size_t(2));
+        QCOMPARE(found[1].notaFiscal, QStringLiteral("2"));
+    }
+
+    // The chart's points: the opening balance on the first day (marked when
+    // counted), each row's balance (counts marked), the last one again on
+    // the period's last day.
+    void runningBalance() {
+        ConferenceInput input{kStart, kEnd, {opening("A", 2), exit("A ", fev(1), 1, 2), count("A", fev(9), 1, 2), exit("B", fev(1), 1, 0)}, {}, {}, {"X01"}};
+        QStringList got;
+        for (const BalancePoint& p : conference::runningBalance(input, QStringLiteral("A")))
+            got << QStringLiteral("%1 %2%3").arg(p.day.toString(Qt::ISODate)).arg(p.balance).arg(p.counted ? QStringLiteral(" C") : QString());
+        QCOMPARE(got, (QStringList{"2024-01-01 2 C", "2024-01-01 2", "2024-02-01 1", "2024-02-09 2 C", "2024-03-31 2"}));
+    }
+
+    // ---- The routine on a store after a balance run
+
+    // Each check on a pharmacy of one substance that gives it, and a clean
+    // one that gives nothing: the lines of the panel, shown exactly when
+    // there is something, and the report run either way.
+    void routine_data() {
+        QTest::addColumn<Fill>("fill");
+        QTest::addColumn<Fill>("stored");  // written after the run, as another routine would
+        QTest::addColumn<QStringList>("panel");
+
+        QTest::newRow("clean") << Cenario().cadastro(kMetadona).contagem(kStart, "X01", 5.0).saida(fev(1), "METADONA", 3.0).fill()
+                               << Fill{bspoaqui({{kLoja, "DCB01", "METADONA", "G", 5.0, "61190096000192", "FORN", "NF1", fev(1)}})}
+                               << QStringList{};
+        QTest::newRow("below zero")
+            << Cenario().cadastro(kMetadona).contagem(kStart, "X01", 1.0).saida(fev(1), "METADONA", 3.0).entrada(fev(20), "X01", "METADONA", 5.0).fill()
+            << Fill{} << QStringList{"   SALDOS ABAIXO DE ZERO", kLine, "METADONA (G): abaixo de zero desde 01/02/2024; menor saldo -2,0000 em 01/02/2024"};
+        QTest::newRow("a count that differs")
+            << Cenario().cadastro(kMetadona).contagem(kStart, "X01", 5.0).contagem(fev(15), "X01", 4.0).fill() << Fill{}
+            << QStringList{"   DIFERENÇAS NAS CONTAGENS DE ESTOQUE", kLine, "METADONA: diferença de -1,0000 G (Perda medida em 14/02/2024)"};
+        QTest::newRow("moved without an opening count")
+            << Cenario().cadastro(kMetadona).cadastro({"X02", "ZOLPIDEM", "G", "S", "DCB02", "B1"}).contagem(kStart, "X02", 1.0)
+                   .entrada(fev(2), "X01", "METADONA", 2.0).saida(fev(3), "METADONA", 1.0).fill()
+            << Fill{}
+            << QStringList{"   SEM CONTAGEM NO INÍCIO DO PERÍODO", kLine,
+                           "METADONA (código X01): 2 movimentos desde 02/02/2024, com estoque inicial zero"};
+        QTest::newRow("without a DCB")
+            << Cenario().cadastro({"X01", "METADONA", "G", "S", nullptr, "A1"}).contagem(kStart, "X01", 1.0).fill() << Fill{}
+            << QStringList{"   SUBSTÂNCIAS SEM DCB", kLine, "METADONA (G)"};
+        QTest::newRow("a DCB in two units")
+            << Cenario().cadastro({"X05", "FENTANILA", "G", "S", "DCB05", "A1"}).cadastro({"X06", "FENTANILA SOLUCAO", "ML", "S", "DCB05", "A1"})
+                   .contagem(kStart, "X05", 1.0).contagem(kStart, "X06", 1.0, "ML").fill()
+            << Fill{} << QStringList{"   DCB EM UNIDADES DIFERENTES", kLine, "DCB DCB05: FENTANILA (G), FENTANILA SOLUCAO (ML)"};
+        QTest::newRow("a purchase from a supplier without a CNPJ")
+            << Cenario().cadastro(kMetadona).contagem(kStart, "X01", 1.0).fill() << kPurchaseWithoutCnpj
+            << QStringList{"   COMPRAS DE FORNECEDOR SEM CNPJ", kLine, "NF NF20 de 20/02/2024, DISTRIBUIDORA SEM CADASTRO: METADONA 5,0000 G"};
+    }
+    void routine() {
+        QFETCH(Fill, fill);
+        QFETCH(Fill, stored);
+        QFETCH(QStringList, panel);
+        Conference c(fill, stored);
+        QCOMPARE(c.r.view.consistency, panel);
+        QCOMPARE(c.r.view.consistencyShown, !panel.isEmpty());
+        QCOMPARE(c.r.view.waiting, false);
+        QCOMPARE(c.r.reports.runs.size(), 1);
+        QCOMPARE(c.r.reports.runs[0].layoutFile, QStringLiteral("conferencia.rav"));
+        QCOMPARE(c.r.reports.runs[0].report, QStringLiteral("Report1"));
+        QCOMPARE(c.r.dm.DadosGer.asString(u"CGC"), kLoja);
+        QVERIFY(c.r.sink.messages.isEmpty());
+    }
+
+    // A store whose balance was never run: the user is told, nothing is
+    // shown or printed.
+    void noLedger() {
+        BalanceRun r(Cenario().cadastro(kMetadona).fill());
+        runConference(r.ctx);
+        QCOMPARE(r.sink.texts(),
+                 QStringList{"Não há estoque detalhado calculado para esta loja: calcule o balanço antes de conferi-lo."});
+        QVERIFY(!r.view.consistencyShown);
+        QVERIFY(r.reports.runs.isEmpty());
+    }
+
+    // The store's rows are read in four queries whatever their number, the
+    // other store's left out.
+    void readsInFourQueries() {
+        Conference c(everyKind().fill(), kPurchaseWithoutCnpj + Fill{bspoaqui({{kOutraLoja, "", "OUTRA", "G", 1.0, "", "F", "NF9", fev(9)}}),
+                                                                     {"ESTDET", {"LOJA", "COMPONENTE", "DATA", "SALDOFINAL"}, {{kOutraLoja, "OUTRA", fev(1), -5.0}}}});
+        routines::Reader reader(c.r.dm.sqlcon1);
+        const int before = c.r.dm.sqlcon1.prepareCount();
+        const ConferenceInput input = readConference(reader, kLoja, {kStart, kEnd});
+        QCOMPARE(c.r.dm.sqlcon1.prepareCount() - before, 4);
+        QCOMPARE(input.acquisitions.size(), size_t(2));
+        QVERIFY(std::none_of(input.ledger.begin(), input.ledger.end(), [](const LedgerEntry& e) { return e.componente == u"OUTRA"; }));
+        QCOMPARE(input.countedAtStart, (QSet<QString>{"X01", "X02", "X04", "X05", "X06"}));
+    }
+
+    // Every kind at once, in the panel's order.
+    void everyKindInTheirOrder() {
+        Conference c(everyKind().fill(), kPurchaseWithoutCnpj);
+        QCOMPARE(c.r.view.consistency,
+                 (QStringList{"   SALDOS ABAIXO DE ZERO", kLine,
+                              "METADONA (G): abaixo de zero desde 01/02/2024; menor saldo -2,0000 em 01/02/2024", "",
+                              "   DIFERENÇAS NAS CONTAGENS DE ESTOQUE", kLine,
+                              "METILFENIDATO: diferença de -1,0000 G (Perda medida em 14/02/2024)", "",
+                              "   SEM CONTAGEM NO INÍCIO DO PERÍODO", kLine,
+                              "ZOLPIDEM (código X03): 1 movimento desde 02/02/2024, com estoque inicial zero", "",
+                              "   SUBSTÂNCIAS SEM DCB", kLine, "TRAMADOL (G)", "",
+                              "   DCB EM UNIDADES DIFERENTES", kLine, "DCB DCB05: FENTANILA (G), FENTANILA SOLUCAO (ML)", "",
+                              "   COMPRAS DE FORNECEDOR SEM CNPJ", kLine,
+                              "NF NF20 de 20/02/2024, DISTRIBUIDORA SEM CADASTRO: METADONA 5,0000 G"}));
+    }
+
+    // The report's pages over every kind, against the checked-in dump
+    // (QUENZO_UPDATE_GOLDEN=1 rewrites it; QUENZO_REPORT_PDF_DIR keeps the
+    // PDF file for looking at it).
+    void reportPages() {
+        TestPlatform platform;
+        installLayouts(platform);
+        BalanceRun r(everyKind().fill(false) + Fill{{"DADOSGER",
+                                                     {"CGC", "FIRMA", "ANUALTRIMESTRAL", "TRIMESTRE"},
+                                                     {{kLoja, "Farmácia São João de Manipulação Ltda", "Trimestral", "Primeiro"}}}});
+        r.go();
+        r.db.fill(kPurchaseWithoutCnpj);
+
+        QTemporaryDir temporary;
+        const QString folder = qEnvironmentVariableIsSet("QUENZO_REPORT_PDF_DIR") ? qEnvironmentVariable("QUENZO_REPORT_PDF_DIR") : temporary.path();
+        struct Both : reports::ReportOutput {
+            explicit Both(const QString& folder) : pdf(folder) {}
+            void deliver(const reports::Document& d, const reports::ReportObject& o, const QString& name) override {
+                documents.append(d);
+                pdf.deliver(d, o, name);
+            }
+            reports::PdfFolderOutput pdf;
+            QList<reports::Document> documents;
+        } output(folder);
+        reports::ReportEngine engine(r.dm, r.dm2, output);
+        RoutineContext ctx{r.run, r.dm, r.dm2, r.view, engine};
+        runConference(ctx);
+
+        QCOMPARE(output.pdf.written(), QStringList{QDir(folder).filePath(QStringLiteral("conferencia-Report1.pdf"))});
+        const QString dump = reports::dumpDocument(output.documents.at(0));
+        const QString golden = QStringLiteral(QUENZO_GOLDEN_DIR "/conferencia-Report1.txt");
+        QFile reference(golden);
+        if (qEnvironmentVariableIntValue("QUENZO_UPDATE_GOLDEN")) {
+            QVERIFY(reference.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            reference.write(dump.toUtf8());
+            return;
+        }
+        QVERIFY2(reference.open(QIODevice::ReadOnly), qPrintable(golden));
+        const QStringList expected = QString::fromUtf8(reference.readAll()).split(u'\n');
+        const QStringList actual = dump.split(u'\n');
+        for (int i = 0; i < std::max(expected.size(), actual.size()); ++i)
+            QVERIFY2(expected.value(i) == actual.value(i),
+                     qPrintable(QStringLiteral("line %1:\n  expected %2\n  actual   %3").arg(i + 1).arg(expected.value(i), actual.value(i))));
+    }
+};
+
+QTEST_MAIN(TstConference)
+#include "tst_conference.moc"
