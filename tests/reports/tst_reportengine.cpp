@@ -2,6 +2,7 @@
 #include "data/tables.h"
 #include "platform/messages.h"
 #include "platform/text.h"
+#include "reports/csv.h"
 #include "reports/layouterror.h"
 #include "reports/pagepainter.h"
 #include "reports/reportroutines.h"
@@ -218,6 +219,13 @@ struct Pharmacy {
     test::RecordingView view;
 };
 
+const ReportObject* objectNamed(const QString& name) {
+    for (const ReportObject* o : {&rvprjctBspoCapa, &rvprjctBSPOAquiT, &rvprjctBSPOAquiA, &rvprjctBSPOESt, &rvprjctBSPOESAn,
+                                  &rvprjctBSPOESA, &rvprjctEstDet})
+        if (o->name == name) return o;
+    return nullptr;
+}
+
 QString fixture(const char* name) { return QStringLiteral(QUENZO_REPORT_FIXTURES "/") + QLatin1String(name); }
 
 QList<int> numobs(data::ResultSet& r) {
@@ -351,10 +359,7 @@ private slots:
         QFETCH(QString, report);
         QFETCH(QString, file);
         QFETCH(int, pages);
-        const ReportObject* target = nullptr;
-        for (const ReportObject* o : {&rvprjctBspoCapa, &rvprjctBSPOAquiT, &rvprjctBSPOAquiA, &rvprjctBSPOESt, &rvprjctBSPOESAn,
-                                      &rvprjctBSPOESA, &rvprjctEstDet})
-            if (o->name == object) target = o;
+        const ReportObject* target = objectNamed(object);
         QVERIFY(target);
         test::installLayouts(*platform_);
         if (target == &rvprjctBspoCapa) pharmacy_->openDadosGer();
@@ -399,6 +404,94 @@ private slots:
         for (int i = 0; i < std::max(expected.size(), actual.size()); ++i)
             QVERIFY2(expected.value(i) == actual.value(i),
                      qPrintable(QStringLiteral("line %1 of %2:\n  expected %3\n  actual   %4").arg(i + 1).arg(golden, expected.value(i), actual.value(i))));
+    }
+
+    void tableOfTheRowsBehindAForm_data() {
+        QTest::addColumn<QString>("object");
+        QTest::addColumn<QString>("report");
+        QTest::addColumn<QString>("table");  // of the rows; empty for none
+        QTest::addColumn<int>("rows");
+        QTest::newRow("balance, quarterly") << "rvprjctBSPOESt" << "Report1" << "BSPOES" << 40;
+        QTest::newRow("balance view, annual") << "rvprjctBSPOESA" << "rptBal_Anual" << "BSPOES" << 40;
+        QTest::newRow("acquisitions, annual") << "rvprjctBSPOAquiA" << "Report1" << "BSPOAQUI" << 12;
+        QTest::newRow("ledger") << "rvprjctEstDet" << "Report1" << "ESTDET" << 48;
+        QTest::newRow("cover: no rows of its own") << "rvprjctBspoCapa" << "report1" << "" << 0;
+    }
+
+    // A form's document holds the rows of its main data band as the data
+    // modules hold them, every field of the connection, in their order; the
+    // observations under Form II are not among them.
+    void tableOfTheRowsBehindAForm() {
+        QFETCH(QString, object);
+        QFETCH(QString, report);
+        QFETCH(QString, table);
+        QFETCH(int, rows);
+        test::installLayouts(*platform_);
+        pharmacy_->openBalance();
+        pharmacy_->openAcquisitions();
+        pharmacy_->openLedger();
+        test::RecordingOutput output;
+        ReportEngine engine(pharmacy_->dm, pharmacy_->dm2, output);
+        engine.run(*objectNamed(object), report);
+        const DataTable& got = output.delivered.at(0).document.table;
+        QCOMPARE(got.rows.size(), rows);
+        if (table.isEmpty()) {
+            QVERIFY(got.columns.isEmpty());
+            return;
+        }
+        data::ResultSet& source = table == u"BSPOES" ? pharmacy_->dm.BSPOES
+                                  : table == u"ESTDET" ? pharmacy_->dm.EstDet
+                                                       : pharmacy_->dm.qryBSPOAqui;
+        QCOMPARE(got.columns, source.fieldNames());
+        QCOMPARE(got.columns.mid(0, 3), (QStringList{"LOJA", table == u"ESTDET" ? "CODIGO" : "DCB", "COMPONENTE"}));
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < got.columns.size(); ++c) QCOMPARE(got.rows[r][c], source.valueAt(r, got.columns[c]));
+    }
+
+    // Beside each form's PDF goes the spreadsheet of its rows, under the
+    // PDF's name; the cover, without rows of its own, has none.
+    void spreadsheetsBesideThePdfs() {
+        test::installLayouts(*platform_);
+        pharmacy_->openBalance();
+        pharmacy_->openAcquisitions();
+        QTemporaryDir dir;
+        const QString pdfs = dir.filePath(QStringLiteral("pdf")), spreadsheets = dir.filePath(QStringLiteral("planilhas"));
+        PdfFolderOutput output(pdfs, spreadsheets);
+        ReportEngine engine(pharmacy_->dm, pharmacy_->dm2, output);
+        engine.run(rvprjctBSPOESt, QStringLiteral("Report1"));
+        engine.run(rvprjctBSPOAquiT, QStringLiteral("Report1"));
+        engine.run(rvprjctBspoCapa, QStringLiteral("report1"));
+        QCOMPARE(output.written(), (QStringList{pdfs + QStringLiteral("/bspoESt-Report1.pdf"), pdfs + QStringLiteral("/bspoaquiT-Report1.pdf"),
+                                                pdfs + QStringLiteral("/bspocapa-report1.pdf")}));
+        QCOMPARE(output.writtenSpreadsheets(), (QStringList{spreadsheets + QStringLiteral("/bspoESt-Report1.csv"),
+                                                            spreadsheets + QStringLiteral("/bspoaquiT-Report1.csv")}));
+
+        auto read = [](const QString& path) {
+            QFile f(path);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        // The balance's lines as stored: quantities are texts.
+        const QByteArray balanceCsv = read(output.writtenSpreadsheets().at(0));
+        QVERIFY(balanceCsv.startsWith("\xEF\xBB\xBFLOJA;DCB;COMPONENTE;UNIDADE;ESTOQUEINICIAL;"));
+        const DataTable lines = fromCsv(balanceCsv);
+        QCOMPARE(lines.rows.size(), 40);
+        const QList<Value> stored = balanceLines().at(0);
+        QStringList first;
+        for (const Value& v : stored) first << v.toString();
+        QStringList got;
+        for (const Value& v : lines.rows.at(0)) got << v.toString();
+        QCOMPARE(got, first);
+        // Acquisitions: a DECIMAL(15,6) with its six decimals, a date as dd/mm/yyyy.
+        const DataTable purchases = fromCsv(read(output.writtenSpreadsheets().at(1)));
+        QCOMPARE(purchases.rows.size(), 12);
+        const qsizetype nota = purchases.columns.indexOf(u"NOTAFISCAL");
+        const auto row = std::find_if(purchases.rows.begin(), purchases.rows.end(), [&](const QList<Value>& r) {
+            return r.value(nota) == Value("004500");
+        });
+        QVERIFY(row != purchases.rows.end());
+        QCOMPARE(row->value(purchases.columns.indexOf(u"QDECOMPRADA")), Value("0,125000"));
+        QCOMPARE(row->value(purchases.columns.indexOf(u"DATANF")), Value("03/01/2024"));
+        QCOMPARE(row->value(purchases.columns.indexOf(u"FORNECEDOR")), Value("Distribuidora Farmacêutica São Paulo Com"));
     }
 
     // With every column as wide as it can be, no text of any form leaves its
