@@ -56,13 +56,25 @@ struct DataTable {
     bool operator==(const DataTable&) const = default;
 };
 
+// What a document's PDF file says about itself, beyond its pages: given by
+// whoever runs the report, since only the routine knows the store and the
+// period it is about.
+struct DocumentInfo {
+    QString title;  // the layout's title when empty
+    QString subject;
+    QString keywords;
+    QString author;
+    bool operator==(const DocumentInfo&) const = default;
+};
+
 // The paged report, in points: what every output draws. Built by the pager,
 // read-only afterwards.
 struct Document {
-    QString title;
+    QString title;  // the layout's
     QSizeF pageSize;
     QList<Page> pages;
     DataTable table;
+    DocumentInfo info;
 };
 
 // The document as text, one primitive a line with its rectangle rounded to

@@ -75,6 +75,7 @@ void ReportEngine::run(const ReportObject& object, const QString& reportName) {
         pager.onPageStarted = [this](int page) { output_.pagingPage(page); };
         document = pager.run();
     }
+    document.info = documentInfo();
     output_.deliver(document, object, reportName);
 }
 

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "reports/document.h"
+
 #include <QString>
+
+#include <utility>
 
 namespace quenzo::reports {
 
@@ -30,6 +34,15 @@ public:
     // throws an Error naming its path; a report name the file lacks gives no
     // output and no message.
     virtual void run(const ReportObject& object, const QString& reportName) = 0;
+
+    // What the files of the reports run from now on say about themselves (a
+    // PDF's title, subject, keywords and author): the routine sets it before
+    // running its form, since only it knows the store and the period.
+    void setDocumentInfo(DocumentInfo info) { info_ = std::move(info); }
+    const DocumentInfo& documentInfo() const { return info_; }
+
+private:
+    DocumentInfo info_;
 };
 
 }  // namespace quenzo::reports

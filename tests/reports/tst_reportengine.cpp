@@ -12,6 +12,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -218,6 +220,27 @@ struct Pharmacy {
     data::TDM2 dm2;
     test::RecordingView view;
 };
+
+// What a poppler tool says of a PDF file: pdfinfo its information ("-meta":
+// its XMP packet), pdffonts its fonts.
+QString pdfTool(const QString& tool, const QString& file, const QStringList& options = {}) {
+    QProcess p;
+    p.start(tool, options + QStringList{file});
+    p.waitForFinished();
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// The creation date of a PDF's information dictionary, and that of its XMP packet.
+std::pair<QDateTime, QDateTime> creationDates(const QString& file) {
+    static const QRegularExpression info(QStringLiteral("CreationDate: +D:(\\d{14})(?:Z|([+-])(\\d\\d)'(\\d\\d)')?"));
+    static const QRegularExpression xmp(QStringLiteral("<xmp:CreateDate>([^<]*)</xmp:CreateDate>"));
+    const auto i = info.match(pdfTool(QStringLiteral("pdfinfo"), file, {QStringLiteral("-rawdates")}));
+    const auto x = xmp.match(pdfTool(QStringLiteral("pdfinfo"), file, {QStringLiteral("-meta")}));
+    if (!i.hasMatch() || !x.hasMatch()) return {};
+    const int offset = (i.captured(2) == u"-" ? -1 : 1) * (i.captured(3).toInt() * 3600 + i.captured(4).toInt() * 60);
+    const QDateTime local = QDateTime::fromString(i.captured(1), QStringLiteral("yyyyMMddHHmmss"));
+    return {QDateTime(local.date(), local.time(), Qt::OffsetFromUTC, offset), QDateTime::fromString(x.captured(1), Qt::ISODate)};
+}
 
 const ReportObject* objectNamed(const QString& name) {
     for (const ReportObject* o : {&rvprjctBspoCapa, &rvprjctBSPOAquiT, &rvprjctBSPOAquiA, &rvprjctBSPOESt, &rvprjctBSPOESAn,
@@ -492,6 +515,75 @@ private slots:
         QCOMPARE(row->value(purchases.columns.indexOf(u"QDECOMPRADA")), Value("0,125000"));
         QCOMPARE(row->value(purchases.columns.indexOf(u"DATANF")), Value("03/01/2024"));
         QCOMPARE(row->value(purchases.columns.indexOf(u"FORNECEDOR")), Value("Distribuidora Farmacêutica São Paulo Com"));
+    }
+
+    // Whoever runs a form says what its PDF says about itself; the files are
+    // PDF/A-1b, fonts embedded, with that in their metadata.
+    void pdfsArePdfAWithTheirInformation() {
+        test::installLayouts(*platform_);
+        pharmacy_->openBalance();
+        pharmacy_->openAcquisitions();
+        QTemporaryDir dir;
+        PdfFolderOutput output(dir.path());
+        ReportEngine engine(pharmacy_->dm, pharmacy_->dm2, output);
+        const DocumentInfo info{QStringLiteral("Formulário II - BSPO do 1º trimestre de 2024"),
+                                QStringLiteral("Balanço Completo de Entradas e Saídas - 1º trimestre de 2024"),
+                                QStringLiteral("CNPJ 12.345.678/0001-99; 1º trimestre de 2024; Formulário II"),
+                                QStringLiteral("Farmácia São João de Manipulação & Cia <Ltda>")};
+        engine.setDocumentInfo(info);
+        engine.run(rvprjctBSPOESt, QStringLiteral("Report1"));
+        engine.setDocumentInfo({});
+        engine.run(rvprjctBSPOAquiT, QStringLiteral("Report1"));
+        QCOMPARE(output.written().size(), 2);
+
+        const QString balance = pdfTool(QStringLiteral("pdfinfo"), output.written().at(0));
+        QVERIFY2(balance.contains(QStringLiteral("Title:           ") + info.title + u'\n'), qPrintable(balance));
+        QVERIFY2(balance.contains(QStringLiteral("Creator:         QUENZO\n")), qPrintable(balance));
+        QVERIFY2(balance.contains(QStringLiteral("PDF version:     1.4\n")), qPrintable(balance));
+        QVERIFY2(balance.contains(QStringLiteral("Pages:           2\n")), qPrintable(balance));
+        const QString xmp = pdfTool(QStringLiteral("pdfinfo"), output.written().at(0), {QStringLiteral("-meta")});
+        for (const QString& expected :
+             {QStringLiteral("<pdfaid:part>1</pdfaid:part>"), QStringLiteral("<pdfaid:conformance>B</pdfaid:conformance>"),
+              QStringLiteral("<rdf:li xml:lang=\"x-default\">Formulário II - BSPO do 1º trimestre de 2024</rdf:li>"),
+              QStringLiteral("<pdf:Keywords>CNPJ 12.345.678/0001-99; 1º trimestre de 2024; Formulário II</pdf:Keywords>"),
+              QStringLiteral("<rdf:li xml:lang=\"x-default\">Balanço Completo de Entradas e Saídas - 1º trimestre de 2024</rdf:li>"),
+              QStringLiteral("<rdf:li>Farmácia São João de Manipulação &amp; Cia &lt;Ltda&gt;</rdf:li>")})
+            QVERIFY2(xmp.contains(expected), qPrintable(expected + QStringLiteral(" in\n") + xmp));
+        const QStringList fonts = pdfTool(QStringLiteral("pdffonts"), output.written().at(0)).split(u'\n', Qt::SkipEmptyParts).mid(2);
+        QVERIFY(!fonts.isEmpty());
+        for (const QString& font : fonts) QVERIFY2(font.contains(QStringLiteral(" yes ")), qPrintable(font));
+        // The packet repeats the dictionary's creation date, zone included.
+        const auto [infoDate, xmpDate] = creationDates(output.written().at(0));
+        QVERIFY(infoDate.isValid());
+        QCOMPARE(xmpDate, infoDate);
+        QVERIFY(xmpDate.timeSpec() != Qt::LocalTime);
+
+        // Without information of its own, a form's PDF has its layout's title.
+        const QString acquisitions = pdfTool(QStringLiteral("pdfinfo"), output.written().at(1));
+        QVERIFY2(acquisitions.contains(QStringLiteral("Title:           Balanço de Aquisições - Trimestral\n")), qPrintable(acquisitions));
+        const QString acquisitionsXmp = pdfTool(QStringLiteral("pdfinfo"), output.written().at(1), {QStringLiteral("-meta")});
+        QVERIFY2(acquisitionsXmp.contains(QStringLiteral("<pdfaid:part>1</pdfaid:part>")), qPrintable(acquisitionsXmp));
+        QVERIFY(!acquisitionsXmp.contains(QStringLiteral("pdf:Keywords")));
+    }
+
+    // The information given to the runner goes with every document it
+    // delivers until it is given another.
+    void documentInfoGoesWithTheDocument() {
+        test::installLayouts(*platform_);
+        pharmacy_->openDadosGer();
+        test::RecordingOutput output;
+        ReportEngine engine(pharmacy_->dm, pharmacy_->dm2, output);
+        const DocumentInfo info{"Capa", "Formulário I", "CNPJ 12.345.678/0001-99", "Farmácia"};
+        engine.setDocumentInfo(info);
+        engine.run(rvprjctBspoCapa, QStringLiteral("report1"));
+        engine.run(rvprjctBspoCapa, QStringLiteral("report1"));
+        engine.setDocumentInfo({});
+        engine.run(rvprjctBspoCapa, QStringLiteral("report1"));
+        QCOMPARE(output.delivered.size(), 3);
+        QCOMPARE(output.delivered[0].document.info, info);
+        QCOMPARE(output.delivered[1].document.info, info);
+        QCOMPARE(output.delivered[2].document.info, DocumentInfo{});
+        QCOMPARE(output.delivered[2].document.title, QStringLiteral("BSPO - Formulário I - Identificação"));
     }
 
     // With every column as wide as it can be, no text of any form leaves its
