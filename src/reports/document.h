@@ -1,11 +1,13 @@
 #pragma once
 
+#include "data/value.h"
 #include "reports/reportdef.h"
 
 #include <QImage>
 #include <QList>
 #include <QPolygonF>
 #include <QString>
+#include <QStringList>
 
 #include <variant>
 
@@ -51,12 +53,36 @@ struct Page {
     QList<Primitive> primitives;  // in drawing order
 };
 
+// The rows behind a report, for a spreadsheet: the fields of the data
+// connection its main section pages (the first section with a detail band,
+// the one that shows a line per row) and the values of each of its rows, in
+// the order they were paged. Empty, without columns, for a report without
+// sections, such as a cover.
+struct DataTable {
+    QStringList columns;
+    QList<QList<data::Value>> rows;  // one value per column
+    bool operator==(const DataTable&) const = default;
+};
+
+// What a document's PDF file says about itself, beyond its pages: given by
+// whoever runs the report, since only the routine knows the store and the
+// period it is about.
+struct DocumentInfo {
+    QString title;  // the layout's title when empty
+    QString subject;
+    QString keywords;
+    QString author;
+    bool operator==(const DocumentInfo&) const = default;
+};
+
 // The paged report, in points: what every output draws. Built by the pager,
 // read-only afterwards.
 struct Document {
-    QString title;
+    QString title;  // the layout's
     QSizeF pageSize;
     QList<Page> pages;
+    DataTable table;
+    DocumentInfo info;
 };
 
 // The document as text, one primitive a line with its rectangle rounded to

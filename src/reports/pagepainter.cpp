@@ -3,16 +3,83 @@
 #include "platform/error.h"
 #include "reports/qtfont.h"
 
-#include <QFile>
+#include <QBuffer>
+#include <QDateTime>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QSaveFile>
 
 namespace quenzo::reports {
 
 namespace {
 
 QRectF scaled(const QRectF& r, double s) { return QRectF(r.x() * s, r.y() * s, r.width() * s, r.height() * s); }
+
+// Qt writes an XMP packet of its own only when given none, and its packet has
+// no room for a subject, keywords or an author. PDF/A wants every entry of
+// the information dictionary Qt writes (title, creator, producer, creation
+// date) in the packet as well, with the same value.
+QByteArray xmpMetadata(const DocumentInfo& info, const QString& title, const QString& creator, const QDateTime& created) {
+    auto escaped = [](const QString& s) { return s.toHtmlEscaped().toUtf8(); };
+    auto alternative = [&](const char* property, const QString& value) {
+        return "      <" + QByteArray(property) + "><rdf:Alt><rdf:li xml:lang=\"x-default\">" + escaped(value) +
+               "</rdf:li></rdf:Alt></" + property + ">\n";
+    };
+    // With its offset from UTC, as the dictionary has it ("Z" for none).
+    const QByteArray date = created.toOffsetFromUtc(created.offsetFromUtc()).toString(Qt::ISODate).toLatin1();
+    QByteArray xmp = "<?xpacket begin='\xEF\xBB\xBF' id='W5M0MpCehiHzreSzNTczkc9d'?>\n"
+                     "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\">\n"
+                     "  <rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">\n"
+                     "    <rdf:Description rdf:about=\"\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\">\n"
+                     "      <dc:format>application/pdf</dc:format>\n";
+    xmp += alternative("dc:title", title);
+    if (!info.subject.isEmpty()) xmp += alternative("dc:description", info.subject);
+    if (!info.author.isEmpty())
+        xmp += "      <dc:creator><rdf:Seq><rdf:li>" + escaped(info.author) + "</rdf:li></rdf:Seq></dc:creator>\n";
+    xmp += "    </rdf:Description>\n"
+           "    <rdf:Description rdf:about=\"\" xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\">\n"
+           "      <xmp:CreatorTool>" + escaped(creator) + "</xmp:CreatorTool>\n"
+           "      <xmp:CreateDate>" + date + "</xmp:CreateDate>\n"
+           "      <xmp:ModifyDate>" + date + "</xmp:ModifyDate>\n"
+           "    </rdf:Description>\n"
+           "    <rdf:Description rdf:about=\"\" xmlns:pdf=\"http://ns.adobe.com/pdf/1.3/\">\n"
+           "      <pdf:Producer>Qt " + escaped(QString::fromLatin1(qVersion())) + "</pdf:Producer>\n";
+    if (!info.keywords.isEmpty()) xmp += "      <pdf:Keywords>" + escaped(info.keywords) + "</pdf:Keywords>\n";
+    xmp += "    </rdf:Description>\n"
+           "    <rdf:Description rdf:about=\"\" xmlns:pdfaid=\"http://www.aiim.org/pdfa/ns/id/\">\n"
+           "      <pdfaid:part>1</pdfaid:part>\n"
+           "      <pdfaid:conformance>B</pdfaid:conformance>\n"
+           "    </rdf:Description>\n"
+           "  </rdf:RDF>\n"
+           "</x:xmpmeta>\n"
+           "<?xpacket end='w'?>";
+    return xmp;
+}
+
+// The PDF of the document, its XMP packet dated `created`.
+QByteArray pdfBytes(const Document& document, const QDateTime& created) {
+    const QString title = document.info.title.isEmpty() ? document.title : document.info.title;
+    const QString creator = QStringLiteral("QUENZO");
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    writer.setPdfVersion(QPagedPaintDevice::PdfVersion_A1b);
+    writer.setTitle(title);
+    writer.setCreator(creator);
+    writer.setDocumentXmpMetadata(xmpMetadata(document.info, title, creator, created));
+    writer.setResolution(600);
+    writer.setPageLayout(paperLayout(document));
+    QPainter painter;
+    if (!painter.begin(&writer)) return {};
+    const double scale = writer.resolution() / 72.0;
+    for (int i = 0; i < document.pages.size(); ++i) {
+        if (i > 0) writer.newPage();
+        paintPage(document.pages[i], painter, scale);
+    }
+    if (!painter.end()) return {};
+    return buffer.data();
+}
 
 QPen pen(double width, double scale) {
     QPen p(Qt::black, width * scale);
@@ -74,20 +141,19 @@ QPageLayout paperLayout(const Document& document, const QMarginsF& marginsMm) {
 }
 
 void writePdf(const Document& document, const QString& path) {
-    QPdfWriter writer(path);
-    writer.setTitle(document.title);
-    writer.setCreator(QStringLiteral("QUENZO"));
-    writer.setResolution(600);
-    writer.setPageLayout(paperLayout(document));
-    QPainter painter;
-    if (!painter.begin(&writer))
-        throw Error(QStringLiteral("Não foi possível gravar o arquivo %1").arg(path));
-    const double scale = writer.resolution() / 72.0;
-    for (int i = 0; i < document.pages.size(); ++i) {
-        if (i > 0) writer.newPage();
-        paintPage(document.pages[i], painter, scale);
+    // Qt dates the information dictionary itself as painting begins; the XMP
+    // packet, made before, must carry the same second. On the rare run that
+    // crosses into the next second, the file is made again.
+    QByteArray pdf;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const QDateTime now = QDateTime::currentDateTime();
+        const QDateTime created = now.addMSecs(-now.time().msec());
+        pdf = pdfBytes(document, created);
+        if (pdf.contains("/CreationDate (D:" + created.toString(QStringLiteral("yyyyMMddHHmmss")).toLatin1())) break;
     }
-    if (!painter.end()) throw Error(QStringLiteral("Não foi possível gravar o arquivo %1").arg(path));
+    QSaveFile file(path);
+    if (pdf.isEmpty() || !file.open(QIODevice::WriteOnly) || file.write(pdf) != pdf.size() || !file.commit())
+        throw Error(QStringLiteral("Não foi possível gravar o arquivo %1").arg(path));
 }
 
 }  // namespace quenzo::reports

@@ -18,7 +18,9 @@ void paintPage(const Page& page, QPainter& painter, double scale);
 QPageLayout paperLayout(const Document& document, const QMarginsF& marginsMm = {});
 
 // Writes every page to a PDF file, on paper of the document's page size (A4
-// for the module's forms), with the document's title.
+// for the module's forms), as PDF/A-1b, the PDF kept for years: fonts
+// embedded, the document's information (its title, subject, keywords and
+// author; the layout's title when it gives none) in the file's XMP metadata.
 // Throws Error when the file cannot be written.
 void writePdf(const Document& document, const QString& path);
 

@@ -50,6 +50,9 @@ public:
     Document run() {
         doc_.title = report_.title;
         doc_.pageSize = report_.page.size;
+        const auto main = std::find_if(report_.sections.begin(), report_.sections.end(),
+                                       [](const SectionDef& s) { return s.detail.has_value(); });
+        tableSection_ = main != report_.sections.end() ? &*main : nullptr;
         bodyBottom_ = report_.page.size.height() - report_.page.margins.bottom() -
                       (report_.pageFooter ? report_.pageFooter->height : 0);
         startPage();
@@ -168,6 +171,8 @@ private:
         DataSource* source = data_.find(section.connection);
         const int rows = source->rowCount();
         const Context base{source};
+        const bool tabled = &section == tableSection_;
+        if (tabled) doc_.table.columns = source->fieldNames();
         if (rows == 0) {
             std::vector<Step> steps;
             if (section.columnHeader) steps.push_back({layout(*section.columnHeader, base), {}});
@@ -204,12 +209,19 @@ private:
             }
             if (section.detail) steps.push_back({layout(*section.detail, row), {}});
             placeTogether(steps);
+            if (tabled) doc_.table.rows.append(rowValues(*source, r));
             repeatSection_ = &section;
             repeatContext_ = row;
         }
         closeGroups(0);
         repeatSection_ = nullptr;
         if (section.footer) place(layout(*section.footer, Context{source, rows - 1}), true);
+    }
+
+    QList<data::Value> rowValues(DataSource& source, int row) const {
+        QList<data::Value> values;
+        for (const QString& field : doc_.table.columns) values.append(source.value(row, field));
+        return values;
     }
 
     // For each row, the outermost group level whose key differs from the row
@@ -459,6 +471,8 @@ private:
     double y_ = 0;
     double bodyBottom_ = 0;
     bool hasBody_ = false;
+    // The section whose rows go into the document's table.
+    const SectionDef* tableSection_ = nullptr;
     // What a new page repeats: the column header of the section whose rows
     // are running, and the open groups.
     const SectionDef* repeatSection_ = nullptr;

@@ -19,7 +19,8 @@ void checkReport(const ReportDef& report, const DataConnections& data);
 // pass the body's bottom (a band taller than a whole body is cut, not
 // repeated); a group header stays with its first detail row; column headers
 // and the group headers marked so are drawn again on each new page; page
-// numbers and the page count are filled in at the end.
+// numbers and the page count are filled in at the end. The document also
+// keeps the rows of the main section as they were paged (DataTable).
 class Paginator {
 public:
     // The report must have passed checkReport against the same data.

@@ -3,6 +3,7 @@
 #include "data/datamodules.h"
 #include "data/tables.h"
 #include "platform/platform.h"
+#include "reports/csv.h"
 #include "reports/layoutreader.h"
 #include "reports/pagepainter.h"
 #include "reports/paginator.h"
@@ -13,12 +14,24 @@
 
 namespace quenzo::reports {
 
+namespace {
+
+// "{folder}/{layout file without extension}-{report name}{extension}", the folder made first.
+QString outputPath(const QString& folder, const ReportObject& object, const QString& reportName, const QString& extension) {
+    if (!QDir().mkpath(folder)) throw Error(QStringLiteral("Não foi possível criar a pasta %1").arg(folder));
+    return QDir(folder).filePath(QFileInfo(object.layoutFile).completeBaseName() + u'-' + reportName + extension);
+}
+
+}  // namespace
+
 void PdfFolderOutput::deliver(const Document& document, const ReportObject& object, const QString& reportName) {
-    if (!QDir().mkpath(folder_)) throw Error(QStringLiteral("Não foi possível criar a pasta %1").arg(folder_));
-    const QString path =
-        QDir(folder_).filePath(QFileInfo(object.layoutFile).completeBaseName() + u'-' + reportName + QStringLiteral(".pdf"));
+    const QString path = outputPath(folder_, object, reportName, QStringLiteral(".pdf"));
     writePdf(document, path);
     written_ << path;
+    if (spreadsheetFolder_.isEmpty() || document.table.columns.isEmpty()) return;
+    const QString csv = outputPath(spreadsheetFolder_, object, reportName, QStringLiteral(".csv"));
+    writeCsv(document.table, csv);
+    writtenSpreadsheets_ << csv;
 }
 
 ReportEngine::ReportEngine(data::TDM& dm, data::TDM2& dm2, ReportOutput& output) : output_(output) {
@@ -66,6 +79,7 @@ void ReportEngine::run(const ReportObject& object, const QString& reportName, co
         pager.onPageStarted = [this](int page) { output_.pagingPage(page); };
         document = pager.run();
     }
+    document.info = documentInfo();
     output_.deliver(document, object, reportName);
 }
 

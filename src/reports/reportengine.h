@@ -31,17 +31,23 @@ public:
 };
 
 // Writes each report into a folder as "{layout file without extension}-{report
-// name as run}.pdf", e.g. "bspoESt-Report1.pdf".
+// name as run}.pdf", e.g. "bspoESt-Report1.pdf". Given a spreadsheet folder,
+// it also writes there the rows behind each report (see DataTable) under the
+// same name, "bspoESt-Report1.csv" (see csv.h); a report without rows of its
+// own, such as the cover, has no spreadsheet. Folders are made as needed.
 class PdfFolderOutput : public ReportOutput {
 public:
-    explicit PdfFolderOutput(QString folder) : folder_(std::move(folder)) {}
+    explicit PdfFolderOutput(QString folder, QString spreadsheetFolder = {})
+        : folder_(std::move(folder)), spreadsheetFolder_(std::move(spreadsheetFolder)) {}
     void deliver(const Document& document, const ReportObject& object, const QString& reportName) override;
-    // The files written so far, in order.
+    // The PDF files written so far, in order.
     const QStringList& written() const { return written_; }
+    // The spreadsheets written so far, in order.
+    const QStringList& writtenSpreadsheets() const { return writtenSpreadsheets_; }
 
 private:
-    QString folder_;
-    QStringList written_;
+    QString folder_, spreadsheetFolder_;
+    QStringList written_, writtenSpreadsheets_;
 };
 
 // The module's report engine: reads a report object's layout file afresh from

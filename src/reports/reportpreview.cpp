@@ -2,6 +2,7 @@
 
 #include "platform/error.h"
 #include "platform/messages.h"
+#include "reports/csv.h"
 #include "reports/pagepainter.h"
 
 #include <QApplication>
@@ -108,7 +109,11 @@ private:
 };
 
 ReportPreview::ReportPreview(const Document& document, QWidget* parent)
-    : QDialog(parent), document_(document), view_(new PageView(*this)), scroll_(new QScrollArea(this)),
+    : QDialog(parent), document_(document),
+      chooseFile_([](QWidget* parent, const QString& caption, const QString& filter) {
+          return QFileDialog::getSaveFileName(parent, caption, QString(), filter);
+      }),
+      view_(new PageView(*this)), scroll_(new QScrollArea(this)),
       pageBox_(new QSpinBox(this)), pageCount_(new QLabel(this)), zoomBox_(new QComboBox(this)) {
     setWindowTitle(QStringLiteral("Visualização do Relatório"));
     setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint | Qt::WindowMinimizeButtonHint);
@@ -123,6 +128,10 @@ ReportPreview::ReportPreview(const Document& document, QWidget* parent)
     auto* bar = new QHBoxLayout;
     bar->addWidget(button(QStringLiteral("Imprimir..."), &ReportPreview::print));
     bar->addWidget(button(QStringLiteral("Salvar como PDF..."), &ReportPreview::saveAsPdf));
+    QPushButton* spreadsheet = button(QStringLiteral("Exportar planilha..."), &ReportPreview::exportSpreadsheet);
+    spreadsheet->setObjectName(QStringLiteral("exportarPlanilha"));
+    spreadsheet->setEnabled(!document_.table.columns.isEmpty());
+    bar->addWidget(spreadsheet);
     bar->addSpacing(16);
     auto navigation = [&](const QString& text, auto slot) {
         QPushButton* b = button(text, slot);
@@ -211,16 +220,26 @@ void ReportPreview::print() {
     }
 }
 
-void ReportPreview::saveAsPdf() {
-    QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Salvar como PDF"), QString(),
-                                                QStringLiteral("Adobe Acrobat (PDF) (*.pdf)"));
+void ReportPreview::saveAs(const QString& caption, const QString& filter, const QString& extension,
+                           const std::function<void(const QString&)>& write) {
+    QString path = chooseFile_(this, caption, filter);
     if (path.isEmpty()) return;
-    if (!path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)) path += QStringLiteral(".pdf");
+    if (!path.endsWith(extension, Qt::CaseInsensitive)) path += extension;
     try {
-        writePdf(document_, path);
+        write(path);
     } catch (const Error& e) {
         platform::showMessage(e.message());
     }
+}
+
+void ReportPreview::saveAsPdf() {
+    saveAs(QStringLiteral("Salvar como PDF"), QStringLiteral("Adobe Acrobat (PDF) (*.pdf)"), QStringLiteral(".pdf"),
+           [this](const QString& path) { writePdf(document_, path); });
+}
+
+void ReportPreview::exportSpreadsheet() {
+    saveAs(QStringLiteral("Exportar planilha"), QStringLiteral("Planilha (CSV) (*.csv)"), QStringLiteral(".csv"),
+           [this](const QString& path) { writeCsv(document_.table, path); });
 }
 
 // ---------------------------------------------------------------------------

@@ -25,7 +25,9 @@ void printDocument(const Document& document, QPrinter& printer, int currentPage,
                    const std::function<void(int page)>& status = {});
 
 // The report preview: one page at a time at a zoom, page navigation, printing
-// through the system's print dialog and saving as PDF.
+// through the system's print dialog, saving as PDF and exporting the rows
+// behind the report as a spreadsheet (its button, object name
+// "exportarPlanilha", is disabled for a report without rows of its own).
 class ReportPreview : public QDialog {
     Q_OBJECT
 public:
@@ -36,16 +38,27 @@ public:
     void setPage(int page);
     void setZoom(double zoom);
 
+    // Asks for the name of a file to save: the caption and the file-type
+    // filter in, the chosen path out, empty when cancelled.
+    using FileChooser = std::function<QString(QWidget* parent, const QString& caption, const QString& filter)>;
+    // The system's save dialog by default; a test gives one that answers at once.
+    void setFileChooser(FileChooser chooser) { chooseFile_ = std::move(chooser); }
+
 public slots:
     void print();
     void saveAsPdf();
+    void exportSpreadsheet();
 
 private:
     class PageView;
     void zoomChosen(int index);
     void refresh();
+    // Asks for a path, gives it `extension` when it has none, and writes it with `write`.
+    void saveAs(const QString& caption, const QString& filter, const QString& extension,
+                const std::function<void(const QString& path)>& write);
 
     const Document& document_;
+    FileChooser chooseFile_;
     int page_ = 0;
     double zoom_ = 1.0;
     PageView* view_;

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "reports/document.h"
+
 #include <QString>
+
+#include <utility>
 
 namespace quenzo::reports {
 
@@ -28,6 +32,15 @@ public:
     // before them, should a name be both): rows a routine worked out in
     // memory rather than left open in a result set.
     virtual void run(const ReportObject& object, const QString& reportName, const DataConnections& computed) = 0;
+
+    // What the files of the reports run from now on say about themselves (a
+    // PDF's title, subject, keywords and author): the routine sets it before
+    // running its form, since only it knows the store and the period.
+    void setDocumentInfo(DocumentInfo info) { info_ = std::move(info); }
+    const DocumentInfo& documentInfo() const { return info_; }
+
+private:
+    DocumentInfo info_;
 };
 
 }  // namespace quenzo::reports

@@ -336,6 +336,52 @@ private slots:
         }
     }
 
+    void table_data() {
+        QTest::addColumn<QString>("bands");
+        QTest::addColumn<QString>("data");
+        QTest::addColumn<QStringList>("columns");
+        QTest::addColumn<QStringList>("firstColumn");
+        const QString other = QStringLiteral(R"(<section connection="rvdsOutra">%1</section>)");
+        const QString otherDetail = QStringLiteral(R"(<detail height="10"><field x="0" y="0" w="100" h="10" name="X" connection="rvdsOutra"/></detail>)");
+        const QStringList sixteen = {"D1", "D2", "D3", "D4", "D5", "D6", "D7", "D8", "D9", "D10", "D11", "D12", "D13", "D14", "D15", "D16"};
+        QTest::newRow("every row, across pages and groups") << section(kColumnHeader + group({}) + kDetail) << "A:10 B:6"
+                                                            << QStringList{"N", "G", "K"} << sixteen;
+        QTest::newRow("a section without a detail band is not the main one")
+            << other.arg(kColumnHeader) + section(kDetail) << "A:2" << QStringList{"N", "G", "K"} << QStringList{"D1", "D2"};
+        QTest::newRow("the first section with a detail band")
+            << other.arg(otherDetail) + section(kDetail) << "A:2" << QStringList{"X", "Y"} << QStringList{"x1", "x2", "x3"};
+        QTest::newRow("no rows: the columns only") << section(kColumnHeader + kDetail) << "" << QStringList{"N", "G", "K"}
+                                                   << QStringList{};
+        QTest::newRow("no section: no table") << summary(QStringLiteral("S")) << "A:2" << QStringList{} << QStringList{};
+    }
+
+    // The document keeps the rows behind the report for a spreadsheet: those
+    // of its main section, every field of its connection, in paging order.
+    void table() {
+        QFETCH(QString, bands);
+        QFETCH(QString, data);
+        QFETCH(QStringList, columns);
+        QFETCH(QStringList, firstColumn);
+        MemorySource source = rows(data);
+        MemorySource otherSource({QStringLiteral("X"), QStringLiteral("Y")}, {{"x1", 1}, {"x2", Value()}, {"x3", Decimal{25, 1}}});
+        DataConnections connections;
+        connections.add(QStringLiteral("rvdsTeste"), source);
+        connections.add(QStringLiteral("rvdsOutra"), otherSource);
+        const ReportSet set = layout(bands);
+        checkReport(set.reports.first(), connections);
+        const quenzo::test::FixedMeasurer measurer;
+        const DataTable table = Paginator(set.reports.first(), connections, measurer).run().table;
+        QCOMPARE(table.columns, columns);
+        QStringList first;
+        for (int r = 0; r < table.rows.size(); ++r) {
+            QCOMPARE(table.rows[r].size(), columns.size());
+            first << table.rows[r][0].toString();
+            DataSource& from = columns.first() == u"X" ? otherSource : source;
+            for (int c = 0; c < columns.size(); ++c) QCOMPARE(table.rows[r][c], from.value(r, columns[c]));
+        }
+        QCOMPARE(first, firstColumn);
+    }
+
     // Totals of a group count only that group's rows; totals of the report
     // every row; texts with a decimal comma are numbers, "Zero" counts 0.
     void totals() {

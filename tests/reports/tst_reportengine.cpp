@@ -2,6 +2,7 @@
 #include "data/tables.h"
 #include "platform/messages.h"
 #include "platform/text.h"
+#include "reports/csv.h"
 #include "reports/layouterror.h"
 #include "reports/pagepainter.h"
 #include "routines/forms.h"
@@ -12,6 +13,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -216,6 +219,34 @@ struct Pharmacy {
     test::RecordingView view;
 };
 
+// What a poppler tool says of a PDF file: pdfinfo its information ("-meta":
+// its XMP packet), pdffonts its fonts.
+QString pdfTool(const QString& tool, const QString& file, const QStringList& options = {}) {
+    QProcess p;
+    p.start(tool, options + QStringList{file});
+    p.waitForFinished();
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// The creation date of a PDF's information dictionary, and that of its XMP packet.
+std::pair<QDateTime, QDateTime> creationDates(const QString& file) {
+    static const QRegularExpression info(QStringLiteral("CreationDate: +D:(\\d{14})(?:Z|([+-])(\\d\\d)'(\\d\\d)')?"));
+    static const QRegularExpression xmp(QStringLiteral("<xmp:CreateDate>([^<]*)</xmp:CreateDate>"));
+    const auto i = info.match(pdfTool(QStringLiteral("pdfinfo"), file, {QStringLiteral("-rawdates")}));
+    const auto x = xmp.match(pdfTool(QStringLiteral("pdfinfo"), file, {QStringLiteral("-meta")}));
+    if (!i.hasMatch() || !x.hasMatch()) return {};
+    const int offset = (i.captured(2) == u"-" ? -1 : 1) * (i.captured(3).toInt() * 3600 + i.captured(4).toInt() * 60);
+    const QDateTime local = QDateTime::fromString(i.captured(1), QStringLiteral("yyyyMMddHHmmss"));
+    return {QDateTime(local.date(), local.time(), Qt::OffsetFromUTC, offset), QDateTime::fromString(x.captured(1), Qt::ISODate)};
+}
+
+const ReportObject* objectNamed(const QString& name) {
+    for (const ReportObject* o : {&rvprjctBspoCapa, &rvprjctBSPOAquiT, &rvprjctBSPOAquiA, &rvprjctBSPOESt, &rvprjctBSPOESAn,
+                                  &rvprjctBSPOESA, &rvprjctEstDet})
+        if (o->name == name) return o;
+    return nullptr;
+}
+
 QString fixture(const char* name) { return QStringLiteral(QUENZO_REPORT_FIXTURES "/") + QLatin1String(name); }
 
 QList<int> numobs(data::ResultSet& r) {
@@ -349,10 +380,7 @@ private slots:
         QFETCH(QString, report);
         QFETCH(QString, file);
         QFETCH(int, pages);
-        const ReportObject* target = nullptr;
-        for (const ReportObject* o : {&rvprjctBspoCapa, &rvprjctBSPOAquiT, &rvprjctBSPOAquiA, &rvprjctBSPOESt, &rvprjctBSPOESAn,
-                                      &rvprjctBSPOESA, &rvprjctEstDet})
-            if (o->name == object) target = o;
+        const ReportObject* target = objectNamed(object);
         QVERIFY(target);
         test::installLayouts(*platform_);
         if (target == &rvprjctBspoCapa) pharmacy_->openDadosGer();
@@ -397,6 +425,163 @@ private slots:
         for (int i = 0; i < std::max(expected.size(), actual.size()); ++i)
             QVERIFY2(expected.value(i) == actual.value(i),
                      qPrintable(QStringLiteral("line %1 of %2:\n  expected %3\n  actual   %4").arg(i + 1).arg(golden, expected.value(i), actual.value(i))));
+    }
+
+    void tableOfTheRowsBehindAForm_data() {
+        QTest::addColumn<QString>("object");
+        QTest::addColumn<QString>("report");
+        QTest::addColumn<QString>("table");  // of the rows; empty for none
+        QTest::addColumn<int>("rows");
+        QTest::newRow("balance, quarterly") << "rvprjctBSPOESt" << "Report1" << "BSPOES" << 40;
+        QTest::newRow("balance view, annual") << "rvprjctBSPOESA" << "rptBal_Anual" << "BSPOES" << 40;
+        QTest::newRow("acquisitions, annual") << "rvprjctBSPOAquiA" << "Report1" << "BSPOAQUI" << 12;
+        QTest::newRow("ledger") << "rvprjctEstDet" << "Report1" << "ESTDET" << 48;
+        QTest::newRow("cover: no rows of its own") << "rvprjctBspoCapa" << "report1" << "" << 0;
+    }
+
+    // A form's document holds the rows of its main data band as the data
+    // modules hold them, every field of the connection, in their order; the
+    // observations under Form II are not among them.
+    void tableOfTheRowsBehindAForm() {
+        QFETCH(QString, object);
+        QFETCH(QString, report);
+        QFETCH(QString, table);
+        QFETCH(int, rows);
+        test::installLayouts(*platform_);
+        pharmacy_->openBalance();
+        pharmacy_->openAcquisitions();
+        pharmacy_->openLedger();
+        test::RecordingOutput output;
+        ReportEngine engine(pharmacy_->dm, pharmacy_->dm2, output);
+        engine.run(*objectNamed(object), report);
+        const DataTable& got = output.delivered.at(0).document.table;
+        QCOMPARE(got.rows.size(), rows);
+        if (table.isEmpty()) {
+            QVERIFY(got.columns.isEmpty());
+            return;
+        }
+        data::ResultSet& source = table == u"BSPOES" ? pharmacy_->dm.BSPOES
+                                  : table == u"ESTDET" ? pharmacy_->dm.EstDet
+                                                       : pharmacy_->dm.qryBSPOAqui;
+        QCOMPARE(got.columns, source.fieldNames());
+        QCOMPARE(got.columns.mid(0, 3), (QStringList{"LOJA", table == u"ESTDET" ? "CODIGO" : "DCB", "COMPONENTE"}));
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < got.columns.size(); ++c) QCOMPARE(got.rows[r][c], source.valueAt(r, got.columns[c]));
+    }
+
+    // Beside each form's PDF goes the spreadsheet of its rows, under the
+    // PDF's name; the cover, without rows of its own, has none.
+    void spreadsheetsBesideThePdfs() {
+        test::installLayouts(*platform_);
+        pharmacy_->openBalance();
+        pharmacy_->openAcquisitions();
+        QTemporaryDir dir;
+        const QString pdfs = dir.filePath(QStringLiteral("pdf")), spreadsheets = dir.filePath(QStringLiteral("planilhas"));
+        PdfFolderOutput output(pdfs, spreadsheets);
+        ReportEngine engine(pharmacy_->dm, pharmacy_->dm2, output);
+        engine.run(rvprjctBSPOESt, QStringLiteral("Report1"));
+        engine.run(rvprjctBSPOAquiT, QStringLiteral("Report1"));
+        engine.run(rvprjctBspoCapa, QStringLiteral("report1"));
+        QCOMPARE(output.written(), (QStringList{pdfs + QStringLiteral("/bspoESt-Report1.pdf"), pdfs + QStringLiteral("/bspoaquiT-Report1.pdf"),
+                                                pdfs + QStringLiteral("/bspocapa-report1.pdf")}));
+        QCOMPARE(output.writtenSpreadsheets(), (QStringList{spreadsheets + QStringLiteral("/bspoESt-Report1.csv"),
+                                                            spreadsheets + QStringLiteral("/bspoaquiT-Report1.csv")}));
+
+        auto read = [](const QString& path) {
+            QFile f(path);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        // The balance's lines as stored: quantities are texts.
+        const QByteArray balanceCsv = read(output.writtenSpreadsheets().at(0));
+        QVERIFY(balanceCsv.startsWith("\xEF\xBB\xBFLOJA;DCB;COMPONENTE;UNIDADE;ESTOQUEINICIAL;"));
+        const DataTable lines = fromCsv(balanceCsv);
+        QCOMPARE(lines.rows.size(), 40);
+        const QList<Value> stored = balanceLines().at(0);
+        QStringList first;
+        for (const Value& v : stored) first << v.toString();
+        QStringList got;
+        for (const Value& v : lines.rows.at(0)) got << v.toString();
+        QCOMPARE(got, first);
+        // Acquisitions: a DECIMAL(15,6) with its six decimals, a date as dd/mm/yyyy.
+        const DataTable purchases = fromCsv(read(output.writtenSpreadsheets().at(1)));
+        QCOMPARE(purchases.rows.size(), 12);
+        const qsizetype nota = purchases.columns.indexOf(u"NOTAFISCAL");
+        const auto row = std::find_if(purchases.rows.begin(), purchases.rows.end(), [&](const QList<Value>& r) {
+            return r.value(nota) == Value("004500");
+        });
+        QVERIFY(row != purchases.rows.end());
+        QCOMPARE(row->value(purchases.columns.indexOf(u"QDECOMPRADA")), Value("0,125000"));
+        QCOMPARE(row->value(purchases.columns.indexOf(u"DATANF")), Value("03/01/2024"));
+        QCOMPARE(row->value(purchases.columns.indexOf(u"FORNECEDOR")), Value("Distribuidora Farmacêutica São Paulo Com"));
+    }
+
+    // Whoever runs a form says what its PDF says about itself; the files are
+    // PDF/A-1b, fonts embedded, with that in their metadata.
+    void pdfsArePdfAWithTheirInformation() {
+        test::installLayouts(*platform_);
+        pharmacy_->openBalance();
+        pharmacy_->openAcquisitions();
+        QTemporaryDir dir;
+        PdfFolderOutput output(dir.path());
+        ReportEngine engine(pharmacy_->dm, pharmacy_->dm2, output);
+        const DocumentInfo info{QStringLiteral("Formulário II - BSPO do 1º trimestre de 2024"),
+                                QStringLiteral("Balanço Completo de Entradas e Saídas - 1º trimestre de 2024"),
+                                QStringLiteral("CNPJ 12.345.678/0001-99; 1º trimestre de 2024; Formulário II"),
+                                QStringLiteral("Farmácia São João de Manipulação & Cia <Ltda>")};
+        engine.setDocumentInfo(info);
+        engine.run(rvprjctBSPOESt, QStringLiteral("Report1"));
+        engine.setDocumentInfo({});
+        engine.run(rvprjctBSPOAquiT, QStringLiteral("Report1"));
+        QCOMPARE(output.written().size(), 2);
+
+        const QString balance = pdfTool(QStringLiteral("pdfinfo"), output.written().at(0));
+        QVERIFY2(balance.contains(QStringLiteral("Title:           ") + info.title + u'\n'), qPrintable(balance));
+        QVERIFY2(balance.contains(QStringLiteral("Creator:         QUENZO\n")), qPrintable(balance));
+        QVERIFY2(balance.contains(QStringLiteral("PDF version:     1.4\n")), qPrintable(balance));
+        QVERIFY2(balance.contains(QStringLiteral("Pages:           2\n")), qPrintable(balance));
+        const QString xmp = pdfTool(QStringLiteral("pdfinfo"), output.written().at(0), {QStringLiteral("-meta")});
+        for (const QString& expected :
+             {QStringLiteral("<pdfaid:part>1</pdfaid:part>"), QStringLiteral("<pdfaid:conformance>B</pdfaid:conformance>"),
+              QStringLiteral("<rdf:li xml:lang=\"x-default\">Formulário II - BSPO do 1º trimestre de 2024</rdf:li>"),
+              QStringLiteral("<pdf:Keywords>CNPJ 12.345.678/0001-99; 1º trimestre de 2024; Formulário II</pdf:Keywords>"),
+              QStringLiteral("<rdf:li xml:lang=\"x-default\">Balanço Completo de Entradas e Saídas - 1º trimestre de 2024</rdf:li>"),
+              QStringLiteral("<rdf:li>Farmácia São João de Manipulação &amp; Cia &lt;Ltda&gt;</rdf:li>")})
+            QVERIFY2(xmp.contains(expected), qPrintable(expected + QStringLiteral(" in\n") + xmp));
+        const QStringList fonts = pdfTool(QStringLiteral("pdffonts"), output.written().at(0)).split(u'\n', Qt::SkipEmptyParts).mid(2);
+        QVERIFY(!fonts.isEmpty());
+        for (const QString& font : fonts) QVERIFY2(font.contains(QStringLiteral(" yes ")), qPrintable(font));
+        // The packet repeats the dictionary's creation date, zone included.
+        const auto [infoDate, xmpDate] = creationDates(output.written().at(0));
+        QVERIFY(infoDate.isValid());
+        QCOMPARE(xmpDate, infoDate);
+        QVERIFY(xmpDate.timeSpec() != Qt::LocalTime);
+
+        // Without information of its own, a form's PDF has its layout's title.
+        const QString acquisitions = pdfTool(QStringLiteral("pdfinfo"), output.written().at(1));
+        QVERIFY2(acquisitions.contains(QStringLiteral("Title:           Balanço de Aquisições - Trimestral\n")), qPrintable(acquisitions));
+        const QString acquisitionsXmp = pdfTool(QStringLiteral("pdfinfo"), output.written().at(1), {QStringLiteral("-meta")});
+        QVERIFY2(acquisitionsXmp.contains(QStringLiteral("<pdfaid:part>1</pdfaid:part>")), qPrintable(acquisitionsXmp));
+        QVERIFY(!acquisitionsXmp.contains(QStringLiteral("pdf:Keywords")));
+    }
+
+    // The information given to the runner goes with every document it
+    // delivers until it is given another.
+    void documentInfoGoesWithTheDocument() {
+        test::installLayouts(*platform_);
+        pharmacy_->openDadosGer();
+        test::RecordingOutput output;
+        ReportEngine engine(pharmacy_->dm, pharmacy_->dm2, output);
+        const DocumentInfo info{"Capa", "Formulário I", "CNPJ 12.345.678/0001-99", "Farmácia"};
+        engine.setDocumentInfo(info);
+        engine.run(rvprjctBspoCapa, QStringLiteral("report1"));
+        engine.run(rvprjctBspoCapa, QStringLiteral("report1"));
+        engine.setDocumentInfo({});
+        engine.run(rvprjctBspoCapa, QStringLiteral("report1"));
+        QCOMPARE(output.delivered.size(), 3);
+        QCOMPARE(output.delivered[0].document.info, info);
+        QCOMPARE(output.delivered[1].document.info, info);
+        QCOMPARE(output.delivered[2].document.info, DocumentInfo{});
+        QCOMPARE(output.delivered[2].document.title, QStringLiteral("BSPO - Formulário I - Identificação"));
     }
 
     // With every column as wide as it can be, no text of any form leaves its

@@ -1,16 +1,21 @@
+#include "reports/csv.h"
 #include "reports/pagepainter.h"
 #include "reports/reportpreview.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QPainter>
 #include <QPrinter>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
 using namespace quenzo::reports;
+using quenzo::data::Decimal;
+using quenzo::data::Value;
 
 namespace {
 
@@ -70,6 +75,63 @@ private slots:
         QVERIFY(maximized);
         QCOMPARE(zoom, 1.0);
         QCOMPARE(visited, (QList<int>{0, 2, 2, 3}));
+    }
+
+    void savingFiles_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("chosen");  // in a temporary folder; empty: cancelled
+        QTest::addColumn<QString>("written");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("spreadsheet") << "Exportar planilha..." << "balanço" << "balanço.csv" << "Exportar planilha";
+        QTest::newRow("spreadsheet, extension kept") << "Exportar planilha..." << "BALANCO.CSV" << "BALANCO.CSV" << "Exportar planilha";
+        QTest::newRow("spreadsheet, cancelled") << "Exportar planilha..." << "" << "" << "Exportar planilha";
+        QTest::newRow("PDF") << "Salvar como PDF..." << "balanço" << "balanço.pdf" << "Salvar como PDF";
+        QTest::newRow("PDF, cancelled") << "Salvar como PDF..." << "" << "" << "Salvar como PDF";
+    }
+
+    // The preview's buttons ask for a file name and write the rows behind the
+    // report as a spreadsheet, or the pages as PDF, there.
+    void savingFiles() {
+        QFETCH(QString, button);
+        QFETCH(QString, chosen);
+        QFETCH(QString, written);
+        QFETCH(QString, caption);
+        Document document = pages(2);
+        document.table = {{"COMPONENTE", "QDE"}, {{"Galena; \"Química\"", Decimal{2500000, 6}}, {"DIAZEPAM", Value()}}};
+        ReportPreview preview(document);
+        QTemporaryDir dir;
+        QString askedCaption;
+        QWidget* askedParent = nullptr;
+        preview.setFileChooser([&](QWidget* parent, const QString& caption, const QString&) {
+            askedCaption = caption;
+            askedParent = parent;
+            return chosen.isEmpty() ? QString() : dir.filePath(chosen);
+        });
+        QPushButton* clicked = nullptr;
+        for (QPushButton* b : preview.findChildren<QPushButton*>())
+            if (b->text() == button) clicked = b;
+        QVERIFY(clicked);
+        QVERIFY(clicked->isEnabled());
+        clicked->click();
+        QCOMPARE(askedCaption, caption);
+        QCOMPARE(askedParent, static_cast<QWidget*>(&preview));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), written.isEmpty() ? QStringList() : QStringList{written});
+        if (written.isEmpty()) return;
+        QFile file(dir.filePath(written));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        if (written.endsWith(QStringLiteral(".pdf"))) QVERIFY(bytes.startsWith("%PDF-"));
+        else QCOMPARE(bytes, QByteArray("\xEF\xBB\xBF" "COMPONENTE;QDE\r\n\"Galena; \"\"Química\"\"\";2,500000\r\nDIAZEPAM;\r\n"));
+    }
+
+    // A report without rows of its own (the cover) has no spreadsheet to export.
+    void noSpreadsheetWithoutRows() {
+        const Document document = pages(1);
+        ReportPreview preview(document);
+        auto* button = preview.findChild<QPushButton*>(QStringLiteral("exportarPlanilha"));
+        QVERIFY(button);
+        QCOMPARE(button->text(), QStringLiteral("Exportar planilha..."));
+        QVERIFY(!button->isEnabled());
     }
 
     // While paging, a status window says which page is being generated.
