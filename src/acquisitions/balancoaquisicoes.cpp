@@ -221,10 +221,10 @@ void build(RoutineContext& ctx, const FormRecord& f) {
 
     const bool anyLine = !ctx.dm.qryBSPOAqui.isEmpty();
     if (f.anual()) {
-        if (anyLine) ctx.reports.run(routines::rvprjctBSPOAquiA, QStringLiteral("Report1"));
+        if (anyLine) routines::runForm(ctx, routines::rvprjctBSPOAquiA, QStringLiteral("Report1"));
         else platform::showMessage(QStringLiteral("Não há registros de compras no ano."), QStringLiteral("Atenção!"));
     } else {
-        if (anyLine) ctx.reports.run(routines::rvprjctBSPOAquiT, QStringLiteral("Report1"));
+        if (anyLine) routines::runForm(ctx, routines::rvprjctBSPOAquiT, QStringLiteral("Report1"));
         else platform::showMessage(QStringLiteral("Não há registro de compras no ") + f.trimestre + QStringLiteral(" trimestre."));
     }
     ctx.dm.BSPOAqui.close();

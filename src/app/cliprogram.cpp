@@ -92,14 +92,15 @@ public:
         if (!session_.activate()) return kStartFailed;
         if (!login()) return kStartFailed;
 
-        PdfReports output(view_, command_.pdfFolder.isEmpty() ? QDir::currentPath() : command_.pdfFolder);
+        PdfReports output(view_, command_.pdfFolder.isEmpty() ? QDir::currentPath() : command_.pdfFolder, command_.csvFolder);
         session_.useReportOutput(output);
         RoutineContext ctx = session_.routineContext(view_);
         routineStarted = true;
         std::optional<QString> toComplete;
+        std::optional<int> decided;
         if (!succeeds([&] {
                 try {
-                    command_.run(ctx);
+                    decided = command_.run(ctx);
                 } catch (const EstablishmentIncomplete& e) {
                     toComplete = e.column();
                 }
@@ -113,6 +114,7 @@ public:
                              .arg(*toComplete));
             return kRoutineFailed;
         }
+        if (decided) return *decided;
         return view_.consistencyShown() ? kDoneWithPendings : kDone;
     }
 

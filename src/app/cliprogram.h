@@ -16,6 +16,8 @@ enum ExitStatus : int {
     // (rows not written, substances left off the form, descriptions not
     // found): the pharmacist must look before the forms are filed.
     kDoneWithPendings = 4,
+    // The filing deadline asked for has passed.
+    kOverdue = 5,
     // Ended by Ctrl+C or SIGTERM: interruptedStatus(signal).
 };
 

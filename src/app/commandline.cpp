@@ -1,10 +1,13 @@
 #include "app/commandline.h"
 
 #include "acquisitions/balancoaquisicoes.h"
+#include "app/cliprogram.h"
 #include "balance/balancorun.h"
-#include "routines/periodo.h"
 #include "balance/views.h"
+#include "conference/conference.h"
 #include "data/datamodules.h"
+#include "routines/deadline.h"
+#include "routines/periodo.h"
 #include "routines/reportroutines.h"
 
 #include <QCommandLineParser>
@@ -12,6 +15,8 @@
 #include <QDate>
 #include <QDir>
 #include <QFileInfo>
+
+#include <cstdio>
 
 namespace quenzo::app {
 
@@ -28,19 +33,23 @@ struct CommonOptions {
                                             "na lista de processos; sem ela, a senha é perguntada no terminal, sem eco."),
                              QStringLiteral("SENHA")};
     QCommandLineOption pdf{QStringLiteral("pdf"),
-                           QStringLiteral("Grava os relatórios em PDF nesta pasta, com o nome do leiaute e do relatório "
+                           QStringLiteral("Grava os relatórios em PDF/A nesta pasta, com o nome do leiaute e do relatório "
                                           "(bspoESt-Report1.pdf). Sem esta opção, na pasta atual."),
+                           QStringLiteral("PASTA")};
+    QCommandLineOption csv{QStringLiteral("csv"),
+                           QStringLiteral("Grava também as linhas de cada relatório como planilha nesta pasta "
+                                          "(bspoESt-Report1.csv: separada por ponto e vírgula, vírgula decimal, UTF-8)."),
                            QStringLiteral("PASTA")};
 };
 
 const QString kExitStatuses = QStringLiteral(
     "Situação ao terminar: 0 rotina concluída; 1 a rotina parou com erro; 2 argumentos inválidos ou rotina "
     "desconhecida; 3 falha na abertura do módulo ou no login; 4 rotina concluída com pendências (listadas na saída: "
-    "movimentos não gravados, substâncias fora do balanço, descrições não encontradas); 130 ou 143 interrompida por "
-    "Ctrl+C ou SIGTERM.");
+    "movimentos não gravados, substâncias fora do balanço, descrições não encontradas, pontos da conferência); 5 prazo "
+    "de entrega vencido (prazo); 130 ou 143 interrompida por Ctrl+C ou SIGTERM.");
 
 void addCommon(QCommandLineParser& parser, const CommonOptions& common) {
-    parser.addOptions({common.usuario, common.senha, common.pdf});
+    parser.addOptions({common.usuario, common.senha, common.pdf, common.csv});
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addPositionalArgument(QStringLiteral("rotina"), QStringLiteral("A rotina a executar."));
@@ -75,13 +84,14 @@ CommandLine wrong(const QString& text) {
     return c;
 }
 
-// The folder reports are written into, made when missing; empty when it cannot be used.
-QString reportFolder(const QString& given, QString& problem) {
+// The folder of --`option` that `files` ("dos relatórios") are written
+// into, made when missing; empty when it cannot be used.
+QString outputFolder(const QString& option, const QString& files, const QString& given, QString& problem) {
     const QFileInfo info(given);
-    if (given.isEmpty()) problem = QStringLiteral("Informe a pasta dos relatórios em --pdf.");
-    else if (info.exists() && !info.isDir()) problem = QStringLiteral("--pdf: \"%1\" não é uma pasta.").arg(given);
-    else if (!info.exists() && !QDir().mkpath(given)) problem = QStringLiteral("Não foi possível criar a pasta \"%1\" de --pdf.").arg(given);
-    else if (!QFileInfo(given).isWritable()) problem = QStringLiteral("Sem permissão para gravar na pasta \"%1\" de --pdf.").arg(given);
+    if (given.isEmpty()) problem = QStringLiteral("Informe a pasta %1 em --%2.").arg(files, option);
+    else if (info.exists() && !info.isDir()) problem = QStringLiteral("--%1: \"%2\" não é uma pasta.").arg(option, given);
+    else if (!info.exists() && !QDir().mkpath(given)) problem = QStringLiteral("Não foi possível criar a pasta \"%1\" de --%2.").arg(given, option);
+    else if (!QFileInfo(given).isWritable()) problem = QStringLiteral("Sem permissão para gravar na pasta \"%1\" de --%2.").arg(given, option);
     return problem.isEmpty() ? QFileInfo(given).absoluteFilePath() : QString();
 }
 
@@ -91,6 +101,19 @@ QDate dateOption(const QCommandLineParser& parser, const QString& option) {
     if (!date.isValid())
         throw UsageError(QStringLiteral("Data inválida em --%1: \"%2\". Escreva-a DD/MM/AAAA, como 31/03/2024.").arg(option, text));
     return date;
+}
+
+// The store's filing deadline on standard output, from its establishment
+// record; 5 once it has passed, so that a scheduler can send a reminder.
+std::optional<int> filingDeadline(RoutineContext& ctx) {
+    const std::optional<routines::FilingDeadline> deadline =
+        routines::storeDeadline(ctx.dm.sqlcon1, ctx.run.LojaAtual, QDate::currentDate());
+    if (!deadline)
+        throw Error(QStringLiteral("A loja %1 não tem cadastro do estabelecimento: preencha-o em \"Configurar\", no QUENZO.")
+                        .arg(ctx.run.LojaAtual));
+    std::fputs((deadline->text + u'\n').toLocal8Bit().constData(), stdout);
+    std::fflush(stdout);
+    return deadline->overdue ? kOverdue : kDone;
 }
 
 RoutineRun prepareBalanco(const QCommandLineParser& parser) {
@@ -107,13 +130,21 @@ RoutineRun prepareBalanco(const QCommandLineParser& parser) {
             throw UsageError(e.message());
         }
     }
-    return [periodo](RoutineContext& ctx) { calcularBalanco(ctx, periodo); };
+    return [periodo](RoutineContext& ctx) -> std::optional<int> {
+        calcularBalanco(ctx, periodo);
+        return std::nullopt;
+    };
 }
 
 }  // namespace
 
 std::function<RoutineRun(const QCommandLineParser&)> withoutArguments(void (*routine)(RoutineContext&)) {
-    return [routine](const QCommandLineParser&) { return RoutineRun(routine); };
+    return [routine](const QCommandLineParser&) {
+        return RoutineRun([routine](RoutineContext& ctx) -> std::optional<int> {
+            routine(ctx);
+            return std::nullopt;
+        });
+    };
 }
 
 const QList<CommandRoutine>& commandRoutines() {
@@ -137,6 +168,16 @@ const QList<CommandRoutine>& commandRoutines() {
          withoutArguments(balance::visualizarBalanco)},
         {QStringLiteral("detalhamento"), QStringLiteral("Gera o relatório do estoque detalhado do último balanço calculado."), {},
          withoutArguments(balance::visualizarDetalhamento)},
+        {QStringLiteral("conferencia"),
+         QStringLiteral("Confere o último balanço calculado: o que a fiscalização perguntaria antes da entrega (saldos "
+                        "negativos, ajustes de contagem, substâncias sem contagem inicial, DCB, fornecedores sem CNPJ)."),
+         {},
+         withoutArguments(conference::runConference)},
+        {QStringLiteral("prazo"),
+         QStringLiteral("Mostra o prazo de entrega do BSPO da loja, conforme o cadastro do estabelecimento; termina com 5 "
+                        "quando o prazo já venceu."),
+         {},
+         [](const QCommandLineParser&) { return RoutineRun(filingDeadline); }},
         {QStringLiteral("capa"),
          QStringLiteral("Imprime o Formulário de Identificação (capa) com o cadastro do estabelecimento da loja."), {},
          withoutArguments(routines::imprimirCapa)},
@@ -191,7 +232,12 @@ CommandLine parseCommandLine(const QStringList& arguments, const QList<CommandRo
     if (own.isSet(common.senha)) c.senha = own.value(common.senha);
     if (own.isSet(common.pdf)) {
         QString problem;
-        c.pdfFolder = reportFolder(own.value(common.pdf), problem);
+        c.pdfFolder = outputFolder(QStringLiteral("pdf"), QStringLiteral("dos relatórios"), own.value(common.pdf), problem);
+        if (!problem.isEmpty()) return wrong(problem);
+    }
+    if (own.isSet(common.csv)) {
+        QString problem;
+        c.csvFolder = outputFolder(QStringLiteral("csv"), QStringLiteral("das planilhas"), own.value(common.csv), problem);
         if (!problem.isEmpty()) return wrong(problem);
     }
     return c;

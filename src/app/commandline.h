@@ -21,7 +21,9 @@ public:
     using Error::Error;
 };
 
-using RoutineRun = std::function<void(RoutineContext&)>;
+// A routine run from the command line; it may decide the exit status
+// itself (the deadline's, say), else the usual rule gives it.
+using RoutineRun = std::function<std::optional<int>(RoutineContext&)>;
 
 // A routine of the command line: its name, its help line, its own options,
 // and how its arguments become the run of the routine. `prepare` checks
@@ -48,6 +50,7 @@ struct CommandLine {
     RoutineRun run;
     std::optional<QString> usuario, senha;
     QString pdfFolder;  // absolute; empty: the current folder
+    QString csvFolder;  // absolute; empty: no spreadsheets
 };
 
 // Reads the arguments (the program's name first). A --pdf folder that does

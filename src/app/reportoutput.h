@@ -12,7 +12,8 @@ class ConsoleView;
 // standard error.
 class PdfReports : public reports::PdfFolderOutput {
 public:
-    PdfReports(ConsoleView& view, const QString& folder) : PdfFolderOutput(folder), view_(view) {}
+    PdfReports(ConsoleView& view, const QString& folder, const QString& spreadsheetFolder = {})
+        : PdfFolderOutput(folder, spreadsheetFolder), view_(view) {}
     void deliver(const reports::Document& document, const reports::ReportObject& object, const QString& reportName) override;
 
 private:

@@ -23,7 +23,7 @@ void balanceReport(RunState& s, RoutineContext& ctx) {
         else platform::showMessage(QStringLiteral("Não há movimentação no ") + s.quarter + QStringLiteral(" trimestre."));
     } else {
         routines::abrirObservacoes(ctx);
-        ctx.reports.run(annual ? routines::rvprjctBSPOESAn : routines::rvprjctBSPOESt, QStringLiteral("Report1"));
+        routines::runForm(ctx, annual ? routines::rvprjctBSPOESAn : routines::rvprjctBSPOESt, QStringLiteral("Report1"));
     }
     lines.close();
     data::ResultSet& periodo = ctx.dm2.Periodo;

@@ -31,13 +31,13 @@ void visualizarBalanco(RoutineContext& ctx) {
             platform::showMessage(QStringLiteral("Não há houve no ano."), QStringLiteral("Atenção!"));
         } else {
             routines::abrirObservacoes(ctx);
-            ctx.reports.run(routines::rvprjctBSPOESA, QStringLiteral("rptBal_Anual"));
+            routines::runForm(ctx, routines::rvprjctBSPOESA, QStringLiteral("rptBal_Anual"));
         }
     } else if (lines.isEmpty()) {
         platform::showMessage(QStringLiteral("Não há movimentação no ") + quarter + QStringLiteral(" trimestre."));
     } else {
         routines::abrirObservacoes(ctx);
-        ctx.reports.run(routines::rvprjctBSPOESt, QStringLiteral("Report1"));
+        routines::runForm(ctx, routines::rvprjctBSPOESt, QStringLiteral("Report1"));
     }
     lines.close();
 }
@@ -50,7 +50,7 @@ void visualizarDetalhamento(RoutineContext& ctx) {
         ledger.first();
     }
     data::openEstablishmentRecord(ctx.dm.DadosGer, ctx.run.LojaAtual);
-    ctx.reports.run(routines::rvprjctEstDet, QStringLiteral("Report1"));
+    routines::runForm(ctx, routines::rvprjctEstDet, QStringLiteral("Report1"));
     ledger.close();
 }
 

@@ -5,6 +5,7 @@
 #include "conference/conferencereport.h"
 #include "data/datamodules.h"
 #include "platform/messages.h"
+#include "routines/forms.h"
 
 namespace quenzo::conference {
 
@@ -30,6 +31,7 @@ void runConference(RoutineContext& ctx) {
     if (!findings.empty()) ctx.view.showConsistency();
 
     data::openEstablishmentRecord(ctx.dm.DadosGer, loja);
+    ctx.reports.setDocumentInfo(routines::formInfo(ctx, QStringLiteral("Conferência do Balanço")));
     runConferenceReport(ctx.reports, input, findings);
 }
 

@@ -1,5 +1,7 @@
 #include "routines/deadline.h"
 
+#include "data/connection.h"
+
 #include <QStringList>
 
 namespace quenzo::routines {
@@ -63,6 +65,14 @@ FilingDeadline filingDeadline(const QDate& today, const QString& anualTrimestral
                                            : QStringLiteral("do %1º trimestre de %2").arg(d.period.quarter).arg(d.period.year);
     d.text = QStringLiteral("Entrega do BSPO %1 até %2 — %3").arg(form, d.due.toString(QStringLiteral("dd/MM/yyyy")), remaining(d.daysLeft));
     return d;
+}
+
+std::optional<FilingDeadline> storeDeadline(data::Connection& suite, const QString& loja, const QDate& today) {
+    const data::ResultRows record =
+        suite.query(QStringLiteral("Select ANUALTRIMESTRAL, EXERCICIO, TRIMESTRE from DADOSGER where CGC = ?"), {loja});
+    if (record.rows.empty()) return std::nullopt;
+    const data::Row& r = record.rows[0];
+    return filingDeadline(today, r[0].toString(), r[1].toString(), r[2].toString());
 }
 
 }  // namespace quenzo::routines

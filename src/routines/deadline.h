@@ -3,6 +3,12 @@
 #include <QDate>
 #include <QString>
 
+#include <optional>
+
+namespace quenzo::data {
+class Connection;
+}
+
 namespace quenzo::routines {
 
 // The form a store files: the balance of one quarter of a year, or of the
@@ -41,5 +47,9 @@ QDate filingDueDate(const FilingPeriod& period);
 // The deadline of the record's form as seen on `today`.
 FilingDeadline filingDeadline(const QDate& today, const QString& anualTrimestral, const QString& exercicio,
                               const QString& trimestre);
+
+// The deadline of the store's form as its establishment record stands on
+// the server; none when the store has no record.
+std::optional<FilingDeadline> storeDeadline(data::Connection& suite, const QString& loja, const QDate& today);
 
 }  // namespace quenzo::routines

@@ -22,7 +22,7 @@ void imprimirCapa(RoutineContext& context) {
                                   QStringLiteral("Atenção"), platform::Icon::Warning);
     }
     data::openEstablishmentRecord(dadosGer, context.run.LojaAtual);
-    context.reports.run(rvprjctBspoCapa, QStringLiteral("report1"));
+    runForm(context, rvprjctBspoCapa, QStringLiteral("report1"));
 }
 
 void abrirObservacoes(RoutineContext& context) {

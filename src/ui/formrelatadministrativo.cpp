@@ -4,6 +4,7 @@
 #include "platform/messages.h"
 #include "platform/platform.h"
 #include "platform/text.h"
+#include "routines/deadline.h"
 #include "startup/lifecycle.h"
 #include "ui/colors.h"
 #include "ui/enterrule.h"
@@ -176,6 +177,35 @@ void TFormRelatAdministrativo::buildReportsPanel(QWidget* client) {
         section->setMinimumWidth(std::max(width, section->sizeHint().width()));
         stat1->addWidget(section, i == sections.size() - 1 ? 1 : 0);
     }
+    deadline_ = new QLabel;
+    deadline_->setObjectName(QStringLiteral("prazoEntrega"));
+    deadline_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    deadline_->setAutoFillBackground(true);
+    stat1->addPermanentWidget(deadline_);
+    deadline_->hide();
+}
+
+void TFormRelatAdministrativo::showDeadline() {
+    std::optional<routines::FilingDeadline> deadline;
+    try {
+        deadline = routines::storeDeadline(session_.dm.sqlcon1, run_.LojaAtual, QDate::currentDate());
+    } catch (const std::exception&) {
+        // A server out of reach is told by whatever needs it next.
+    }
+    if (!deadline) {
+        deadline_->hide();
+        return;
+    }
+    const routines::FilingDeadline& d = *deadline;
+    deadline_->setText(d.text);
+    // Amber in the last five days, red once the date has passed.
+    QPalette palette = stat1->palette();
+    if (d.warning) {
+        palette.setColor(QPalette::Window, d.overdue ? QColor(0xC0, 0x00, 0x00) : QColor(0xFF, 0xC0, 0x00));
+        palette.setColor(QPalette::WindowText, d.overdue ? Qt::white : Qt::black);
+    }
+    deadline_->setPalette(palette);
+    deadline_->show();
 }
 
 void TFormRelatAdministrativo::buildLoginPanel(QWidget* client) {
@@ -259,6 +289,8 @@ void TFormRelatAdministrativo::buildMenu() {
     actCalcular = balanco->addAction(QStringLiteral("Calcular Bal. Completo - Entradas e Saídas"));
     actVisualizarBalanco = balanco->addAction(QStringLiteral("Bal. Completo - Visualizar"));
     actVisualizarDetalhamento = balanco->addAction(QStringLiteral("Detalhamento - Visualizar"));
+    balanco->addSeparator();
+    actConferencia = balanco->addAction(QStringLiteral("Conferência do Balanço"));
     actSair = mm1->addAction(standardIcon(QStyle::SP_DialogCloseButton), QStringLiteral("Sair"));
 
     connect(actConfigurar, &QAction::triggered, this, &TFormRelatAdministrativo::configurar);
@@ -267,6 +299,8 @@ void TFormRelatAdministrativo::buildMenu() {
     connect(actVisualizarBalanco, &QAction::triggered, this, [this] { gate([this] { runRoutine(rotinas_.visualizarBalanco); }); });
     connect(actVisualizarDetalhamento, &QAction::triggered, this,
             [this] { gate([this] { runRoutine(rotinas_.visualizarDetalhamento); }); });
+    // The check reads what the last runs stored and changes nothing: no gate.
+    connect(actConferencia, &QAction::triggered, this, [this] { runRoutine(rotinas_.conferencia); });
     connect(actSair, &QAction::triggered, this, &QWidget::close);
 }
 
@@ -330,12 +364,13 @@ bool TFormRelatAdministrativo::runRoutine(const Rotina& routine) {
     routineRunning_ = false;
     setRoutineControlsEnabled(true);
     if (toComplete) showEstablishmentEditor(*toComplete);
+    showDeadline();
     if (closeAfterRoutine_) QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
     return ended;
 }
 
 void TFormRelatAdministrativo::setRoutineControlsEnabled(bool enabled) {
-    for (QAction* a : {actConfigurar, actAquisicoes, actCalcular, actVisualizarBalanco, actVisualizarDetalhamento, actSair})
+    for (QAction* a : {actConfigurar, actAquisicoes, actCalcular, actVisualizarBalanco, actVisualizarDetalhamento, actConferencia, actSair})
         a->setEnabled(enabled);
     for (QWidget* w : {static_cast<QWidget*>(PainelConfigLivro), static_cast<QWidget*>(PainelPeriodo2), static_cast<QWidget*>(dbgrd1)})
         w->setEnabled(enabled);
@@ -431,6 +466,7 @@ void TFormRelatAdministrativo::closeLogin() {
 void TFormRelatAdministrativo::showReports() {
     PainelRelatorios->setGeometry(client_->rect());
     PainelRelatorios->show();
+    showDeadline();
 }
 
 void TFormRelatAdministrativo::validarUsuario() {

@@ -3,6 +3,7 @@
 #include "acquisitions/balancoaquisicoes.h"
 #include "balance/balancorun.h"
 #include "balance/views.h"
+#include "conference/conference.h"
 #include "platform/routineview.h"
 #include "reports/reportengine.h"
 #include "reports/reportpreview.h"
@@ -54,6 +55,7 @@ struct Rotinas {
     Rotina imprimirCapa = routines::imprimirCapa;
     // The balance run "Calcular Balanço" starts once the period is stored.
     Rotina montarDetalhamento = balance::Montar_Detalhamento_FB;
+    Rotina conferencia = conference::runConference;
 };
 
 inline const QString kGateMessage = QStringLiteral("ROTINA EM DESENVOLVIMENTO PARA ESTA VERSÃO DO SISTEMA");
@@ -124,7 +126,7 @@ public:
 
     // Panels and controls, named as the suite names them.
     QMenuBar* mm1;
-    QAction *actConfigurar, *actAquisicoes, *actCalcular, *actVisualizarBalanco, *actVisualizarDetalhamento, *actSair;
+    QAction *actConfigurar, *actAquisicoes, *actCalcular, *actVisualizarBalanco, *actVisualizarDetalhamento, *actConferencia, *actSair;
     QWidget* PainelRelatorios;
     QLabel* img1;
     QTableView* dbgrd1;
@@ -168,11 +170,15 @@ private:
     // the control of `column` (a DADOSGER column).
     void showEstablishmentEditor(const QString& column);
     void setRoutineControlsEnabled(bool enabled);
+    // The filing deadline of the store's form in the status bar, from the
+    // establishment record, in warning colours near and after it.
+    void showDeadline();
 
     startup::ModuleSession& session_;
     RunValues& run_;
     Rotinas rotinas_;
     std::unique_ptr<reports::PreviewOutput> preview_;
+    QLabel* deadline_;
     QWidget* client_;
     QShortcut* escCancela_;
     bool gatesLifted_ = false;

@@ -112,26 +112,36 @@ private slots:
         QVERIFY(c.pdfFolder.isEmpty());
     }
 
-    void reportFolder() {
+    // The folders of --pdf and --csv alike.
+    void outputFolder_data() {
+        QTest::addColumn<QString>("option");
+        QTest::addColumn<QString>("files");
+        QTest::newRow("pdf") << "pdf" << "dos relatórios";
+        QTest::newRow("csv") << "csv" << "das planilhas";
+    }
+    void outputFolder() {
+        QFETCH(QString, option);
+        QFETCH(QString, files);
         QTemporaryDir dir;
         const QString before = QDir::currentPath();
-        const auto parse = [](const QString& folder) {
-            return app::parseCommandLine({QStringLiteral("quenzo-cli"), QStringLiteral("outra"), QStringLiteral("--pdf"), folder}, routines());
+        const auto parse = [&](const QString& folder) {
+            return app::parseCommandLine({QStringLiteral("quenzo-cli"), QStringLiteral("outra"), QStringLiteral("--") + option, folder}, routines());
         };
+        const auto folderOf = [&](const CommandLine& c) { return option == u"pdf" ? c.pdfFolder : c.csvFolder; };
         // A missing folder is made, with its parents.
         const QString made = dir.filePath(QStringLiteral("relatorios/2024"));
-        QCOMPARE(parse(made).pdfFolder, made);
+        QCOMPARE(folderOf(parse(made)), made);
         QVERIFY(QFileInfo(made).isDir());
         // A relative one is taken from the current folder.
         QDir::setCurrent(dir.path());
-        QCOMPARE(parse(QStringLiteral("relatorios")).pdfFolder, dir.filePath(QStringLiteral("relatorios")));
+        QCOMPARE(folderOf(parse(QStringLiteral("relatorios"))), dir.filePath(QStringLiteral("relatorios")));
         // A file is no folder.
         QFile file(dir.filePath(QStringLiteral("arquivo")));
         QVERIFY(file.open(QIODevice::WriteOnly));
         const CommandLine onFile = parse(file.fileName());
         QCOMPARE(onFile.kind, CommandLine::Kind::Wrong);
-        QCOMPARE(onFile.text, QStringLiteral("--pdf: \"%1\" não é uma pasta.").arg(file.fileName()));
-        QCOMPARE(parse(QString()).text, QStringLiteral("Informe a pasta dos relatórios em --pdf."));
+        QCOMPARE(onFile.text, QStringLiteral("--%1: \"%2\" não é uma pasta.").arg(option, file.fileName()));
+        QCOMPARE(parse(QString()).text, QStringLiteral("Informe a pasta %1 em --%2.").arg(files, option));
         QDir::setCurrent(before);
     }
 

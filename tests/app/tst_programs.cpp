@@ -16,6 +16,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -365,6 +366,83 @@ private slots:
             for (const QString& wanted : {QStringLiteral("FENOBARBITAL"), QStringLiteral("100,0000"), QStringLiteral("12.345.678/0001-99")})
                 QVERIFY2(text.contains(wanted), qPrintable(wanted + QStringLiteral(" não está em:\n") + text));
         }
+    }
+
+    // The forms are archival PDFs that say what they are of, and each
+    // report's rows go to a spreadsheet beside them when --csv is given.
+    void formsAsArchivalPdfsAndSpreadsheets() {
+        Installation at(quarterWithAPurchase(QStringLiteral("Trimestral")));
+        const QString pdf = at.dir.filePath(QStringLiteral("pdf")), csv = at.dir.filePath(QStringLiteral("csv"));
+        const Finished f = runCli(at, {"balanco", "--de", "01/01/2024", "--ate", "31/03/2024", "--pdf", pdf, "--csv", csv},
+                                  {"QUENZO_USUARIO=demo", "QUENZO_SENHA=demo"});
+        QCOMPARE(f.status, 0);
+        QVERIFY2(f.err.contains(QStringLiteral("Planilha do relatório \"Report1\" de rvprjctBSPOESt gravada em %1/bspoESt-Report1.csv").arg(csv)),
+                 qPrintable(f.err));
+        QProcess info;
+        info.start(QStringLiteral("pdfinfo"), {pdf + QStringLiteral("/bspoESt-Report1.pdf")});
+        QVERIFY(info.waitForFinished());
+        const QString meta = QString::fromUtf8(info.readAllStandardOutput());
+        QVERIFY2(meta.contains(QRegularExpression(QStringLiteral("Title: +Formulário II - Balanço Completo de Entradas e Saídas - "
+                                                                 "1º trimestre de 2024 - CNPJ 12345678000199\n"))),
+                 qPrintable(meta));
+        QFile sheet(csv + QStringLiteral("/bspoESt-Report1.csv"));
+        QVERIFY(sheet.open(QIODevice::ReadOnly));
+        const QByteArray bytes = sheet.readAll();
+        QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
+        const QStringList lines = QString::fromUtf8(bytes.mid(3)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 2);  // the header and the one line
+        QVERIFY2(lines[0].contains(QStringLiteral("COMPONENTE")) && lines[1].contains(QStringLiteral("FENOBARBITAL;")), qPrintable(lines.join(u'\n')));
+    }
+
+    // The filing deadline of the record's form on standard output; 5 once
+    // it has passed.
+    void prazoTellsTheDeadline_data() {
+        QTest::addColumn<QString>("exercicio");
+        QTest::addColumn<QString>("trimestre");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("start");
+        QTest::newRow("passed") << "2024" << "Primeiro" << 5 << "Entrega do BSPO do 1º trimestre de 2024 até 15/04/2024 — atrasada há ";
+        QTest::newRow("ahead") << "2099" << "Quarto" << 0 << "Entrega do BSPO do 4º trimestre de 2099 até 15/01/2100 — faltam ";
+    }
+    void prazoTellsTheDeadline() {
+        QFETCH(QString, exercicio);
+        QFETCH(QString, trimestre);
+        Fill fill = suiteRows();
+        fill[2] = {"DADOSGER", {"CGC", "EXERCICIO", "ANUALTRIMESTRAL", "TRIMESTRE"}, {{kLoja, exercicio, "Trimestral", trimestre}}};
+        Installation at(fill);
+        const Finished f = runCli(at, {"prazo"}, {"QUENZO_USUARIO=demo", "QUENZO_SENHA=demo"});
+        QFETCH(QString, start);
+        QVERIFY2(f.out.startsWith(start), qPrintable(f.out));
+        QTEST(f.status, "status");
+    }
+
+    // The conference of the last balance: 4 when it has something to
+    // question (here a substance moved without a count at the period
+    // start), 0 for a clean store; its report either way.
+    void conferenciaQuestionsTheBalance_data() {
+        QTest::addColumn<bool>("uncounted");
+        QTest::addColumn<int>("status");
+        QTest::newRow("clean") << false << 0;
+        QTest::newRow("a substance without a count at the start") << true << 4;
+    }
+    void conferenciaQuestionsTheBalance() {
+        QFETCH(bool, uncounted);
+        Fill fill = quarterWithAPurchase(QStringLiteral("Trimestral"));
+        if (uncounted)
+            fill << test::TableRows{"COMPONEN", {"CODIGO", "COMPONENTE", "GRUPO", "UNID", "CONTROLADA", "DCB", "LISTA"},
+                                    {{"000124", "DIAZEPAM", "MP", "G", "S", "02830", "B1"}}}
+                 << test::TableRows{"COMPRAS",
+                                    {"ESTACAO", "CODCOMPRA", "DATA", "NOTAFISCAL", "COMPONENTE", "CODIGO", "CODIGOFORNECEDOR", "QUANTIDADE",
+                                     "UNIDADE", "LOTE", "FORNECEDOR"},
+                                    {{"01", 2, QDate(2024, 2, 10), "555", "DIAZEPAM", "000124", "0001", 5, "G", "L2", "DISTRIBUIDORA"}}};
+        Installation at(fill);
+        const QString pdf = at.dir.filePath(QStringLiteral("pdf"));
+        const QStringList login = {"QUENZO_USUARIO=demo", "QUENZO_SENHA=demo"};
+        QCOMPARE(runCli(at, {"balanco", "--de", "01/01/2024", "--ate", "31/03/2024", "--pdf", pdf}, login).status, 0);
+        const Finished f = runCli(at, {"conferencia", "--pdf", pdf}, login);
+        QVERIFY2(f.err.contains(QStringLiteral("conferencia-Report1.pdf")), qPrintable(f.err));
+        if (uncounted) QVERIFY2(f.out.contains(QStringLiteral("DIAZEPAM")), qPrintable(f.out));
+        QTEST(f.status, "status");
     }
 
     // After a run, the views report what it stored, the establishment in

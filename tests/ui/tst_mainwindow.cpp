@@ -89,7 +89,8 @@ private slots:
         QCOMPARE(top, (QStringList{"Configurar", "Balanço de Aquisições", "Balanço", "Sair"}));
         QStringList inner;
         for (QAction* a : w.window->mm1->actions()[2]->menu()->actions()) inner << a->text();
-        QCOMPARE(inner, (QStringList{"Calcular Bal. Completo - Entradas e Saídas", "Bal. Completo - Visualizar", "Detalhamento - Visualizar"}));
+        QCOMPARE(inner, (QStringList{"Calcular Bal. Completo - Entradas e Saídas", "Bal. Completo - Visualizar", "Detalhamento - Visualizar",
+                                     QString(), "Conferência do Balanço"}));
         QVERIFY(!w.window->actConfigurar->icon().isNull());
         QVERIFY(!w.window->actSair->icon().isNull());
     }
@@ -407,11 +408,14 @@ private slots:
     }
 
     // The status bar keeps its three sections; their texts show whole and
-    // the last section takes the rest of the bar.
+    // the last section takes the rest of the bar up to the filing deadline.
     void statusBarTextsShowWhole() {
         Window w;
         w.ready();
-        const QList<QLabel*> sections = w.window->stat1->findChildren<QLabel*>(Qt::FindDirectChildrenOnly);
+        QList<QLabel*> sections = w.window->stat1->findChildren<QLabel*>(Qt::FindDirectChildrenOnly);
+        QLabel* deadline = w.window->stat1->findChild<QLabel*>(QStringLiteral("prazoEntrega"));
+        QVERIFY(deadline && deadline->isVisible());
+        sections.removeOne(deadline);
         QCOMPARE(sections.size(), 3);
         QCOMPARE(sections[0]->text(), QStringLiteral("Usuário:"));
         QCOMPARE(sections[1]->text(), QString());
@@ -421,7 +425,29 @@ private slots:
             QVERIFY(section->width() >= 50);
         }
         QVERIFY(sections[1]->width() >= 100);
-        QVERIFY(sections[2]->geometry().right() > w.window->stat1->width() - 20);
+        QVERIFY(sections[2]->geometry().right() > deadline->geometry().left() - 20);
+        QVERIFY(deadline->geometry().right() > w.window->stat1->width() - 20);
+    }
+
+    // The store's filing deadline in the status bar, red once it has passed.
+    void deadlineInTheStatusBar_data() {
+        QTest::addColumn<QString>("exercicio");
+        QTest::addColumn<QString>("trimestre");
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<bool>("red");
+        QTest::newRow("passed") << "2024" << "Quarto" << "Entrega do BSPO do 4º trimestre de 2024 até 15/01/2025 — atrasada há " << true;
+        QTest::newRow("ahead") << "2099" << "Primeiro" << "Entrega do BSPO do 1º trimestre de 2099 até 15/04/2099 — faltam " << false;
+    }
+    void deadlineInTheStatusBar() {
+        QFETCH(QString, exercicio);
+        QFETCH(QString, trimestre);
+        QFETCH(QString, start);
+        QFETCH(bool, red);
+        Window w(kCutOver, {kUsers, {"DADOSGER", {"CGC", "EXERCICIO", "ANUALTRIMESTRAL", "TRIMESTRE"}, {{kLoja, exercicio, "Trimestral", trimestre}}}});
+        w.ready();
+        QLabel* deadline = w.window->stat1->findChild<QLabel*>(QStringLiteral("prazoEntrega"));
+        QVERIFY2(deadline->text().startsWith(start), qPrintable(deadline->text()));
+        QCOMPARE(deadline->palette().color(QPalette::Window) == QColor(0xC0, 0x00, 0x00), red);
     }
 
     void activityTimerRewritesItsFile() {
