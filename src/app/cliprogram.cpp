@@ -4,12 +4,14 @@
 #include "app/consoleview.h"
 #include "app/program.h"
 #include "app/reportoutput.h"
+#include "app/storechain.h"
 #include "app/terminal.h"
 #include "app/termination.h"
 #include "startup/login.h"
 #include "startup/modulesession.h"
 #include "startup/startupwindow.h"
 
+#include <QCoreApplication>
 #include <QDir>
 
 #include <atomic>
@@ -89,8 +91,10 @@ public:
                 return !closed_;
             }))
             return kStartFailed;
+        if (command_.loja) session_.run.LojaAtual = *command_.loja;
         if (!session_.activate()) return kStartFailed;
         if (!login()) return kStartFailed;
+        if (command_.allStores) return runChain();
 
         PdfReports output(view_, command_.pdfFolder.isEmpty() ? QDir::currentPath() : command_.pdfFolder, command_.csvFolder);
         session_.useReportOutput(output);
@@ -146,7 +150,32 @@ private:
         if (!senha) return missingCredential(QStringLiteral("a senha"), QStringLiteral("--senha"), QStringLiteral("QUENZO_SENHA"));
         nome_ = *nome;
         senha_ = *senha;
+        password_ = *senha;
         return succeeds([&] { return session_.logIn(*this); });
+    }
+
+    // The routine for every store with an establishment record, each a run
+    // of this program of its own; any user who may log in to the module may
+    // do it, as each store's run logs in as that user.
+    int runChain() {
+        QStringList cnpjs;
+        for (const data::Row& r : session_.dm.sqlcon1.query(QStringLiteral("Select CGC from DADOSGER order by CGC")).rows)
+            if (!r[0].toString().isEmpty()) cnpjs << r[0].toString();
+        if (cnpjs.isEmpty()) {
+            view_.notice(QStringLiteral("quenzo-cli: nenhuma loja tem cadastro do estabelecimento."));
+            return kRoutineFailed;
+        }
+        ChainSettings settings{QCoreApplication::applicationFilePath(), command_.storeArguments,
+                               command_.pdfFolder.isEmpty() ? QDir::currentPath() : command_.pdfFolder, command_.csvFolder,
+                               command_.parallel, nome_, password_};
+        const QList<StoreRun> runs = runForEveryStore(
+            cnpjs, settings,
+            [](const StoreRun& run) {
+                std::fputs((summaryLine(run) + u'\n').toLocal8Bit().constData(), stdout);
+                std::fflush(stdout);
+            },
+            [this] { view_.processPendingEvents(); });
+        return chainStatus(runs);
     }
 
     bool missingCredential(const QString& what, const QString& option, const QString& variable) {
@@ -159,6 +188,7 @@ private:
     startup::ModuleSession& session_;
     QString accountName_;
     QString nome_, senha_;
+    QString password_;  // kept for a chain's runs, which log in as this user
     bool closed_ = false;
 };
 

@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace quenzo::app {
@@ -36,6 +37,10 @@ struct CommonOptions {
                            QStringLiteral("Grava os relatórios em PDF/A nesta pasta, com o nome do leiaute e do relatório "
                                           "(bspoESt-Report1.pdf). Sem esta opção, na pasta atual."),
                            QStringLiteral("PASTA")};
+    QCommandLineOption loja{QStringLiteral("loja"),
+                            QStringLiteral("Executa a rotina para a loja deste CNPJ (só os dígitos) em vez da loja da estação; o "
+                                           "período não é gravado: vale o de --de e --ate ou o do cadastro da loja."),
+                            QStringLiteral("CNPJ")};
     QCommandLineOption csv{QStringLiteral("csv"),
                            QStringLiteral("Grava também as linhas de cada relatório como planilha nesta pasta "
                                           "(bspoESt-Report1.csv: separada por ponto e vírgula, vírgula decimal, UTF-8)."),
@@ -49,7 +54,7 @@ const QString kExitStatuses = QStringLiteral(
     "de entrega vencido (prazo); 130 ou 143 interrompida por Ctrl+C ou SIGTERM.");
 
 void addCommon(QCommandLineParser& parser, const CommonOptions& common) {
-    parser.addOptions({common.usuario, common.senha, common.pdf, common.csv});
+    parser.addOptions({common.usuario, common.senha, common.pdf, common.csv, common.loja});
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addPositionalArgument(QStringLiteral("rotina"), QStringLiteral("A rotina a executar."));
@@ -116,7 +121,8 @@ std::optional<int> filingDeadline(RoutineContext& ctx) {
     return deadline->overdue ? kOverdue : kDone;
 }
 
-RoutineRun prepareBalanco(const QCommandLineParser& parser) {
+// The period of --de and --ate, checked before anything runs; none without them.
+std::optional<std::pair<QDate, QDate>> periodOptions(const QCommandLineParser& parser) {
     const bool de = parser.isSet(QStringLiteral("de")), ate = parser.isSet(QStringLiteral("ate"));
     if (de != ate) throw UsageError(QStringLiteral("Informe as duas datas do período, --de e --ate, ou nenhuma delas."));
     std::optional<std::pair<QDate, QDate>> periodo;
@@ -130,10 +136,56 @@ RoutineRun prepareBalanco(const QCommandLineParser& parser) {
             throw UsageError(e.message());
         }
     }
-    return [periodo](RoutineContext& ctx) -> std::optional<int> {
-        calcularBalanco(ctx, periodo);
+    return periodo;
+}
+
+RoutineRun prepareBalanco(const QCommandLineParser& parser) {
+    const std::optional<std::pair<QDate, QDate>> periodo = periodOptions(parser);
+    const bool ownStore = !parser.isSet(QStringLiteral("loja"));
+    return [periodo, ownStore](RoutineContext& ctx) -> std::optional<int> {
+        calcularBalanco(ctx, periodo, ownStore);
         return std::nullopt;
     };
+}
+
+// The period of a store's establishment record, for a run of another store
+// than the station's.
+std::pair<QDate, QDate> recordPeriod(RoutineContext& ctx) {
+    const data::ResultRows record = ctx.dm.sqlcon1.query(
+        QStringLiteral("Select ANUALTRIMESTRAL, TRIMESTRE, EXERCICIO from DADOSGER where CGC = ?"), {ctx.run.LojaAtual});
+    routines::PeriodoDoExercicio p;
+    if (!record.rows.empty()) p = routines::periodoDoExercicio(record.rows[0][0].toString(), record.rows[0][1].toString(), record.rows[0][2].toString());
+    if (!p.definido)
+        throw Error(QStringLiteral("O cadastro do estabelecimento da loja %1 não dá o período: complete Exercício, Anual/Trimestral e "
+                                   "Trimestre em \"Configurar\", ou informe --de e --ate.")
+                        .arg(ctx.run.LojaAtual));
+    return {p.inicio, p.fim};
+}
+
+RoutineRun prepareConferencia(const QCommandLineParser& parser) {
+    const std::optional<std::pair<QDate, QDate>> periodo = periodOptions(parser);
+    const bool ownStore = !parser.isSet(QStringLiteral("loja"));
+    return [periodo, ownStore](RoutineContext& ctx) -> std::optional<int> {
+        if (periodo) ctx.run.givenPeriod = periodo;
+        else if (!ownStore) ctx.run.givenPeriod = recordPeriod(ctx);
+        conference::runConference(ctx);
+        return std::nullopt;
+    };
+}
+
+// The options of a routine that can run for every store.
+QList<QCommandLineOption> chainOptions() {
+    return {QCommandLineOption(QStringLiteral("todas-as-lojas"),
+                               QStringLiteral("Executa a rotina para cada loja com cadastro do estabelecimento, cada uma no seu "
+                                              "período (o do seu cadastro, ou o de --de e --ate) e nas subpastas de --pdf e --csv "
+                                              "com o seu CNPJ; uma linha de resumo por loja.")),
+            QCommandLineOption(QStringLiteral("paralelo"),
+                               QStringLiteral("Quantas lojas ao mesmo tempo com --todas-as-lojas (padrão 2)."), QStringLiteral("N"))};
+}
+
+QList<QCommandLineOption> periodOptionList(const QString& first) {
+    return {QCommandLineOption(QStringLiteral("de"), first, QStringLiteral("DD/MM/AAAA")),
+            QCommandLineOption(QStringLiteral("ate"), QStringLiteral("Último dia do período."), QStringLiteral("DD/MM/AAAA"))};
 }
 
 }  // namespace
@@ -151,16 +203,14 @@ const QList<CommandRoutine>& commandRoutines() {
     static const QList<CommandRoutine> routines = {
         {QStringLiteral("balanco"),
          QStringLiteral("Calcula o balanço completo de entradas e saídas do período e gera o seu relatório."),
-         {QCommandLineOption(QStringLiteral("de"),
-                             QStringLiteral("Primeiro dia do período; com --ate, o período é gravado antes do cálculo. "
-                                            "Sem as duas datas, vale o período já gravado."),
-                             QStringLiteral("DD/MM/AAAA")),
-          QCommandLineOption(QStringLiteral("ate"), QStringLiteral("Último dia do período."), QStringLiteral("DD/MM/AAAA"))},
+         periodOptionList(QStringLiteral("Primeiro dia do período; com --ate, o período é gravado antes do cálculo. "
+                                         "Sem as duas datas, vale o período já gravado.")) +
+             chainOptions(),
          prepareBalanco},
         {QStringLiteral("aquisicoes"),
          QStringLiteral("Monta o balanço de aquisições do trimestre ou do ano indicado no cadastro do estabelecimento e gera "
                         "o seu relatório."),
-         {},
+         chainOptions(),
          withoutArguments(acquisitions::balancoAquisicoes)},
         {QStringLiteral("ver-balanco"),
          QStringLiteral("Gera de novo o relatório do último balanço calculado, trimestral ou anual conforme o cadastro do "
@@ -171,8 +221,9 @@ const QList<CommandRoutine>& commandRoutines() {
         {QStringLiteral("conferencia"),
          QStringLiteral("Confere o último balanço calculado: o que a fiscalização perguntaria antes da entrega (saldos "
                         "negativos, ajustes de contagem, substâncias sem contagem inicial, DCB, fornecedores sem CNPJ)."),
-         {},
-         withoutArguments(conference::runConference)},
+         periodOptionList(QStringLiteral("Primeiro dia do período conferido; sem --de e --ate, vale o período gravado.")) +
+             chainOptions(),
+         prepareConferencia},
         {QStringLiteral("prazo"),
          QStringLiteral("Mostra o prazo de entrega do BSPO da loja, conforme o cadastro do estabelecimento; termina com 5 "
                         "quando o prazo já venceu."),
@@ -192,8 +243,14 @@ CommandLine parseCommandLine(const QStringList& arguments, const QList<CommandRo
     // its name stands among them.
     QCommandLineParser any;
     addCommon(any, common);
+    // Routines share some options (the period's, the chain's): each once.
+    QStringList known;
     for (const CommandRoutine& r : routines)
-        for (const QCommandLineOption& o : r.options) any.addOption(o);
+        for (const QCommandLineOption& o : r.options)
+            if (!known.contains(o.names().first())) {
+                known << o.names().first();
+                any.addOption(o);
+            }
     if (!any.parse(arguments)) return wrong(any.errorText());
     const QStringList positional = any.positionalArguments();
     const CommandRoutine* routine = positional.isEmpty() ? nullptr : find(routines, positional.first());
@@ -240,10 +297,33 @@ CommandLine parseCommandLine(const QStringList& arguments, const QList<CommandRo
         c.csvFolder = outputFolder(QStringLiteral("csv"), QStringLiteral("das planilhas"), own.value(common.csv), problem);
         if (!problem.isEmpty()) return wrong(problem);
     }
+    if (own.isSet(common.loja)) c.loja = own.value(common.loja);
+    const bool chainable = std::any_of(routine->options.cbegin(), routine->options.cend(),
+                                       [](const QCommandLineOption& o) { return o.names().contains(QStringLiteral("todas-as-lojas")); });
+    if (chainable && own.isSet(QStringLiteral("todas-as-lojas"))) {
+        if (c.loja) return wrong(QStringLiteral("Use --loja ou --todas-as-lojas, não as duas."));
+        c.allStores = true;
+        if (own.isSet(QStringLiteral("paralelo"))) {
+            bool number = false;
+            c.parallel = own.value(QStringLiteral("paralelo")).toInt(&number);
+            if (!number || c.parallel < 1)
+                return wrong(QStringLiteral("--paralelo: \"%1\" não é um número de lojas.").arg(own.value(QStringLiteral("paralelo"))));
+        }
+        c.storeArguments = {c.routine};
+        for (const QString& period : {QStringLiteral("de"), QStringLiteral("ate")})
+            if (own.isSet(period)) c.storeArguments << QStringLiteral("--") + period << own.value(period);
+    } else if (chainable && own.isSet(QStringLiteral("paralelo"))) {
+        return wrong(QStringLiteral("--paralelo vale só com --todas-as-lojas."));
+    }
     return c;
 }
 
-void calcularBalanco(RoutineContext& ctx, const std::optional<std::pair<QDate, QDate>>& periodo) {
+void calcularBalanco(RoutineContext& ctx, const std::optional<std::pair<QDate, QDate>>& periodo, bool ownStore) {
+    if (!ownStore) {
+        ctx.run.givenPeriod = periodo ? *periodo : recordPeriod(ctx);
+        balance::Montar_Detalhamento_FB(ctx);
+        return;
+    }
     data::ResultSet& p = ctx.dm2.Periodo;
     if (periodo) {
         routines::abrirPeriodo(p);

@@ -51,6 +51,14 @@ struct CommandLine {
     std::optional<QString> usuario, senha;
     QString pdfFolder;  // absolute; empty: the current folder
     QString csvFolder;  // absolute; empty: no spreadsheets
+    // Another store than the station's (--loja), its period not stored.
+    std::optional<QString> loja;
+    // The routine for every store with an establishment record, `parallel`
+    // at a time, each by a run of the program of its own with these
+    // arguments, given --loja and its own folders.
+    bool allStores = false;
+    int parallel = 2;
+    QStringList storeArguments;
 };
 
 // Reads the arguments (the program's name first). A --pdf folder that does
@@ -62,6 +70,9 @@ CommandLine parseCommandLine(const QStringList& arguments, const QList<CommandRo
 // they are stored in PERIODO first, as the period panel stores them;
 // without them, the stored period is used, and a run without a whole period
 // stored stops before it starts.
-void calcularBalanco(RoutineContext& ctx, const std::optional<std::pair<QDate, QDate>>& periodo);
+// The balance from the command line. The station's own store stores the
+// period given (else runs on the stored one); another store's run keeps it
+// for the run only, taking its record's period when none is given.
+void calcularBalanco(RoutineContext& ctx, const std::optional<std::pair<QDate, QDate>>& periodo, bool ownStore = true);
 
 }  // namespace quenzo::app

@@ -40,7 +40,7 @@ void prologue(RunState& s, RoutineContext& ctx, std::optional<routines::StoreLoc
         throw Error(kRunStopped);
     }
     readEstablishment(s, ctx.dm.DadosGer);
-    const routines::StoredPeriod period = routines::readStoredPeriod(ctx.dm2.Periodo, QStringLiteral("informe a Data Inicial e a Data Final."));
+    const routines::StoredPeriod period = routines::runPeriod(ctx, QStringLiteral("informe a Data Inicial e a Data Final."));
     s.periodStart = period.inicio;
     s.periodEnd = period.fim;
 }

@@ -12,7 +12,7 @@ namespace quenzo::conference {
 void runConference(RoutineContext& ctx) {
     const QString& loja = ctx.run.LojaAtual;
     const routines::StoredPeriod period =
-        routines::readStoredPeriod(ctx.dm2.Periodo, QStringLiteral("calcule o balanço do período antes de conferi-lo."));
+        routines::runPeriod(ctx, QStringLiteral("calcule o balanço do período antes de conferi-lo."));
     ConferenceInput input;
     {
         const platform::WaitingNotice waiting(ctx.view);

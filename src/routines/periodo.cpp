@@ -1,4 +1,6 @@
 #include "routines/periodo.h"
+#include "routines/routinecontext.h"
+#include "data/datamodules.h"
 
 #include "data/resultset.h"
 #include "platform/error.h"
@@ -37,6 +39,13 @@ void checkPeriod(const QDate& inicio, const QDate& fim, const QString& remedy) {
     if (fim < inicio)
         throw Error(QStringLiteral("O período do balanço termina (%1) antes de começar (%2): %3")
                         .arg(formatDateTime(u"dd/mm/yyyy", fim), formatDateTime(u"dd/mm/yyyy", inicio), remedy));
+}
+
+StoredPeriod runPeriod(RoutineContext& ctx, const QString& remedy) {
+    if (!ctx.run.givenPeriod) return readStoredPeriod(ctx.dm2.Periodo, remedy);
+    const auto& [inicio, fim] = *ctx.run.givenPeriod;
+    checkPeriod(inicio, fim, remedy);
+    return {inicio, fim};
 }
 
 StoredPeriod readStoredPeriod(data::ResultSet& periodo, const QString& remedy) {

@@ -3,6 +3,10 @@
 #include <QDate>
 #include <QString>
 
+namespace quenzo {
+struct RoutineContext;
+}
+
 namespace quenzo::data {
 class ResultSet;
 }
@@ -36,6 +40,8 @@ struct StoredPeriod {
     QDate inicio, fim;
 };
 StoredPeriod readStoredPeriod(data::ResultSet& periodo, const QString& remedy);
+// The period a routine works on: the one given for the run, else the stored one.
+StoredPeriod runPeriod(RoutineContext& ctx, const QString& remedy);
 
 // Opens the reporting period for editing: its first row, or a new row when
 // PERIODO has none.

@@ -2,6 +2,11 @@
 
 #include "settings/suitesettings.h"
 
+#include <QDate>
+
+#include <optional>
+#include <utility>
+
 namespace quenzo {
 
 // Values set once during a run and read everywhere: the suite settings, the
@@ -17,6 +22,10 @@ struct RunValues : settings::SuiteSettings {
     QString HoraVersaoAnterior;  // "hh:nn:ss"
     bool SincronizadorAtivo = false;
     bool PrimeiraAtivacaoFeita = false;
+    // The period a routine works on when it is given for this run rather
+    // than stored in PERIODO, which belongs to the station's own store: a
+    // chain's runs of other stores share the station's work area.
+    std::optional<std::pair<QDate, QDate>> givenPeriod;
 };
 
 }  // namespace quenzo

@@ -97,6 +97,33 @@ private slots:
         QTest::newRow("credentials after the routine") << QStringList{"balanco", "--usuario", "Conceição", "--senha", "s3nh@"} << K::Run
                                                        << "" << "Conceição" << "s3nh@";
         QTest::newRow("an empty name is the module's to refuse") << QStringList{"outra", "--usuario", ""} << K::Run << "" << "" << none;
+        QTest::newRow("the chain") << QStringList{"conferencia", "--todas-as-lojas", "--paralelo", "3"} << K::Run << "" << none << none;
+        QTest::newRow("the chain and one store") << QStringList{"balanco", "--todas-as-lojas", "--loja", "12345678000199"} << K::Wrong
+                                                 << "Use --loja ou --todas-as-lojas, não as duas." << none << none;
+        QTest::newRow("no number of stores") << QStringList{"aquisicoes", "--todas-as-lojas", "--paralelo", "0"} << K::Wrong
+                                             << "--paralelo: \"0\" não é um número de lojas." << none << none;
+        QTest::newRow("parallel without the chain") << QStringList{"balanco", "--paralelo", "2"} << K::Wrong
+                                                    << "--paralelo vale só com --todas-as-lojas." << none << none;
+        QTest::newRow("a routine without the chain") << QStringList{"capa", "--todas-as-lojas"} << K::Wrong << "todas-as-lojas" << none << none;
+    }
+
+    // What each store's run of a chain is given: the routine and its period,
+    // the rest (store, folders, credentials) added per store.
+    void chainArguments_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QStringList>("perStore");
+        QTest::addColumn<int>("parallel");
+        QTest::newRow("the record's period") << QStringList{"balanco", "--todas-as-lojas", "--pdf", "/tmp"} << QStringList{"balanco"} << 2;
+        QTest::newRow("the period given")
+            << QStringList{"conferencia", "--de", "01/01/2024", "--ate", "31/03/2024", "--todas-as-lojas", "--paralelo", "4"}
+            << QStringList{"conferencia", "--de", "01/01/2024", "--ate", "31/03/2024"} << 4;
+    }
+    void chainArguments() {
+        QFETCH(QStringList, arguments);
+        const CommandLine c = app::parseCommandLine(QStringList{"quenzo-cli"} + arguments, routines());
+        QVERIFY(c.allStores);
+        QTEST(c.storeArguments, "perStore");
+        QTEST(c.parallel, "parallel");
     }
     void parsesArguments() {
         QFETCH(QStringList, arguments);

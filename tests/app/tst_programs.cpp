@@ -394,6 +394,52 @@ private slots:
         QVERIFY2(lines[0].contains(QStringLiteral("COMPONENTE")) && lines[1].contains(QStringLiteral("FENOBARBITAL;")), qPrintable(lines.join(u'\n')));
     }
 
+    // A whole chain in one command: every store with a record, two at a
+    // time, each in its own folder and with its own period; one that fails
+    // stops none of the others, whose rows are those of a run of each alone.
+    void chainRunsEveryStore() {
+        const QString b = QStringLiteral("22222222000122"), c = QStringLiteral("33333333000133");
+        Fill fill = quarterWithAPurchase(QStringLiteral("Trimestral"));
+        fill << test::TableRows{"DADOSGER", {"CGC", "EXERCICIO", "ANUALTRIMESTRAL", "TRIMESTRE"},
+                                {{b, "2024", "Trimestral", "Primeiro"}, {c, "2024", "Trimestral", ""}}};
+        const QStringList login = {"QUENZO_USUARIO=demo", "QUENZO_SENHA=demo"};
+        const auto storeRows = [](const Installation& at, const QString& loja) {
+            QStringList rows;
+            data::Connection suite(at.db.params());
+            for (const QString table : {"ESTDET", "BSPOES"})
+                for (const data::Row& r : suite.query(QStringLiteral("select * from %1 where LOJA = ? order by RDB$DB_KEY").arg(table), {loja}).rows) {
+                    QStringList values;
+                    for (const Value& v : r) values << v.toString();
+                    rows << table + u':' + values.join(u'|');
+                }
+            return rows;
+        };
+
+        Installation chain(fill);
+        const QString pdf = chain.dir.filePath(QStringLiteral("pdf"));
+        const Finished f = runCli(chain, {"balanco", "--todas-as-lojas", "--paralelo", "2", "--pdf", pdf}, login);
+        QCOMPARE(f.status, 1);
+        QStringList lines = f.out.split(u'\n', Qt::SkipEmptyParts);
+        lines.sort();
+        QCOMPARE(lines.size(), 3);
+        QCOMPARE(lines[0], QStringLiteral("Loja 12.345.678/0001-99: concluída"));
+        QCOMPARE(lines[1], QStringLiteral("Loja 22.222.222/0001-22: concluída"));
+        QVERIFY2(lines[2].startsWith(QStringLiteral("Loja 33.333.333/0001-33: falhou (situação 1): O cadastro do estabelecimento da loja "
+                                                    "33333333000133 não dá o período")),
+                 qPrintable(lines[2]));
+        for (const QString& loja : {kLoja, b}) QVERIFY(QFile::exists(pdf + u'/' + loja + QStringLiteral("/bspoESt-Report1.pdf")));
+
+        Installation alone(fill);
+        for (const QString& loja : {kLoja, b}) {
+            QCOMPARE(runCli(alone, {"balanco", "--loja", loja, "--pdf", alone.dir.filePath(QStringLiteral("pdf"))}, login).status, 0);
+            const QStringList rows = storeRows(alone, loja);
+            QVERIFY(!rows.isEmpty());
+            QCOMPARE(storeRows(chain, loja), rows);
+        }
+        // The station's stored period is none of the chain's business.
+        QCOMPARE(chain.periodo(), alone.periodo());
+    }
+
     // The filing deadline of the record's form on standard output; 5 once
     // it has passed.
     void prazoTellsTheDeadline_data() {
