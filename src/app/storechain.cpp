@@ -47,7 +47,8 @@ Running start(const QString& cnpj, const ChainSettings& settings) {
 
 void finish(Running& r) {
     QProcess& p = *r.process;
-    r.run.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    // A run that never started or crashed is no completed run.
+    r.run.status = p.error() == QProcess::FailedToStart || p.exitStatus() != QProcess::NormalExit ? -1 : p.exitCode();
     const QString err = QString::fromLocal8Bit(p.readAllStandardError());
     // Both outputs stay together in the store's log.
     QFile log(r.run.log);
