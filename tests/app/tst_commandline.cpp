@@ -1,4 +1,5 @@
 #include "app/commandline.h"
+#include "app/storechain.h"
 #include "app/consoleview.h"
 #include "app/reportoutput.h"
 #include "app/termination.h"
@@ -137,6 +138,21 @@ private slots:
         QTEST(c.senha.value_or(none), "senha");
         QCOMPARE(bool(c.run), c.kind == CommandLine::Kind::Run);
         QVERIFY(c.pdfFolder.isEmpty());
+    }
+
+    // A store whose run cannot even start is a failure of the chain, never
+    // a clean store.
+    void chainRunThatNeverStarts() {
+        QTemporaryDir dir;
+        const app::ChainSettings settings{dir.filePath(QStringLiteral("nenhum-programa")), {QStringLiteral("balanco")}, dir.path(), {}, 2,
+                                          QStringLiteral("DEMO"), QStringLiteral("DEMO")};
+        const QList<app::StoreRun> runs =
+            app::runForEveryStore({QStringLiteral("12345678000199")}, settings, [](const app::StoreRun&) {}, [] {});
+        QCOMPARE(runs.size(), 1);
+        QCOMPARE(runs[0].status, -1);
+        QCOMPARE(app::chainStatus(runs), 1);
+        QVERIFY2(app::summaryLine(runs[0]).startsWith(QStringLiteral("Loja 12.345.678/0001-99: falhou (situação -1)")),
+                 qPrintable(app::summaryLine(runs[0])));
     }
 
     // The folders of --pdf and --csv alike.
