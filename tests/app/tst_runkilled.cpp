@@ -167,7 +167,9 @@ private slots:
             auto row = [&](const char* where) -> QTestData& {
                 return QTest::newRow(qPrintable(QStringLiteral("%1 killed, %2").arg(QString::fromLatin1(whom), QString::fromUtf8(where))));
             };
-            row("balance, exits from orders") << "balanco" << "Pedido " << server << false;
+            // Each phase is on the progress line as soon as it opens: the
+            // orders' own texts come and go faster than the line is redrawn.
+            row("balance, exits from orders") << "balanco" << "Pesquisando pedidos" << server << false;
             row("balance, daily balances") << "balanco" << "Calculando Saldos Di" << server << false;
             row("balance, writing the ledger") << "balanco" << "Gravando estoque detalhado" << server << false;
             // Its purchases are read too fast to catch: the kill comes as it begins.
@@ -175,7 +177,7 @@ private slots:
         }
         // Back before the command goes on: the transactions under way went
         // with the server, so the command stops as when it stays away.
-        QTest::newRow("server killed and back, exits from orders") << "balanco" << "Pedido " << true << true;
+        QTest::newRow("server killed and back, exits from orders") << "balanco" << "Pesquisando pedidos" << true << true;
         QTest::newRow("server killed and back, writing the ledger") << "balanco" << "Gravando estoque detalhado" << true << true;
     }
     void killedDuringTheRoutine() {
