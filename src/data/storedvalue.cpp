@@ -29,13 +29,19 @@ QString written(const Value& value) {
 Decimal storedDecimal(const StoredColumn& column, const Value& value) {
     const bool checked = column.digits > 0 && column.digits <= 18;
     const long double limit = checked ? std::pow(10.0L, column.digits) : 0;
-    if (value.type() == Value::Type::Double) {
-        // Checked before the conversion, which has limits of its own.
+    // Checked before the conversion, which has limits of its own.
+    if (checked && value.type() == Value::Type::Double) {
         const double v = value.toDouble();
-        if (checked && !(std::fabs(std::roundl(static_cast<long double>(v) * std::pow(10.0L, column.scale))) < limit))
-            doesNotFit(column, value);
+        if (!(std::fabs(std::roundl(static_cast<long double>(v) * std::pow(10.0L, column.scale))) < limit)) doesNotFit(column, value);
     }
-    const Decimal d = value.toDecimal(column.scale);
+    Decimal d;
+    try {
+        d = value.toDecimal(column.scale);
+    } catch (const ConversionError&) {
+        // A number too large for the column's decimals is one that does not fit.
+        if (value.type() == Value::Type::Decimal) doesNotFit(column, value);
+        throw;
+    }
     if (checked && !(std::fabs(static_cast<long double>(d.units)) < limit)) doesNotFit(column, value);
     return d;
 }

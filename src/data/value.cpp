@@ -86,7 +86,12 @@ QString Decimal::toString() const {
 }
 
 Decimal Decimal::withScale(int newScale) const {
-    if (newScale >= scale) return {units * power10(newScale - scale), newScale};
+    if (newScale >= scale) {
+        qint64 scaled = 0;
+        if (__builtin_mul_overflow(units, power10(newScale - scale), &scaled))
+            throw ConversionError(QStringLiteral("O valor %1 não cabe em 18 dígitos com %2 decimais.").arg(toString()).arg(newScale));
+        return {scaled, newScale};
+    }
     return {divideRounded(units, power10(scale - newScale)), newScale};
 }
 
