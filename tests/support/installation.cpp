@@ -66,6 +66,9 @@ QProcessEnvironment Installation::environment(const QStringList& extra) const {
     env.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
     env.insert(QStringLiteral("HOME"), root);
     env.insert(QStringLiteral("VELMORA_ROOT"), root);
+    // The sanitizers' settings of the test reach the programs it runs.
+    for (const char* sanitizer : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
+        if (qEnvironmentVariableIsSet(sanitizer)) env.insert(QString::fromLatin1(sanitizer), qEnvironmentVariable(sanitizer));
     for (const QString& pair : extra) env.insert(pair.section(u'=', 0, 0), pair.section(u'=', 1));
     return env;
 }
