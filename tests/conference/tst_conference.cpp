@@ -326,19 +326,8 @@ private slots:
 
         QCOMPARE(output.pdf.written(), QStringList{QDir(folder).filePath(QStringLiteral("conferencia-Report1.pdf"))});
         const QString dump = reports::dumpDocument(output.documents.at(0));
-        const QString golden = QStringLiteral(QUENZO_GOLDEN_DIR "/conferencia-Report1.txt");
-        QFile reference(golden);
-        if (qEnvironmentVariableIntValue("QUENZO_UPDATE_GOLDEN")) {
-            QVERIFY(reference.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            reference.write(dump.toUtf8());
-            return;
-        }
-        QVERIFY2(reference.open(QIODevice::ReadOnly), qPrintable(golden));
-        const QStringList expected = QString::fromUtf8(reference.readAll()).split(u'\n');
-        const QStringList actual = dump.split(u'\n');
-        for (int i = 0; i < std::max(expected.size(), actual.size()); ++i)
-            QVERIFY2(expected.value(i) == actual.value(i),
-                     qPrintable(QStringLiteral("line %1:\n  expected %2\n  actual   %3").arg(i + 1).arg(expected.value(i), actual.value(i))));
+        const QString mismatch = test::goldenMismatch(dump, QStringLiteral(QUENZO_GOLDEN_DIR "/conferencia-Report1.txt"));
+        QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
     }
 };
 

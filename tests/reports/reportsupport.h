@@ -17,6 +17,11 @@ void installLayouts(const QString& suiteRoot);
 // Puts one file under a layout file's name in the report folder.
 void installLayoutAs(const TestPlatform& platform, const QString& sourcePath, const QString& layoutFile);
 
+// Compares a paged report's dump with its checked-in golden file: empty
+// when equal, else the first line that differs. QUENZO_UPDATE_GOLDEN=1
+// rewrites the file instead.
+QString goldenMismatch(const QString& dump, const QString& golden);
+
 // Keeps every report the engine delivers, with the object and name it ran.
 class RecordingOutput : public reports::ReportOutput {
 public:

@@ -413,18 +413,8 @@ private slots:
         // The checked-in dump of the paged form; QUENZO_UPDATE_GOLDEN=1 rewrites it.
         const QString dump = dumpDocument(output.documents.at(0));
         const QString golden = QStringLiteral(QUENZO_GOLDEN_DIR "/") + QFileInfo(file).completeBaseName() + QStringLiteral(".txt");
-        QFile reference(golden);
-        if (qEnvironmentVariableIntValue("QUENZO_UPDATE_GOLDEN")) {
-            QVERIFY(reference.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            reference.write(dump.toUtf8());
-            return;
-        }
-        QVERIFY2(reference.open(QIODevice::ReadOnly), qPrintable(golden));
-        const QStringList expected = QString::fromUtf8(reference.readAll()).split(u'\n');
-        const QStringList actual = dump.split(u'\n');
-        for (int i = 0; i < std::max(expected.size(), actual.size()); ++i)
-            QVERIFY2(expected.value(i) == actual.value(i),
-                     qPrintable(QStringLiteral("line %1 of %2:\n  expected %3\n  actual   %4").arg(i + 1).arg(golden, expected.value(i), actual.value(i))));
+        const QString mismatch = test::goldenMismatch(dump, golden);
+        QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
     }
 
     void tableOfTheRowsBehindAForm_data() {
