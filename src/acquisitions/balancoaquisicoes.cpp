@@ -64,8 +64,8 @@ QString fieldToComplete(const FormRecord& f) {
 [[noreturn]] void askToComplete(RoutineContext& ctx, const QString& column) {
     platform::showMessage(QStringLiteral("Favor informar os dados corretos para a geração do relatório"), QStringLiteral("Atenção"));
     data::ResultSet& dadosGer = ctx.dm.DadosGer;
-    data::openEstablishmentRecord(dadosGer, ctx.run.LojaAtual);
-    if (onStoreRecord(dadosGer, ctx.run.LojaAtual)) dadosGer.edit();
+    data::openEstablishmentRecord(dadosGer, ctx.run.loja);
+    if (onStoreRecord(dadosGer, ctx.run.loja)) dadosGer.edit();
     else dadosGer.append();
     throw EstablishmentIncomplete(column);
 }
@@ -185,7 +185,7 @@ void replaceStoreLines(data::Connection& connection, const QString& loja, const 
 }
 
 void build(RoutineContext& ctx, const FormRecord& f) {
-    const QString& loja = ctx.run.LojaAtual;
+    const QString& loja = ctx.run.loja;
     // Held until the store's lines are written; another run of the store
     // stops here, before saying anything else.
     std::optional<routines::StoreLock> lock(std::in_place, ctx.dm.sqlcon1, loja, routines::StoreRoutine::Aquisicoes);
@@ -233,7 +233,7 @@ void build(RoutineContext& ctx, const FormRecord& f) {
 }  // namespace
 
 void balancoAquisicoes(RoutineContext& ctx) {
-    const QString& loja = ctx.run.LojaAtual;
+    const QString& loja = ctx.run.loja;
     data::ResultSet& dadosGer = ctx.dm.DadosGer;
     data::openEstablishmentRecord(dadosGer, loja);
     FormRecord f;

@@ -91,7 +91,7 @@ public:
                 return !closed_;
             }))
             return kStartFailed;
-        if (command_.loja) session_.run.LojaAtual = *command_.loja;
+        if (command_.loja) session_.run.loja = *command_.loja;
         if (!session_.activate()) return kStartFailed;
         if (!login()) return kStartFailed;
         if (command_.allStores) return runChain();

@@ -112,10 +112,10 @@ QDate dateOption(const QCommandLineParser& parser, const QString& option) {
 // record; 5 once it has passed, so that a scheduler can send a reminder.
 std::optional<int> filingDeadline(RoutineContext& ctx) {
     const std::optional<routines::FilingDeadline> deadline =
-        routines::storeDeadline(ctx.dm.sqlcon1, ctx.run.LojaAtual, QDate::currentDate());
+        routines::storeDeadline(ctx.dm.sqlcon1, ctx.run.loja, QDate::currentDate());
     if (!deadline)
         throw Error(QStringLiteral("A loja %1 não tem cadastro do estabelecimento: preencha-o em \"Configurar\", no QUENZO.")
-                        .arg(ctx.run.LojaAtual));
+                        .arg(ctx.run.loja));
     std::fputs((deadline->text + u'\n').toLocal8Bit().constData(), stdout);
     std::fflush(stdout);
     return deadline->overdue ? kOverdue : kDone;
@@ -152,13 +152,13 @@ RoutineRun prepareBalanco(const QCommandLineParser& parser) {
 // than the station's.
 std::pair<QDate, QDate> recordPeriod(RoutineContext& ctx) {
     const data::ResultRows record = ctx.dm.sqlcon1.query(
-        QStringLiteral("Select ANUALTRIMESTRAL, TRIMESTRE, EXERCICIO from DADOSGER where CGC = ?"), {ctx.run.LojaAtual});
+        QStringLiteral("Select ANUALTRIMESTRAL, TRIMESTRE, EXERCICIO from DADOSGER where CGC = ?"), {ctx.run.loja});
     routines::PeriodoDoExercicio p;
     if (!record.rows.empty()) p = routines::periodoDoExercicio(record.rows[0][0].toString(), record.rows[0][1].toString(), record.rows[0][2].toString());
     if (!p.definido)
         throw Error(QStringLiteral("O cadastro do estabelecimento da loja %1 não dá o período: complete Exercício, Anual/Trimestral e "
                                    "Trimestre em \"Configurar\", ou informe --de e --ate.")
-                        .arg(ctx.run.LojaAtual));
+                        .arg(ctx.run.loja));
     return {p.inicio, p.fim};
 }
 

@@ -22,7 +22,7 @@ StockCounts movements(RunState& s, Reader& reader) {
     s.lookups = Lookups::read(reader);
     // The store's own laboratory; the orders' unless a default one is set.
     const QString laboratory = Laboratorio_Loja(reader, s.loja);
-    OrdersOfPeriod orders(reader, s.periodStart, s.periodEnd, s.run.LaboratorioPadrao.isEmpty() ? laboratory : s.run.LaboratorioPadrao);
+    OrdersOfPeriod orders(reader, s.periodStart, s.periodEnd, s.run.defaultLaboratory.isEmpty() ? laboratory : s.run.defaultLaboratory);
     exitsFromOrders(s, orders);
     entriesFromPurchases(s, invoicesReceived(reader, s.periodStart, s.periodEnd));
     losses(s, lossesOfPeriod(reader, laboratory, s.periodStart, s.periodEnd));

@@ -13,8 +13,8 @@ namespace {
 // wrote them, "yy/mm/dd" and "hh:nn:ss".
 bool beforeCutOver(const RunValues& run, const QDate& date, const QTime& time) {
     const QString day = formatDateTime(u"yy/mm/dd", date);
-    if (day != run.DataVersaoAnterior) return day < run.DataVersaoAnterior;
-    return formatDateTime(u"hh:nn:ss", {}, time.isValid() ? time : QTime(0, 0)) < run.HoraVersaoAnterior;
+    if (day != run.previousVersionDate) return day < run.previousVersionDate;
+    return formatDateTime(u"hh:nn:ss", {}, time.isValid() ? time : QTime(0, 0)) < run.previousVersionTime;
 }
 
 // "01.123"

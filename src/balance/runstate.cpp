@@ -7,7 +7,7 @@ QString errorDetails(const Error& error) {
 }
 
 RunState::RunState(const RunValues& runValues, platform::RoutineView& routineView)
-    : run(runValues), view(routineView), loja(runValues.LojaAtual.left(14)) {}
+    : run(runValues), view(routineView), loja(runValues.loja.left(14)) {}
 
 void RunState::resetGauge(int maximum) {
     gaugeMaximum = maximum;

@@ -10,7 +10,7 @@
 namespace quenzo::balance {
 
 void visualizarBalanco(RoutineContext& ctx) {
-    const QString& loja = ctx.run.LojaAtual;
+    const QString& loja = ctx.run.loja;
     data::ResultSet& lines = ctx.dm.BSPOES;
     openStoreLines(lines, loja);
 
@@ -46,10 +46,10 @@ void visualizarDetalhamento(RoutineContext& ctx) {
     data::ResultSet& ledger = ctx.dm.EstDet;
     {
         const platform::WaitingNotice waiting(ctx.view);
-        openStoreLedger(ledger, ctx.run.LojaAtual);
+        openStoreLedger(ledger, ctx.run.loja);
         ledger.first();
     }
-    data::openEstablishmentRecord(ctx.dm.DadosGer, ctx.run.LojaAtual);
+    data::openEstablishmentRecord(ctx.dm.DadosGer, ctx.run.loja);
     routines::runForm(ctx, routines::rvprjctEstDet, QStringLiteral("Report1"));
     ledger.close();
 }

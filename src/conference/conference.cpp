@@ -10,7 +10,7 @@
 namespace quenzo::conference {
 
 void runConference(RoutineContext& ctx) {
-    const QString& loja = ctx.run.LojaAtual;
+    const QString& loja = ctx.run.loja;
     const routines::StoredPeriod period =
         routines::runPeriod(ctx, QStringLiteral("calcule o balanço do período antes de conferi-lo."));
     ConferenceInput input;

@@ -27,7 +27,7 @@ QString formOf(const QString& object) {
 }  // namespace
 
 reports::DocumentInfo formInfo(RoutineContext& ctx, const QString& form) {
-    const QString& loja = ctx.run.LojaAtual;
+    const QString& loja = ctx.run.loja;
     const data::ResultRows record = ctx.dm.sqlcon1.query(
         QStringLiteral("Select FIRMA, ANUALTRIMESTRAL, EXERCICIO, TRIMESTRE from DADOSGER where CGC = ?"), {loja});
     QString firma, period;

@@ -21,12 +21,12 @@ void imprimirCapa(RoutineContext& context) {
                                       .arg(e.message()),
                                   QStringLiteral("Atenção"), platform::Icon::Warning);
     }
-    data::openEstablishmentRecord(dadosGer, context.run.LojaAtual);
+    data::openEstablishmentRecord(dadosGer, context.run.loja);
     runForm(context, rvprjctBspoCapa, QStringLiteral("report1"));
 }
 
 void abrirObservacoes(RoutineContext& context) {
-    const QString& loja = context.run.LojaAtual;
+    const QString& loja = context.run.loja;
     const data::ResultRows record = context.dm.sqlcon1.query(
         QStringLiteral("Select EXERCICIO, ANUALTRIMESTRAL, TRIMESTRE from DADOSGER where CGC = ?"), {loja});
     QString exercicio, anualTrimestral, trimestre;

@@ -13,15 +13,15 @@ namespace quenzo {
 // station and store of the user, the logged-in user, and what the first
 // activation of the window fixes.
 struct RunValues : settings::SuiteSettings {
-    QString EstacaoAtual;        // station code, at most 2
-    QString LojaAtual;           // store code: the CNPJ digits, at most 14
-    QString UsuarioWindows;      // account name, at most 60
-    QString UsuarioLogado;       // at most 60
-    QString AcessoUsuario;       // at most 20
-    QString DataVersaoAnterior;  // "yy/mm/dd"
-    QString HoraVersaoAnterior;  // "hh:nn:ss"
-    bool SincronizadorAtivo = false;
-    bool PrimeiraAtivacaoFeita = false;
+    QString station;        // station code, at most 2
+    QString loja;           // store code: the CNPJ digits, at most 14
+    QString windowsAccount;      // account name, at most 60
+    QString loggedUser;       // at most 60
+    QString userAccess;       // at most 20
+    QString previousVersionDate;  // "yy/mm/dd"
+    QString previousVersionTime;  // "hh:nn:ss"
+    bool synchronizerWasRunning = false;
+    bool firstActivationDone = false;
     // The period a routine works on when it is given for this run rather
     // than stored in PERIODO, which belongs to the station's own store: a
     // chain's runs of other stores share the station's work area.

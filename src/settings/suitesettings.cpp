@@ -16,11 +16,11 @@ constexpr int kKeyWidth = 48;
 constexpr int kValueColumn = 49;  // zero-based
 constexpr int kValueWidth = 60;
 
-const QString kKeyServidor = QStringLiteral("IP DO SERVIDOR CENTRAL.........................:");
-const QString kKeyCor = QStringLiteral("COR DE FUNDO DAS TELAS.........................:");
-const QString kKeyLaboratorio = QStringLiteral("LABORATORIO PADRAO.............................:");
+const QString kKeyServer = QStringLiteral("IP DO SERVIDOR CENTRAL.........................:");
+const QString kKeyColour = QStringLiteral("COR DE FUNDO DAS TELAS.........................:");
+const QString kKeyLaboratory = QStringLiteral("LABORATORIO PADRAO.............................:");
 // The cut-over line is known by its first 37 characters alone.
-const QString kKeyVersao = QStringLiteral("FOI USADA UMA VERSAO ANTERIOR A 12.10");
+const QString kKeyVersion = QStringLiteral("FOI USADA UMA VERSAO ANTERIOR A 12.10");
 
 // Only the space character is trimmed; tabs and other blanks stay.
 QString trimBlanks(const QString& text) {
@@ -81,18 +81,18 @@ void readSuiteSettings(QIODevice& file, SuiteSettings& values) {
         start = stop + (content.mid(stop, 2) == "\r\n" ? 2 : 1);
 
         const QString value = line.mid(kValueColumn, kValueWidth);
-        if (line.left(kKeyVersao.size()) == kKeyVersao) {
-            values.VersaoAnteriorAte = trimBlanks(value).left(60);
+        if (line.left(kKeyVersion.size()) == kKeyVersion) {
+            values.previousVersionUntil = trimBlanks(value).left(60);
             continue;
         }
         if (line.size() < kKeyWidth) continue;
         const QStringView key = QStringView(line).left(kKeyWidth);
-        if (key == kKeyServidor)
-            values.ServidorCentral = trimBlanks(value).left(60);
-        else if (key == kKeyLaboratorio)
-            values.LaboratorioPadrao = trimBlanks(value).left(30);
-        else if (key == kKeyCor)
-            values.CorDeFundo = parseSettingsInteger(trimBlanks(value));
+        if (key == kKeyServer)
+            values.centralServer = trimBlanks(value).left(60);
+        else if (key == kKeyLaboratory)
+            values.defaultLaboratory = trimBlanks(value).left(30);
+        else if (key == kKeyColour)
+            values.backgroundColour = parseSettingsInteger(trimBlanks(value));
     }
 }
 

@@ -12,7 +12,7 @@ void createDM(data::TDM& dm, RunValues& run, StartupWindow& window) {
     data::ConnectionParams params = dm.sqlcon1.params();
     params.clientLibrary = data::clientLibraryFromPathFile();
     dm.sqlcon1.close();
-    params.database = (run.ServidorCentral + kSuiteDatabase).left(90);
+    params.database = (run.centralServer + kSuiteDatabase).left(90);
     dm.sqlcon1.setParams(params);
     if (Selecionar_Estacao(dm, run, window).isEmpty()) {
         platform::showMessage(QStringLiteral("O programa será fechado."));
@@ -27,7 +27,7 @@ void createDM2(data::TDM2& dm2, data::TDM& dm, RunValues& run, StartupWindow& wi
     if (Selecionar_Estacao(dm, run, window).isEmpty())
         platform::showMessage(QStringLiteral("(1) Todas as áreas de trabalho para montagem de pedidos já estão em uso no momento"));
     dm2.SQLConnection1.close();
-    params.database = (run.ServidorCentral + QStringLiteral(":C:\\velmora\\interfac") + run.EstacaoAtual +
+    params.database = (run.centralServer + QStringLiteral(":C:\\velmora\\interfac") + run.station +
                        QStringLiteral("\\velmora.bd"))
                           .left(95);
     dm2.SQLConnection1.setParams(params);

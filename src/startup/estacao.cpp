@@ -34,10 +34,10 @@ QString punctuatedStore(const QString& loja) {
 }
 
 QString Selecionar_Estacao(data::TDM& dm, RunValues& run, StartupWindow& window) {
-    run.EstacaoAtual.clear();
+    run.station.clear();
     QString result;
-    run.UsuarioWindows = platform::current().accountName().left(60);
-    window.setLoginName(run.UsuarioWindows);
+    run.windowsAccount = platform::current().accountName().left(60);
+    window.setLoginName(run.windowsAccount);
 
     data::ResultSet& estacoes = dm.Estacoes;
     estacoes.close();
@@ -47,29 +47,29 @@ QString Selecionar_Estacao(data::TDM& dm, RunValues& run, StartupWindow& window)
     // rule is the station.
     estacoes.setCommandText(QStringLiteral("Select ") + data::table(u"ESTACOES").columnList() +
                                 QStringLiteral(" from ESTACOES where upper(USUARIO) = upper(?)"),
-                            {upperAZ(run.UsuarioWindows)});
+                            {upperAZ(run.windowsAccount)});
     estacoes.open();
-    const QString account = upperAZ(run.UsuarioWindows);
+    const QString account = upperAZ(run.windowsAccount);
     while (!estacoes.eof() && upperAZ(estacoes.asString(u"USUARIO")) != account) estacoes.next();
 
     // An account name the system could not give would otherwise match a
     // station row whose user is empty.
-    if (run.UsuarioWindows.isEmpty() || estacoes.eof() || upperAZ(estacoes.asString(u"USUARIO")) != account) {
-        platform::showMessage(failureMessage(run.UsuarioWindows));
+    if (run.windowsAccount.isEmpty() || estacoes.eof() || upperAZ(estacoes.asString(u"USUARIO")) != account) {
+        platform::showMessage(failureMessage(run.windowsAccount));
         estacoes.close();
         return result;
     }
 
-    run.EstacaoAtual = estacoes.asString(u"ESTACAO").left(2);
+    run.station = estacoes.asString(u"ESTACAO").left(2);
     result = estacoes.asString(u"DATBASNAM");
-    run.LojaAtual = estacoes.asString(u"CNPJ").left(14);
-    if (run.LojaAtual.isEmpty())
+    run.loja = estacoes.asString(u"CNPJ").left(14);
+    if (run.loja.isEmpty())
         platform::showMessage(QStringLiteral("Erro na configuração da tabela ESTACOES:\rO campo CNPJ tabela ESTACOES não foi "
                                              "preenchido para o a estação ") +
-                              run.EstacaoAtual);
+                              run.station);
 
-    window.setCaption(QStringLiteral("  QUENZO  -  Usuário: \"") + run.UsuarioWindows + QStringLiteral("\"   Estação: ") +
-                      run.EstacaoAtual + QStringLiteral("  Loja: ") + punctuatedStore(run.LojaAtual));
+    window.setCaption(QStringLiteral("  QUENZO  -  Usuário: \"") + run.windowsAccount + QStringLiteral("\"   Estação: ") +
+                      run.station + QStringLiteral("  Loja: ") + punctuatedStore(run.loja));
 
     // The station is marked in use in the cache only: the result set has no
     // rule that writes it back, and closing it below discards the change.

@@ -11,7 +11,7 @@ namespace quenzo::startup {
 class StartupWindow;
 
 // Finds the work station of the account that started the module and fixes
-// EstacaoAtual, LojaAtual and UsuarioWindows from it; puts the account name
+// station, loja and windowsAccount from it; puts the account name
 // in the login panel and the user, station and store in the window's
 // caption. Returns the station's database name, empty when no station could
 // be selected.

@@ -78,7 +78,7 @@ QStringList cutOverMessages() {
 }
 
 SettingsOutcome readSettings(RunValues& run) {
-    run.VersaoAnteriorAte = QStringLiteral("<INFORMAR DATA");
+    run.previousVersionUntil = QStringLiteral("<INFORMAR DATA");
     try {
         if (!settings::readSuiteSettingsFile(platform::current().programFolder(), run)) {
             platform::showMessage(settings::kSettingsMissingMessage);
@@ -92,13 +92,13 @@ SettingsOutcome readSettings(RunValues& run) {
 }
 
 bool applyCutOver(RunValues& run) {
-    const CutOver cutOver = checkCutOver(run.VersaoAnteriorAte);
+    const CutOver cutOver = checkCutOver(run.previousVersionUntil);
     if (!cutOver.ok) {
         for (const QString& message : cutOverMessages()) platform::showMessage(message);
         return false;
     }
-    run.HoraVersaoAnterior = cutOver.hora;
-    run.DataVersaoAnterior = cutOver.data;
+    run.previousVersionTime = cutOver.hora;
+    run.previousVersionDate = cutOver.data;
     return true;
 }
 
@@ -111,11 +111,11 @@ void writeActivityFile() {
 }
 
 void handOverSynchronizer(RunValues& run) {
-    run.SincronizadorAtivo = false;
+    run.synchronizerWasRunning = false;
     if (!platform::current().synchronizerRunning()) return;
     try {
         platform::writeSuiteTextFile(QStringLiteral("c:\\velmora\\Pontrel.Fec"), {QStringLiteral("Favor fechar o PONTREL")});
-        run.SincronizadorAtivo = true;
+        run.synchronizerWasRunning = true;
     } catch (const Error& e) {
         platform::showMessage(e.message(), {}, platform::Icon::Error);
     }

@@ -27,11 +27,11 @@ enum class SettingsOutcome {
 };
 
 // Creation's reading of the suite settings file beside the program into
-// `run`, VersaoAnteriorAte starting as "<INFORMAR DATA".
+// `run`, previousVersionUntil starting as "<INFORMAR DATA".
 SettingsOutcome readSettings(RunValues& run);
 
 // The version cut-over check of the first activation: fixes
-// DataVersaoAnterior and HoraVersaoAnterior, or shows the three cut-over
+// previousVersionDate and previousVersionTime, or shows the three cut-over
 // messages and returns false, and the module must not go on.
 bool applyCutOver(RunValues& run);
 
@@ -41,7 +41,7 @@ void setNumberFormats();
 // Rewrites the activity file with today's date and the current time.
 void writeActivityFile();
 
-// Asks a running synchronisation program to close; SincronizadorAtivo tells
+// Asks a running synchronisation program to close; synchronizerWasRunning tells
 // whether it was asked. A request that cannot be written is shown, and the
 // program then counts as not asked, so that nothing starts a second copy.
 void handOverSynchronizer(RunValues& run);

@@ -38,8 +38,8 @@ bool Validar_Usuario(data::TDM& dm, RunValues& run, LoginView& view) {
         view.focusNome();
         return false;
     }
-    run.UsuarioLogado = upperAZ(view.nome()).left(60);
-    const QString n = Codificar_Credencial(run.UsuarioLogado);
+    run.loggedUser = upperAZ(view.nome()).left(60);
+    const QString n = Codificar_Credencial(run.loggedUser);
 
     data::ResultSet& usuarios = dm.Usuarios;
     struct CloseAtEnd {
@@ -60,9 +60,9 @@ bool Validar_Usuario(data::TDM& dm, RunValues& run, LoginView& view) {
         view.focusSenha();
         return false;
     }
-    run.AcessoUsuario = usuarios.asString(u"ACESSO").left(20);
+    run.userAccess = usuarios.asString(u"ACESSO").left(20);
     usuarios.close();
-    if (!temAcessoAoModulo(run.AcessoUsuario, run.UsuarioLogado.at(0))) {
+    if (!temAcessoAoModulo(run.userAccess, run.loggedUser.at(0))) {
         notAuthorized(view);
         return false;
     }
@@ -72,7 +72,7 @@ bool Validar_Usuario(data::TDM& dm, RunValues& run, LoginView& view) {
     const QString date = formatDateTime(u"dd/mm/yy", now.date());
     const QString time = formatDateTime(u"hh:nn:ss", {}, now.time());
     try {
-        platform::writeSuiteTextFile(QStringLiteral("c:\\velmora\\LOGON.LLF"), {n, run.UsuarioLogado, date, time});
+        platform::writeSuiteTextFile(QStringLiteral("c:\\velmora\\LOGON.LLF"), {n, run.loggedUser, date, time});
         platform::writeSuiteTextFile(QStringLiteral("c:\\velmora\\ultativ.LLF"), {date, time});
     } catch (const Error& e) {
         // The user is logged in all the same: say what failed and go on to the reports.
@@ -80,7 +80,7 @@ bool Validar_Usuario(data::TDM& dm, RunValues& run, LoginView& view) {
     }
 
     view.showReports();
-    data::openEstablishmentRecord(dm.DadosGer, run.LojaAtual);
+    data::openEstablishmentRecord(dm.DadosGer, run.loja);
     return true;
 }
 

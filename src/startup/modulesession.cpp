@@ -16,7 +16,7 @@ bool ModuleSession::activate() {
     if (!applyCutOver(run)) return false;
     setNumberFormats();
     handOverSynchronizer(run);
-    synchronizerHandedOver_ = run.SincronizadorAtivo;
+    synchronizerHandedOver_ = run.synchronizerWasRunning;
     return true;
 }
 

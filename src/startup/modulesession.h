@@ -52,7 +52,7 @@ public:
     void close();
 
     RunValues run;
-    data::TDM dm{run.LojaAtual};
+    data::TDM dm{run.loja};
     data::TDM2 dm2;
 
 private:

@@ -113,7 +113,7 @@ TFormRelatAdministrativo::TFormRelatAdministrativo(startup::ModuleSession& sessi
     client_->installEventFilter(this);
     buildReportsPanel(client_);
     buildLoginPanel(client_);
-    PainelConfigLivro = new EstablishmentEditor(run_.LojaAtual, client_);
+    PainelConfigLivro = new EstablishmentEditor(run_.loja, client_);
     connect(PainelConfigLivro, &EstablishmentEditor::imprimirCapa, this, [this] {
         gate([this] { runRoutine(rotinas_.imprimirCapa); });
     });
@@ -127,7 +127,7 @@ TFormRelatAdministrativo::TFormRelatAdministrativo(startup::ModuleSession& sessi
     Timer2->start();
 
     // Creation steps.
-    run_.PrimeiraAtivacaoFeita = false;
+    run_.firstActivationDone = false;
     resize(800, 580);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
@@ -138,7 +138,7 @@ TFormRelatAdministrativo::TFormRelatAdministrativo(startup::ModuleSession& sessi
     case startup::SettingsOutcome::Read: break;
     }
     QPalette palette = client_->palette();
-    palette.setColor(QPalette::Window, colorFromSetting(run_.CorDeFundo));
+    palette.setColor(QPalette::Window, colorFromSetting(run_.backgroundColour));
     client_->setPalette(palette);
     client_->setAutoFillBackground(true);
 }
@@ -188,7 +188,7 @@ void TFormRelatAdministrativo::buildReportsPanel(QWidget* client) {
 void TFormRelatAdministrativo::showDeadline() {
     std::optional<routines::FilingDeadline> deadline;
     try {
-        deadline = routines::storeDeadline(session_.dm.sqlcon1, run_.LojaAtual, QDate::currentDate());
+        deadline = routines::storeDeadline(session_.dm.sqlcon1, run_.loja, QDate::currentDate());
     } catch (const std::exception&) {
         // A server out of reach is told by whatever needs it next.
     }
@@ -480,16 +480,16 @@ void TFormRelatAdministrativo::validarUsuario() {
 // is shown: without a window manager no activation ever arrives.
 bool TFormRelatAdministrativo::event(QEvent* event) {
     const bool handled = QMainWindow::event(event);
-    if (event->type() == QEvent::WindowActivate && !run_.PrimeiraAtivacaoFeita) firstActivation();
-    if (event->type() == QEvent::Show && !run_.PrimeiraAtivacaoFeita)
+    if (event->type() == QEvent::WindowActivate && !run_.firstActivationDone) firstActivation();
+    if (event->type() == QEvent::Show && !run_.firstActivationDone)
         QTimer::singleShot(0, this, [this] {
-            if (!run_.PrimeiraAtivacaoFeita && isVisible()) firstActivation();
+            if (!run_.firstActivationDone && isVisible()) firstActivation();
         });
     return handled;
 }
 
 void TFormRelatAdministrativo::firstActivation() {
-    run_.PrimeiraAtivacaoFeita = true;
+    run_.firstActivationDone = true;
     if (!session_.activate()) {
         close();
         return;

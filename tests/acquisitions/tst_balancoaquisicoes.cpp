@@ -77,7 +77,7 @@ QStringList rowsOf(const TestDatabase& db, const QString& sql, const QList<Value
 struct Build {
     explicit Build(const Fill& fill, const QString& loja = kLoja, const QString& charset = QStringLiteral("WIN1252"))
         : db(test::suiteOf(charset, fill)), work(TestDatabase::workArea()), scope(sink) {
-        run.LojaAtual = loja;
+        run.loja = loja;
         dm.sqlcon1.setParams(db.params());
         dm2.SQLConnection1.setParams(work.params());
         reports.onRun = [this](const test::RecordingReports::Run&) {
@@ -104,7 +104,7 @@ struct Build {
 
     TestDatabase db, work;
     RunValues run;
-    data::TDM dm{run.LojaAtual};
+    data::TDM dm{run.loja};
     data::TDM2 dm2;
     test::RecordingView view;
     test::RecordingReports reports;

@@ -350,7 +350,7 @@ private slots:
         QFETCH(QList<QList<Value>>, rows);
         const TestDatabase work = TestDatabase::workArea({{"PERIODO", {"DATAINICIAL", "DATAFINAL"}, rows}});
         RunValues run;
-        data::TDM dm(run.LojaAtual);
+        data::TDM dm(run.loja);
         data::TDM2 dm2;
         dm2.SQLConnection1.setParams(work.params());
         test::RecordingView view;

@@ -68,9 +68,9 @@ QDateTime at(const QDate& d, int h, int m) { return QDateTime(d, QTime(h, m), Qt
 
 BalanceRun::BalanceRun(const Fill& fill, const QString& charset, const Fill& period)
     : db(suiteOf(charset, fill)), work(TestDatabase::workArea(period)), scope(sink) {
-    run.LojaAtual = kLoja;
-    run.DataVersaoAnterior = QStringLiteral("24/01/10");
-    run.HoraVersaoAnterior = QStringLiteral("14:30:00");
+    run.loja = kLoja;
+    run.previousVersionDate = QStringLiteral("24/01/10");
+    run.previousVersionTime = QStringLiteral("14:30:00");
     dm.sqlcon1.setParams(db.params());
     dm2.SQLConnection1.setParams(work.params());
 }

@@ -131,7 +131,7 @@ struct BalanceRun {
 
     TestDatabase db, work;
     RunValues run;
-    data::TDM dm{run.LojaAtual};
+    data::TDM dm{run.loja};
     data::TDM2 dm2;
     GaugeView view;
     RecordingReports reports;

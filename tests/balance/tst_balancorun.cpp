@@ -167,7 +167,7 @@ private slots:
             fill += compedid({{"01", n, 1, 1, "MORFINA", "G", double(n), nullptr, nullptr}});
         }
         Run r(fill);
-        r.run.LaboratorioPadrao = defaultLab;
+        r.run.defaultLaboratory = defaultLab;
         r.go();
 
         QStringList texts{"Pesquisando pedidos"}, historicos;
@@ -292,7 +292,7 @@ private slots:
                                                 {"01", 6, at(QDate(2024, 2, 1), 9), "CAFEINA", 3.0, "G", "Nao controlada", "LAB1"},
                                                 {"01", 7, at(QDate(2024, 2, 1), 10), "MORFINA", 1.0, "MG", "Em MG", "LAB1"},
                                                 {"01", 8, at(QDate(2024, 2, 2), 9), "MORFINA", 4.0, "G", "Sem laboratorio", ""}})});
-        r.run.LaboratorioPadrao = QStringLiteral("LAB2");  // not the losses' laboratory
+        r.run.defaultLaboratory = QStringLiteral("LAB2");  // not the losses' laboratory
         r.go();
         QCOMPARE(r.ledger(QStringLiteral("DATA, HISTORICO, QDE, QDEPERDA")), expected);
         QCOMPARE(firstGauge(r), (GaugeView::Gauge{0, 0}));  // no orders, no invoices: losses still walked
@@ -419,7 +419,7 @@ private slots:
                            pediform({{"01", 1, 1, 0, nullptr, 1, 1}}),
                            compedid({{"01", 1, 1, 1, "MORFINA", "G", 1.0, nullptr, nullptr}}),
                            perdas({{"01", 1, at(d, 9), "MORFINA", 1.0, "G", "Perda", "LAB'Q"}})});
-        r.run.LojaAtual = loja;
+        r.run.loja = loja;
         r.go();
         QCOMPARE(r.sink.texts(), QStringList{kNoCountAtStart});
         QCOMPARE(r.reports.runs.size(), 1);

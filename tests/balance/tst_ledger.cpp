@@ -61,7 +61,7 @@ QStringList inOrder(const Rows& written) {
 // A run on plain data: the register, and movements and counts given directly.
 struct PlainRun {
     PlainRun() : s(run, view) {
-        run.LojaAtual = kLoja;
+        run.loja = kLoja;
         s.periodStart = QDate(2024, 1, 1);
         s.periodEnd = QDate(2024, 3, 31);
         s.lookups = Lookups({{"M01", {"M01", "MORFINA", "PSICO", "G", "S", 0, "0001", "A1"}},

@@ -183,8 +183,8 @@ QString select(const QString& table, const QString& where) {
 // A data module and a work-area module on a database, and everything a
 // routine is handed.
 struct Pharmacy {
-    explicit Pharmacy(TestDatabase database) : db(std::move(database)), dm(run.LojaAtual) {
-        run.LojaAtual = kLoja;
+    explicit Pharmacy(TestDatabase database) : db(std::move(database)), dm(run.loja) {
+        run.loja = kLoja;
         dm.sqlcon1.setParams(db.params());
     }
     RoutineContext context(ReportRunner& runner) { return RoutineContext{run, dm, dm2, view, runner}; }
@@ -693,7 +693,7 @@ private slots:
                                          {{"12'45", "2'\\4", "Trimestral", "1'\"\\t", 1}, {"12'45", "2'\\4", "Trimestral", "1'\"\\t\x01", 2}}},
                                         {"DADOSGER", {"CGC", "EXERCICIO", "ANUALTRIMESTRAL", "TRIMESTRE"},
                                          {{"12'45", "2'\\4", "Trimestral", "1'\"\\t"}}}}));
-        p.run.LojaAtual = QStringLiteral("12'45");
+        p.run.loja = QStringLiteral("12'45");
         test::RecordingReports reports;
         auto context = p.context(reports);
         abrirObservacoes(context);

@@ -84,10 +84,10 @@ private slots:
         QVERIFY(buffer.open(QIODevice::ReadOnly));
         SuiteSettings values;
         readSuiteSettings(buffer, values);
-        QTEST(values.ServidorCentral, "servidor");
-        QTEST(values.VersaoAnteriorAte, "versao");
-        QTEST(int(values.CorDeFundo), "cor");
-        QTEST(values.LaboratorioPadrao, "laboratorio");
+        QTEST(values.centralServer, "servidor");
+        QTEST(values.previousVersionUntil, "versao");
+        QTEST(int(values.backgroundColour), "cor");
+        QTEST(values.defaultLaboratory, "laboratorio");
     }
 
     // A line of just the 37 characters that name the cut-over stores an empty value.
@@ -97,7 +97,7 @@ private slots:
         QVERIFY(buffer.open(QIODevice::ReadOnly));
         SuiteSettings values;
         readSuiteSettings(buffer, values);
-        QCOMPARE(values.VersaoAnteriorAte, QString());
+        QCOMPARE(values.previousVersionUntil, QString());
     }
 
     void badColourStopsReadingAtItsLine() {
@@ -111,9 +111,9 @@ private slots:
         } catch (const SettingsError& e) {
             QCOMPARE(e.message(), QStringLiteral("'clRed' não é um valor inteiro válido"));
         }
-        QCOMPARE(values.ServidorCentral, QStringLiteral("antes"));
-        QCOMPARE(values.LaboratorioPadrao, QString());
-        QCOMPARE(values.CorDeFundo, 0);
+        QCOMPARE(values.centralServer, QStringLiteral("antes"));
+        QCOMPARE(values.defaultLaboratory, QString());
+        QCOMPARE(values.backgroundColour, 0);
     }
 
     void parsesIntegers_data() {
@@ -158,16 +158,16 @@ private slots:
         QTemporaryDir dir;
         const QString folder = dir.path() + u'/';
         SuiteSettings values;
-        values.ServidorCentral = QStringLiteral("antes");
+        values.centralServer = QStringLiteral("antes");
         QVERIFY(!readSuiteSettingsFile(folder, values));
-        QCOMPARE(values.ServidorCentral, QStringLiteral("antes"));
+        QCOMPARE(values.centralServer, QStringLiteral("antes"));
 
         QFile file(folder + QStringLiteral("VELMORA.INI"));
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(line(kServidor, "127.0.0.1/3055"));
         file.close();
         QVERIFY(readSuiteSettingsFile(folder, values));
-        QCOMPARE(values.ServidorCentral, QStringLiteral("127.0.0.1/3055"));
+        QCOMPARE(values.centralServer, QStringLiteral("127.0.0.1/3055"));
     }
 };
 

@@ -44,7 +44,7 @@ QString failure(const QString& user) {
 // One start-up's worth of objects around a suite database.
 struct Start {
     explicit Start(const QList<QList<Value>>& rows, const QString& account = QStringLiteral("maria"))
-        : db(TestDatabase::suite({stations(rows)})), dm(run.LojaAtual), scope(sink) {
+        : db(TestDatabase::suite({stations(rows)})), dm(run.loja), scope(sink) {
         platform.account = account;
         dm.sqlcon1.setParams(db.params());
     }
@@ -115,14 +115,14 @@ private slots:
         QFETCH(QString, account);
         QFETCH(QList<QList<Value>>, rows);
         Start s(rows, account);
-        s.run.LojaAtual = QStringLiteral("anterior");
-        s.run.EstacaoAtual = QStringLiteral("99");
+        s.run.loja = QStringLiteral("anterior");
+        s.run.station = QStringLiteral("99");
         QTEST(startup::Selecionar_Estacao(s.dm, s.run, s.window), "result");
-        QTEST(s.run.EstacaoAtual, "estacao");
-        QTEST(s.run.LojaAtual, "loja");
+        QTEST(s.run.station, "estacao");
+        QTEST(s.run.loja, "loja");
         QTEST(s.window.caption, "caption");
         QTEST(s.sink.texts(), "messages");
-        QCOMPARE(s.run.UsuarioWindows, account);
+        QCOMPARE(s.run.windowsAccount, account);
         QCOMPARE(s.window.loginName, account);
         QVERIFY(!s.dm.Estacoes.isOpen());
         QCOMPARE(s.dm.Estacoes.commandText(),
@@ -139,7 +139,7 @@ private slots:
                                 .rows.at(0)
                                 .at(0);
         startup::Selecionar_Estacao(s.dm, s.run, s.window);
-        QCOMPARE(Value(s.run.EstacaoAtual), first);
+        QCOMPARE(Value(s.run.station), first);
     }
 
     // The station is marked in use only in the cache; the table keeps its values.
@@ -156,7 +156,7 @@ private slots:
         const TestDatabase work = TestDatabase::workArea();
         s.db.publishAs(QStringLiteral("C:\\velmora\\dados\\velmora.bd"));
         work.publishAs(QStringLiteral("C:\\velmora\\interfac07\\velmora.bd"));
-        s.run.ServidorCentral = TestServer::host();
+        s.run.centralServer = TestServer::host();
         startup::createDM(s.dm, s.run, s.window);
         startup::createDM2(s.dm2, s.dm, s.run, s.window);
         QCOMPARE(s.dm.sqlcon1.params().database, TestServer::host() + QStringLiteral(":C:\\velmora\\dados\\velmora.bd"));
@@ -176,7 +176,7 @@ private slots:
     void startUpWithoutStation() {
         Start s({{"07", "outro", "12345678000199", "x", nullptr}});
         s.db.publishAs(QStringLiteral("C:\\velmora\\dados\\velmora.bd"));
-        s.run.ServidorCentral = TestServer::host();
+        s.run.centralServer = TestServer::host();
         startup::createDM(s.dm, s.run, s.window);
         QVERIFY(s.window.closed);
         startup::createDM2(s.dm2, s.dm, s.run, s.window);
@@ -188,13 +188,13 @@ private slots:
     void databaseNamesAndTheirLimits() {
         Start s({});
         s.platform.writeSuiteFile(QStringLiteral("c:\\velmora\\CaminhoGDS.txt"), "/usr/lib/x86_64-linux-gnu\r\n");
-        s.run.ServidorCentral = QString();
+        s.run.centralServer = QString();
         // Without a server the name starts with the colon and the client refuses it.
         QVERIFY_THROWS_EXCEPTION(data::DbError, startup::createDM(s.dm, s.run, s.window));
         QCOMPARE(s.dm.sqlcon1.params().database, QStringLiteral(":C:\\velmora\\dados\\velmora.bd"));
         QCOMPARE(s.dm.sqlcon1.params().clientLibrary, QStringLiteral("/usr/lib/x86_64-linux-gnu\\GDS32.DLL"));
 
-        s.run.ServidorCentral = QString(70, u's');
+        s.run.centralServer = QString(70, u's');
         QVERIFY_THROWS_EXCEPTION(data::DbError, startup::createDM(s.dm, s.run, s.window));
         QCOMPARE(s.dm.sqlcon1.params().database.size(), 90);
         s.dm.sqlcon1.setParams(s.db.params());  // the station query needs a reachable database

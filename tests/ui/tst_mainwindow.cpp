@@ -47,9 +47,9 @@ private slots:
         QVERIFY(!f.settingsMissing());
         QCOMPARE(f.windowTitle(), QStringLiteral("QUENZO - Balanço de Medicamentos Psicoativos e Outros Sujeitos a Controle Especial"));
         QCOMPARE(f.size(), QSize(800, 580));
-        QCOMPARE(w.run.ServidorCentral, QStringLiteral("127.0.0.1/3055"));
-        QCOMPARE(w.run.VersaoAnteriorAte, QStringLiteral("<INFORMAR DATA"));
-        QVERIFY(!w.run.PrimeiraAtivacaoFeita);
+        QCOMPARE(w.run.centralServer, QStringLiteral("127.0.0.1/3055"));
+        QCOMPARE(w.run.previousVersionUntil, QStringLiteral("<INFORMAR DATA"));
+        QVERIFY(!w.run.firstActivationDone);
         QCOMPARE(f.centralWidget()->palette().color(QPalette::Window), QColor(255, 0, 0));
         // Panels and the status bar keep the system's face colour over it.
         for (QWidget* panel : QList<QWidget*>{f.PainelLogin, f.PainelPeriodo2, f.pnlProgresso, f.stat1})
@@ -77,8 +77,8 @@ private slots:
                  settingsLine("LABORATORIO PADRAO", "LAB"));
         QCOMPARE(w.sink.texts(), QStringList{"'clRed' não é um valor inteiro válido"});
         QCOMPARE(w.sink.messages[0].icon, platform::Icon::Error);
-        QCOMPARE(w.run.ServidorCentral, QStringLiteral("srv"));
-        QCOMPARE(w.run.LaboratorioPadrao, QString());
+        QCOMPARE(w.run.centralServer, QStringLiteral("srv"));
+        QCOMPARE(w.run.defaultLaboratory, QString());
         QVERIFY(!w.window->centralWidget()->autoFillBackground());
     }
 
@@ -104,11 +104,11 @@ private slots:
         QVERIFY(f.PainelLogin->isVisible());
         QVERIFY(!f.PainelRelatorios->isVisible());
         QCOMPARE(QApplication::focusWidget(), f.EditSenhaU);
-        QCOMPARE(w.run.DataVersaoAnterior, QStringLiteral("09/03/15"));
-        QCOMPARE(w.run.HoraVersaoAnterior, QStringLiteral("14:30:00"));
+        QCOMPARE(w.run.previousVersionDate, QStringLiteral("09/03/15"));
+        QCOMPARE(w.run.previousVersionTime, QStringLiteral("14:30:00"));
         QCOMPARE(QLocale().decimalPoint(), QStringLiteral(","));
         QCOMPARE(QLocale().groupSeparator(), QStringLiteral("."));
-        QVERIFY(!w.run.SincronizadorAtivo);
+        QVERIFY(!w.run.synchronizerWasRunning);
         QVERIFY(!QFile::exists(w.platform.suitePath(QStringLiteral("c:\\velmora\\Pontrel.Fec"))));
         QCOMPARE(f.EditSenhaU->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter), int('#'));
         // A later activation changes nothing.
@@ -122,7 +122,7 @@ private slots:
         Window w(settingsLine("IP DO SERVIDOR CENTRAL", "srv"));
         w.platform.synchronizer = true;
         w.window->show();
-        QTRY_VERIFY(w.run.PrimeiraAtivacaoFeita);
+        QTRY_VERIFY(w.run.firstActivationDone);
         QCOMPARE(w.sink.messages.size(), 3);
         QVERIFY(w.sink.messages[0].text.startsWith(QStringLiteral("ATENÇÃO: A data de utilização da versão anterior à 12.10")));
         QVERIFY(w.sink.messages[1].text.contains(QStringLiteral("\r     FOI USADA UMA VERSAO ANTERIOR A 12.10 (fc) ATE.: dd/mm/aa  hh:nn:ss\r")));
@@ -149,7 +149,7 @@ private slots:
         w.platform.synchronizer = running;
         if (programExists) w.platform.writeSuiteFile(QStringLiteral("c:\\velmora\\Pontrel.exe"), "x");
         w.activate();
-        QCOMPARE(w.run.SincronizadorAtivo, running);
+        QCOMPARE(w.run.synchronizerWasRunning, running);
         const QString request = w.platform.suitePath(QStringLiteral("c:\\velmora\\Pontrel.Fec"));
         QCOMPARE(fileLines(request), running ? QStringList{"Favor fechar o PONTREL"} : QStringList{"(sem arquivo)"});
         QVERIFY(w.platform.started.isEmpty());
@@ -198,8 +198,8 @@ private slots:
         QVERIFY(w.sink.messages.isEmpty());
         TFormRelatAdministrativo& f = *w.window;
         QVERIFY(f.loggedIn());
-        QCOMPARE(w.run.UsuarioLogado, QStringLiteral("DEMO"));
-        QCOMPARE(w.run.AcessoUsuario, QStringLiteral("SSSSSSSM"));
+        QCOMPARE(w.run.loggedUser, QStringLiteral("DEMO"));
+        QCOMPARE(w.run.userAccess, QStringLiteral("SSSSSSSM"));
         QVERIFY(!f.PainelLogin->isVisible());
         QVERIFY(f.EditNome->text().isEmpty() && f.EditSenhaU->text().isEmpty());
         QVERIFY(f.PainelRelatorios->isVisible());

@@ -59,7 +59,7 @@ struct Window {
         : db(TestDatabase::suite(fill)), work(TestDatabase::workArea(workFill)), scope(sink) {
         platform.writeProgramFile(QStringLiteral("VELMORA.INI"), settings);
         window = std::make_unique<ui::TFormRelatAdministrativo>(session);
-        run.LojaAtual = kLoja;
+        run.loja = kLoja;
         dm.sqlcon1.setParams(db.params());
         dm2.SQLConnection1.setParams(work.params());
         session.useReportRunner(reports);
@@ -69,7 +69,7 @@ struct Window {
     void activate() {
         window->show();
         QVERIFY(QTest::qWaitForWindowActive(window.get()));
-        QTRY_VERIFY(run.PrimeiraAtivacaoFeita);
+        QTRY_VERIFY(run.firstActivationDone);
     }
     void login(const QString& name, const QString& password) {
         window->EditNome->setText(name);
