@@ -44,8 +44,8 @@ struct AcquisitionLine {
     QDate data;
 };
 
-bool onStoreRecord(data::ResultSet& dadosGer, const QString& loja) {
-    return !dadosGer.isEmpty() && dadosGer.asString(u"CGC") == loja;
+bool onStoreRecord(data::ResultSet& establishment, const QString& loja) {
+    return !establishment.isEmpty() && establishment.asString(u"CGC") == loja;
 }
 
 // The DADOSGER column the user must complete before a balance can be built;
@@ -63,10 +63,10 @@ QString fieldToComplete(const FormRecord& f) {
 // is the editor's.
 [[noreturn]] void askToComplete(RoutineContext& ctx, const QString& column) {
     platform::showMessage(QStringLiteral("Favor informar os dados corretos para a geração do relatório"), QStringLiteral("Atenção"));
-    data::ResultSet& dadosGer = ctx.dm.DadosGer;
-    data::openEstablishmentRecord(dadosGer, ctx.run.loja);
-    if (onStoreRecord(dadosGer, ctx.run.loja)) dadosGer.edit();
-    else dadosGer.append();
+    data::ResultSet& establishment = ctx.dm.establishment;
+    data::openEstablishmentRecord(establishment, ctx.run.loja);
+    if (onStoreRecord(establishment, ctx.run.loja)) establishment.edit();
+    else establishment.append();
     throw EstablishmentIncomplete(column);
 }
 
@@ -114,7 +114,7 @@ QHash<QString, QString> supplierCnpjs(routines::Reader& reader) {
 // go to `missing`.
 std::vector<AcquisitionLine> controlledPurchases(RoutineContext& ctx, const routines::PeriodoDoExercicio& period,
                                                  routines::MissingList& missing) {
-    routines::Reader reader(ctx.dm.sqlcon1);
+    routines::Reader reader(ctx.dm.connection);
     const routines::Lookups lookups = routines::Lookups::read(reader);
     const QHash<QString, QString> suppliers = supplierCnpjs(reader);
     const std::vector<routines::Invoice> invoices = routines::invoicesReceived(reader, period.inicio, period.fim);
@@ -188,7 +188,7 @@ void build(RoutineContext& ctx, const FormRecord& f) {
     const QString& loja = ctx.run.loja;
     // Held until the store's lines are written; another run of the store
     // stops here, before saying anything else.
-    std::optional<routines::StoreLock> lock(std::in_place, ctx.dm.sqlcon1, loja, routines::StoreRoutine::Aquisicoes);
+    std::optional<routines::StoreLock> lock(std::in_place, ctx.dm.connection, loja, routines::StoreRoutine::Aquisicoes);
     platform::showMessage(announcement(f));
 
     platform::RoutineView& view = ctx.view;
@@ -197,9 +197,9 @@ void build(RoutineContext& ctx, const FormRecord& f) {
     view.addConsistencyLine(QStringLiteral("   ENCONTRADAS NO CAD. DE COMPONENTES"));
     view.addConsistencyLine(QStringLiteral("   ") + QString(34, u'-'));
 
-    ctx.dm.BSPOAqui.close();
+    ctx.dm.acquisitionLines.close();
     routines::MissingList missing;
-    replaceStoreLines(ctx.dm.sqlcon1, loja, controlledPurchases(ctx, f.period(), missing));
+    replaceStoreLines(ctx.dm.connection, loja, controlledPurchases(ctx, f.period(), missing));
     lock.reset();
 
     if (missing.misses() > 0) {
@@ -208,18 +208,18 @@ void build(RoutineContext& ctx, const FormRecord& f) {
     }
 
     // The form's lines, and the establishment for its header and foot.
-    data::ResultSet& aquisicoes = ctx.dm.qryAquisicoes;
+    data::ResultSet& aquisicoes = ctx.dm.acquisitionsQuery;
     aquisicoes.close();
     aquisicoes.setCommandText(QStringLiteral("Select ") + data::table(u"BSPOAQUI").columnList() +
                                   QStringLiteral(" from BSPOAQUI where LOJA = ? order by DataNF,Componente"),
                               {loja});
     aquisicoes.open();
-    ctx.dm.qryBSPOAqui.close();
-    ctx.dm.qryBSPOAqui.open();
-    data::openEstablishmentRecord(ctx.dm.qryDadosGer, loja);
-    data::openEstablishmentRecord(ctx.dm.DadosGer, loja);
+    ctx.dm.acquisitionsCache.close();
+    ctx.dm.acquisitionsCache.open();
+    data::openEstablishmentRecord(ctx.dm.establishmentQuery, loja);
+    data::openEstablishmentRecord(ctx.dm.establishment, loja);
 
-    const bool anyLine = !ctx.dm.qryBSPOAqui.isEmpty();
+    const bool anyLine = !ctx.dm.acquisitionsCache.isEmpty();
     if (f.anual()) {
         if (anyLine) routines::runForm(ctx, routines::rvprjctBSPOAquiA, QStringLiteral("Report1"));
         else platform::showMessage(QStringLiteral("Não há registros de compras no ano."), QStringLiteral("Atenção!"));
@@ -227,22 +227,22 @@ void build(RoutineContext& ctx, const FormRecord& f) {
         if (anyLine) routines::runForm(ctx, routines::rvprjctBSPOAquiT, QStringLiteral("Report1"));
         else platform::showMessage(QStringLiteral("Não há registro de compras no ") + f.trimestre + QStringLiteral(" trimestre."));
     }
-    ctx.dm.BSPOAqui.close();
+    ctx.dm.acquisitionLines.close();
 }
 
 }  // namespace
 
 void balancoAquisicoes(RoutineContext& ctx) {
     const QString& loja = ctx.run.loja;
-    data::ResultSet& dadosGer = ctx.dm.DadosGer;
-    data::openEstablishmentRecord(dadosGer, loja);
+    data::ResultSet& establishment = ctx.dm.establishment;
+    data::openEstablishmentRecord(establishment, loja);
     FormRecord f;
-    if (onStoreRecord(dadosGer, loja))
-        f = {dadosGer.asString(u"ANUALTRIMESTRAL").left(10), dadosGer.asString(u"TRIMESTRE").left(10),
-             dadosGer.asString(u"EXERCICIO").left(10)};
+    if (onStoreRecord(establishment, loja))
+        f = {establishment.asString(u"ANUALTRIMESTRAL").left(10), establishment.asString(u"TRIMESTRE").left(10),
+             establishment.asString(u"EXERCICIO").left(10)};
     else
         platform::showMessage(QStringLiteral("(3) Erro na tabela DADOSGER. CNPJ ") + loja + QStringLiteral(" não encontrado."));
-    dadosGer.close();
+    establishment.close();
 
     // A record that gives no period is completed first: a balance of no
     // period would list no purchase at all.

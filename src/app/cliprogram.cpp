@@ -159,7 +159,7 @@ private:
     // do it, as each store's run logs in as that user.
     int runChain() {
         QStringList cnpjs;
-        for (const data::Row& r : session_.dm.sqlcon1.query(QStringLiteral("Select CGC from DADOSGER order by CGC")).rows)
+        for (const data::Row& r : session_.dm.connection.query(QStringLiteral("Select CGC from DADOSGER order by CGC")).rows)
             if (!r[0].toString().isEmpty()) cnpjs << r[0].toString();
         if (cnpjs.isEmpty()) {
             view_.notice(QStringLiteral("quenzo-cli: nenhuma loja tem cadastro do estabelecimento."));

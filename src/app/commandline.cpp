@@ -112,7 +112,7 @@ QDate dateOption(const QCommandLineParser& parser, const QString& option) {
 // record; 5 once it has passed, so that a scheduler can send a reminder.
 std::optional<int> filingDeadline(RoutineContext& ctx) {
     const std::optional<routines::FilingDeadline> deadline =
-        routines::storeDeadline(ctx.dm.sqlcon1, ctx.run.loja, QDate::currentDate());
+        routines::storeDeadline(ctx.dm.connection, ctx.run.loja, QDate::currentDate());
     if (!deadline)
         throw Error(QStringLiteral("A loja %1 não tem cadastro do estabelecimento: preencha-o em \"Configurar\", no QUENZO.")
                         .arg(ctx.run.loja));
@@ -151,7 +151,7 @@ RoutineRun prepareBalanco(const QCommandLineParser& parser) {
 // The period of a store's establishment record, for a run of another store
 // than the station's.
 std::pair<QDate, QDate> recordPeriod(RoutineContext& ctx) {
-    const data::ResultRows record = ctx.dm.sqlcon1.query(
+    const data::ResultRows record = ctx.dm.connection.query(
         QStringLiteral("Select ANUALTRIMESTRAL, TRIMESTRE, EXERCICIO from DADOSGER where CGC = ?"), {ctx.run.loja});
     routines::PeriodoDoExercicio p;
     if (!record.rows.empty()) p = routines::periodoDoExercicio(record.rows[0][0].toString(), record.rows[0][1].toString(), record.rows[0][2].toString());
@@ -324,7 +324,7 @@ void calcularBalanco(RoutineContext& ctx, const std::optional<std::pair<QDate, Q
         balance::Montar_Detalhamento_FB(ctx);
         return;
     }
-    data::ResultSet& p = ctx.dm2.Periodo;
+    data::ResultSet& p = ctx.dm2.period;
     if (periodo) {
         routines::abrirPeriodo(p);
         p.setValue(u"DATAINICIAL", periodo->first);

@@ -11,10 +11,10 @@
 namespace quenzo::balance {
 
 void balanceReport(RunState& s, RoutineContext& ctx) {
-    data::ResultSet& lines = ctx.dm.BSPOES;
+    data::ResultSet& lines = ctx.dm.balanceLines;
     openStoreLines(lines, s.loja);
     // Stays open for the report's header, and after it.
-    data::openEstablishmentRecord(ctx.dm.DadosGer, s.loja);
+    data::openEstablishmentRecord(ctx.dm.establishment, s.loja);
     // The form kind as the establishment editor stores it and derives the
     // period from: exactly "Anual" is a year, anything else a quarter.
     const bool annual = s.formKind == u"Anual";
@@ -26,7 +26,7 @@ void balanceReport(RunState& s, RoutineContext& ctx) {
         routines::runForm(ctx, annual ? routines::rvprjctBSPOESAn : routines::rvprjctBSPOESt, QStringLiteral("Report1"));
     }
     lines.close();
-    data::ResultSet& periodo = ctx.dm2.Periodo;
+    data::ResultSet& periodo = ctx.dm2.period;
     periodo.cancel();
     periodo.close();
 }

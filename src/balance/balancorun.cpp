@@ -101,10 +101,10 @@ void writeLines(StoreRows& store, const std::vector<BalanceLine>& lines, LeftOut
 
 void Montar_Detalhamento_FB(RoutineContext& ctx) {
     RunState s(ctx.run, ctx.view);
-    Reader reader(ctx.dm.sqlcon1);
+    Reader reader(ctx.dm.connection);
     std::optional<routines::StoreLock> lock;
     prologue(s, ctx, lock);
-    StoreRows store(ctx.dm.sqlcon1, s.loja);
+    StoreRows store(ctx.dm.connection, s.loja);
     prepareLedger(s, store);
     startGauge(s, reader);
     const StockCounts counts = movements(s, reader);

@@ -12,15 +12,15 @@ namespace {
 
 // The form kind and quarter of the store's establishment record; the run
 // goes on without them when the record is missing.
-void readEstablishment(RunState& s, data::ResultSet& dadosGer) {
-    data::openEstablishmentRecord(dadosGer, s.loja);
-    if (dadosGer.asString(u"CGC") != s.loja) {
+void readEstablishment(RunState& s, data::ResultSet& establishment) {
+    data::openEstablishmentRecord(establishment, s.loja);
+    if (establishment.asString(u"CGC") != s.loja) {
         platform::showMessage(QStringLiteral("(1) Erro na tabela DADOSGER. CNPJ ") + s.loja + QStringLiteral(" não encontrado."));
     } else {
-        s.formKind = dadosGer.asString(u"ANUALTRIMESTRAL").left(10);
-        s.quarter = dadosGer.asString(u"TRIMESTRE").left(15);
+        s.formKind = establishment.asString(u"ANUALTRIMESTRAL").left(10);
+        s.quarter = establishment.asString(u"TRIMESTRE").left(15);
     }
-    dadosGer.close();
+    establishment.close();
 }
 
 int countOf(RunState& s, Reader& reader, const QString& sql) {
@@ -34,12 +34,12 @@ const QString kRunStopped = QStringLiteral("O cálculo do balanço foi interromp
 void prologue(RunState& s, RoutineContext& ctx, std::optional<routines::StoreLock>& lock) {
     s.view.processPendingEvents();
     try {
-        lock.emplace(ctx.dm.sqlcon1, s.loja, routines::StoreRoutine::Balanco);
+        lock.emplace(ctx.dm.connection, s.loja, routines::StoreRoutine::Balanco);
     } catch (const routines::StoreBusy& e) {
         platform::showMessage(e.message(), QStringLiteral("Atenção!"));
         throw Error(kRunStopped);
     }
-    readEstablishment(s, ctx.dm.DadosGer);
+    readEstablishment(s, ctx.dm.establishment);
     const routines::StoredPeriod period = routines::runPeriod(ctx, QStringLiteral("informe a Data Inicial e a Data Final."));
     s.periodStart = period.inicio;
     s.periodEnd = period.fim;

@@ -11,17 +11,17 @@ namespace quenzo::balance {
 
 void visualizarBalanco(RoutineContext& ctx) {
     const QString& loja = ctx.run.loja;
-    data::ResultSet& lines = ctx.dm.BSPOES;
+    data::ResultSet& lines = ctx.dm.balanceLines;
     openStoreLines(lines, loja);
 
     // The record stays open on the store: the forms print the
     // establishment in their header.
-    data::ResultSet& dadosGer = ctx.dm.DadosGer;
-    data::openEstablishmentRecord(dadosGer, loja);
+    data::ResultSet& establishment = ctx.dm.establishment;
+    data::openEstablishmentRecord(establishment, loja);
     QString formKind, quarter;
-    if (dadosGer.asString(u"CGC") == loja) {
-        formKind = dadosGer.asString(u"ANUALTRIMESTRAL").left(10);
-        quarter = dadosGer.asString(u"TRIMESTRE").left(15);
+    if (establishment.asString(u"CGC") == loja) {
+        formKind = establishment.asString(u"ANUALTRIMESTRAL").left(10);
+        quarter = establishment.asString(u"TRIMESTRE").left(15);
     } else {
         platform::showMessage(QStringLiteral("(2) Erro na tabela DADOSGER. CNPJ ") + loja + QStringLiteral(" não encontrado."));
     }
@@ -43,13 +43,13 @@ void visualizarBalanco(RoutineContext& ctx) {
 }
 
 void visualizarDetalhamento(RoutineContext& ctx) {
-    data::ResultSet& ledger = ctx.dm.EstDet;
+    data::ResultSet& ledger = ctx.dm.ledger;
     {
         const platform::WaitingNotice waiting(ctx.view);
         openStoreLedger(ledger, ctx.run.loja);
         ledger.first();
     }
-    data::openEstablishmentRecord(ctx.dm.DadosGer, ctx.run.loja);
+    data::openEstablishmentRecord(ctx.dm.establishment, ctx.run.loja);
     routines::runForm(ctx, routines::rvprjctEstDet, QStringLiteral("Report1"));
     ledger.close();
 }

@@ -16,7 +16,7 @@ void runConference(RoutineContext& ctx) {
     ConferenceInput input;
     {
         const platform::WaitingNotice waiting(ctx.view);
-        routines::Reader reader(ctx.dm.sqlcon1);
+        routines::Reader reader(ctx.dm.connection);
         input = readConference(reader, loja, period);
     }
     if (input.ledger.empty()) {
@@ -30,7 +30,7 @@ void runConference(RoutineContext& ctx) {
     for (const QString& line : findingLines(findings)) ctx.view.addConsistencyLine(line);
     if (!findings.empty()) ctx.view.showConsistency();
 
-    data::openEstablishmentRecord(ctx.dm.DadosGer, loja);
+    data::openEstablishmentRecord(ctx.dm.establishment, loja);
     ctx.reports.setDocumentInfo(routines::formInfo(ctx, QStringLiteral("Conferência do Balanço")));
     runConferenceReport(ctx.reports, input, findings);
 }

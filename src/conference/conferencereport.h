@@ -9,7 +9,7 @@ inline const reports::ReportObject rvprjctConferencia{QStringLiteral("rvprjctCon
 
 // "Report1" of the conference's layout: the findings kind by kind and a
 // chart of the running balance of every substance they name, with the
-// establishment record as the routine left DadosGer open.
+// establishment record as the routine left `dm.establishment` open.
 void runConferenceReport(reports::ReportRunner& runner, const ConferenceInput& input, const Findings& findings);
 
 }  // namespace quenzo::conference

@@ -12,46 +12,44 @@ void applyRule(ResultSet& r) { r.applyAndRefresh(); }
 
 // The store code goes into every new row of the module's own tables; the
 // caller may still overwrite it.
-std::function<void(ResultSet&)> storeCodeInto(const QString& column, const QString& lojaAtual) {
-    return [column, &lojaAtual](ResultSet& r) { r.setValue(column, lojaAtual); };
+std::function<void(ResultSet&)> storeCodeInto(const QString& column, const QString& loja) {
+    return [column, &loja](ResultSet& r) { r.setValue(column, loja); };
 }
 
 }  // namespace
 
-TDM::TDM(const QString& lojaAtual)
-    : EstDet(QStringLiteral("EstDet"), sqlcon1, &table(u"ESTDET"), allRows(QStringLiteral("ESTDET"))),
-      BSPOES(QStringLiteral("BSPOES"), sqlcon1, &table(u"BSPOES"), allRows(QStringLiteral("BSPOES"))),
-      DadosGer(QStringLiteral("DadosGer"), sqlcon1, &table(u"DADOSGER"), allRows(QStringLiteral("DADOSGER"))),
-      Estacoes(QStringLiteral("Estacoes"), sqlcon1, &table(u"ESTACOES"), allRows(QStringLiteral("ESTACOES"))),
-      Usuarios(QStringLiteral("Usuarios"), sqlcon1, &table(u"USUARIOS"), allRows(QStringLiteral("USUARIOS"))),
-      BSPOAqui(QStringLiteral("BSPOAqui"), sqlcon1, &table(u"BSPOAQUI"), allRows(QStringLiteral("BSPOAQUI"))),
-      ObsBSPO(QStringLiteral("ObsBSPO"), sqlcon1, &table(u"OBSBSPO"), allRows(QStringLiteral("OBSBSPO"))),
-      qryAquisicoes(QStringLiteral("qryAquisicoes"), sqlcon1, nullptr,
+SuiteData::SuiteData(const QString& loja)
+    : ledger(QStringLiteral("EstDet"), connection, &table(u"ESTDET"), allRows(QStringLiteral("ESTDET"))),
+      balanceLines(QStringLiteral("BSPOES"), connection, &table(u"BSPOES"), allRows(QStringLiteral("BSPOES"))),
+      establishment(QStringLiteral("DadosGer"), connection, &table(u"DADOSGER"), allRows(QStringLiteral("DADOSGER"))),
+      stations(QStringLiteral("Estacoes"), connection, &table(u"ESTACOES"), allRows(QStringLiteral("ESTACOES"))),
+      users(QStringLiteral("Usuarios"), connection, &table(u"USUARIOS"), allRows(QStringLiteral("USUARIOS"))),
+      acquisitionLines(QStringLiteral("BSPOAqui"), connection, &table(u"BSPOAQUI"), allRows(QStringLiteral("BSPOAQUI"))),
+      observations(QStringLiteral("ObsBSPO"), connection, &table(u"OBSBSPO"), allRows(QStringLiteral("OBSBSPO"))),
+      acquisitionsQuery(QStringLiteral("qryAquisicoes"), connection, nullptr,
                     QStringLiteral("Select * from BSPOAqui order by DataNF,Componente"), ResultSet::Kind::Plain),
-      qryDadosGer(QStringLiteral("qryDadosGer"), sqlcon1, nullptr, QStringLiteral("Select * from DADOSGER"), ResultSet::Kind::Plain),
-      qryBSPOAqui(QStringLiteral("qryBSPOAqui"), sqlcon1, nullptr, {}),
-      qry_DadosGer(QStringLiteral("qry_DadosGer"), sqlcon1, nullptr, {}),
-      lojaAtual_(lojaAtual) {
-    qryBSPOAqui.setSource(&qryAquisicoes);
-    qry_DadosGer.setSource(&qryDadosGer);
+      establishmentQuery(QStringLiteral("qryDadosGer"), connection, nullptr, QStringLiteral("Select * from DADOSGER"), ResultSet::Kind::Plain),
+      acquisitionsCache(QStringLiteral("qryBSPOAqui"), connection, nullptr, {}),
+      loja_(loja) {
+    acquisitionsCache.setSource(&acquisitionsQuery);
 
-    for (ResultSet* r : {&EstDet, &BSPOES, &DadosGer, &BSPOAqui}) r->afterPost = applyRule;
-    BSPOES.afterDelete = applyRule;
-    DadosGer.afterDelete = applyRule;
-    BSPOAqui.afterDelete = applyRule;
+    for (ResultSet* r : {&ledger, &balanceLines, &establishment, &acquisitionLines}) r->afterPost = applyRule;
+    balanceLines.afterDelete = applyRule;
+    establishment.afterDelete = applyRule;
+    acquisitionLines.afterDelete = applyRule;
 
-    for (ResultSet* r : {&EstDet, &BSPOES, &BSPOAqui}) r->onNewRecord = storeCodeInto(QStringLiteral("LOJA"), lojaAtual_);
-    DadosGer.onNewRecord = storeCodeInto(QStringLiteral("CGC"), lojaAtual_);
+    for (ResultSet* r : {&ledger, &balanceLines, &acquisitionLines}) r->onNewRecord = storeCodeInto(QStringLiteral("LOJA"), loja_);
+    establishment.onNewRecord = storeCodeInto(QStringLiteral("CGC"), loja_);
 }
 
-void openEstablishmentRecord(ResultSet& dadosGer, const QString& loja) {
-    dadosGer.close();
-    dadosGer.setCommandText(allRows(QStringLiteral("DADOSGER")) + QStringLiteral(" where CGC = ?"), {loja});
-    dadosGer.open();
+void openEstablishmentRecord(ResultSet& establishment, const QString& loja) {
+    establishment.close();
+    establishment.setCommandText(allRows(QStringLiteral("DADOSGER")) + QStringLiteral(" where CGC = ?"), {loja});
+    establishment.open();
 }
 
-TDM2::TDM2() : Periodo(QStringLiteral("Periodo"), SQLConnection1, &table(u"PERIODO"), allRows(QStringLiteral("PERIODO"))) {
-    Periodo.afterPost = applyRule;
+WorkAreaData::WorkAreaData() : period(QStringLiteral("Periodo"), connection, &table(u"PERIODO"), allRows(QStringLiteral("PERIODO"))) {
+    period.afterPost = applyRule;
 }
 
 }  // namespace quenzo::data

@@ -6,40 +6,40 @@
 namespace quenzo::data {
 
 // The main connection to the suite database and every result set on it,
-// with their rules. `lojaAtual` is the run's store code, read each time a
+// with their rules. `loja` is the run's store code, read each time a
 // new row is started.
-class TDM {
+class SuiteData {
 public:
-    explicit TDM(const QString& lojaAtual);
-    TDM(const TDM&) = delete;
-    TDM& operator=(const TDM&) = delete;
+    explicit SuiteData(const QString& loja);
+    SuiteData(const SuiteData&) = delete;
+    SuiteData& operator=(const SuiteData&) = delete;
 
-    Connection sqlcon1;
+    Connection connection;
 
-    ResultSet EstDet, BSPOES, DadosGer, Estacoes, Usuarios, BSPOAqui, ObsBSPO;
+    ResultSet ledger, balanceLines, establishment, stations, users, acquisitionLines, observations;
 
-    // Read-only queries, and the two caches over them that reports read.
-    ResultSet qryAquisicoes, qryDadosGer;
-    ResultSet qryBSPOAqui, qry_DadosGer;
+    // Read-only queries, and the cache over the acquisitions that reports read.
+    ResultSet acquisitionsQuery, establishmentQuery;
+    ResultSet acquisitionsCache;
 
 private:
-    const QString& lojaAtual_;
+    const QString& loja_;
 };
 
 // The work-area connection of the station and the reporting period on it.
-class TDM2 {
+class WorkAreaData {
 public:
-    TDM2();
-    TDM2(const TDM2&) = delete;
-    TDM2& operator=(const TDM2&) = delete;
+    WorkAreaData();
+    WorkAreaData(const WorkAreaData&) = delete;
+    WorkAreaData& operator=(const WorkAreaData&) = delete;
 
-    Connection SQLConnection1;
-    ResultSet Periodo;
+    Connection connection;
+    ResultSet period;
 };
 
-// Opens `dadosGer` (DadosGer, or a plain query over DADOSGER) on the
+// Opens `establishment` (the result set, or a plain query over DADOSGER) on the
 // establishment record of the store `loja`, its one row or none. It is
 // closed first: a change not yet posted is dropped.
-void openEstablishmentRecord(ResultSet& dadosGer, const QString& loja);
+void openEstablishmentRecord(ResultSet& establishment, const QString& loja);
 
 }  // namespace quenzo::data

@@ -34,18 +34,18 @@ void PdfFolderOutput::deliver(const Document& document, const ReportObject& obje
     writtenSpreadsheets_ << csv;
 }
 
-ReportEngine::ReportEngine(data::TDM& dm, data::TDM2& dm2, ReportOutput& output) : output_(output) {
+ReportEngine::ReportEngine(data::SuiteData& dm, data::WorkAreaData& dm2, ReportOutput& output) : output_(output) {
     auto connect = [this](const QString& name, data::ResultSet& resultSet, const data::TableDef* table = nullptr) {
         sources_.push_back(std::make_unique<ResultSetSource>(resultSet, table));
         connections_.add(name, *sources_.back());
     };
-    connect(QStringLiteral("rvdsDadosGer"), dm.DadosGer);
+    connect(QStringLiteral("rvdsDadosGer"), dm.establishment);
     // A cache over a plain query has no table of its own; its query reads BSPOAQUI.
-    connect(QStringLiteral("rvdsBSPOAqui"), dm.qryBSPOAqui, &data::table(u"BSPOAQUI"));
-    connect(QStringLiteral("rvdsBSPOES"), dm.BSPOES);
-    connect(QStringLiteral("rvdsEstDet"), dm.EstDet);
-    connect(QStringLiteral("rvdsBSPOOBS"), dm.ObsBSPO);
-    connect(QStringLiteral("rvdsPeriodo"), dm2.Periodo);
+    connect(QStringLiteral("rvdsBSPOAqui"), dm.acquisitionsCache, &data::table(u"BSPOAQUI"));
+    connect(QStringLiteral("rvdsBSPOES"), dm.balanceLines);
+    connect(QStringLiteral("rvdsEstDet"), dm.ledger);
+    connect(QStringLiteral("rvdsBSPOOBS"), dm.observations);
+    connect(QStringLiteral("rvdsPeriodo"), dm2.period);
 }
 
 ReportEngine::~ReportEngine() = default;

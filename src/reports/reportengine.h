@@ -11,8 +11,8 @@
 #include <vector>
 
 namespace quenzo::data {
-class TDM;
-class TDM2;
+class SuiteData;
+class WorkAreaData;
 }  // namespace quenzo::data
 
 namespace quenzo::reports {
@@ -57,7 +57,7 @@ private:
 // display, the offscreen platform serves.
 class ReportEngine : public ReportRunner {
 public:
-    ReportEngine(data::TDM& dm, data::TDM2& dm2, ReportOutput& output);
+    ReportEngine(data::SuiteData& dm, data::WorkAreaData& dm2, ReportOutput& output);
     ~ReportEngine() override;
 
     // A missing layout file throws an Error naming its path; a malformed one,

@@ -28,7 +28,7 @@ QString formOf(const QString& object) {
 
 reports::DocumentInfo formInfo(RoutineContext& ctx, const QString& form) {
     const QString& loja = ctx.run.loja;
-    const data::ResultRows record = ctx.dm.sqlcon1.query(
+    const data::ResultRows record = ctx.dm.connection.query(
         QStringLiteral("Select FIRMA, ANUALTRIMESTRAL, EXERCICIO, TRIMESTRE from DADOSGER where CGC = ?"), {loja});
     QString firma, period;
     if (!record.rows.empty()) {

@@ -42,7 +42,7 @@ void checkPeriod(const QDate& inicio, const QDate& fim, const QString& remedy) {
 }
 
 StoredPeriod runPeriod(RoutineContext& ctx, const QString& remedy) {
-    if (!ctx.run.givenPeriod) return readStoredPeriod(ctx.dm2.Periodo, remedy);
+    if (!ctx.run.givenPeriod) return readStoredPeriod(ctx.dm2.period, remedy);
     const auto& [inicio, fim] = *ctx.run.givenPeriod;
     checkPeriod(inicio, fim, remedy);
     return {inicio, fim};

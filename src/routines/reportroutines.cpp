@@ -8,26 +8,26 @@
 namespace quenzo::routines {
 
 void imprimirCapa(RoutineContext& context) {
-    data::ResultSet& dadosGer = context.dm.DadosGer;
+    data::ResultSet& establishment = context.dm.establishment;
     try {
-        dadosGer.post();
+        establishment.post();
     } catch (const Error& e) {
         // Nothing to post (the record was never loaded) is no news; a record
-        // the database refused is lost when DadosGer is reopened below, and
+        // the database refused is lost when `dm.establishment` is reopened below, and
         // the user must know that the cover is not what was typed.
-        if (dadosGer.isOpen() && dadosGer.pendingChanges() > 0)
+        if (establishment.isOpen() && establishment.pendingChanges() > 0)
             platform::showMessage(QStringLiteral("Os dados do estabelecimento não puderam ser gravados; a capa mostrará os "
                                                  "dados já gravados.\r\nErro: %1")
                                       .arg(e.message()),
                                   QStringLiteral("Atenção"), platform::Icon::Warning);
     }
-    data::openEstablishmentRecord(dadosGer, context.run.loja);
+    data::openEstablishmentRecord(establishment, context.run.loja);
     runForm(context, rvprjctBspoCapa, QStringLiteral("report1"));
 }
 
 void abrirObservacoes(RoutineContext& context) {
     const QString& loja = context.run.loja;
-    const data::ResultRows record = context.dm.sqlcon1.query(
+    const data::ResultRows record = context.dm.connection.query(
         QStringLiteral("Select EXERCICIO, ANUALTRIMESTRAL, TRIMESTRE from DADOSGER where CGC = ?"), {loja});
     QString exercicio, anualTrimestral, trimestre;
     if (!record.rows.empty()) {
@@ -43,7 +43,7 @@ void abrirObservacoes(RoutineContext& context) {
         params << trimestre;
     }
     sql += QStringLiteral(" order by NUMOBS");
-    data::ResultSet& obs = context.dm.ObsBSPO;
+    data::ResultSet& obs = context.dm.observations;
     obs.close();
     obs.setCommandText(sql, params);
     obs.open();

@@ -5,17 +5,17 @@
 namespace quenzo::routines {
 
 // The cover print, behind "Imprimir Formulário de Identificação - Capa":
-// posts the establishment record being edited, reopens DadosGer on the
+// posts the establishment record being edited, reopens `dm.establishment` on the
 // store's record (left unedited) and runs "report1" of the cover object.
 // A post that fails is not written; the user is told, and the cover shows
 // the record as stored.
 void imprimirCapa(RoutineContext& context);
 
-// Opens ObsBSPO on the observations of the store for the exercise, form kind
+// Opens `dm.observations` on the observations of the store for the exercise, form kind
 // and quarter of the store's establishment record (for the form kind
 // "Anual", exactly so, the exercise and form kind only), ordered by NUMOBS,
 // for the balance forms to print at their end. Reads the record without
-// touching DadosGer. Balance routines call it before they run a balance
+// touching `dm.establishment`. Balance routines call it before they run a balance
 // report.
 void abrirObservacoes(RoutineContext& context);
 

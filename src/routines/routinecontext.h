@@ -6,8 +6,8 @@
 #include "settings/runvalues.h"
 
 namespace quenzo::data {
-class TDM;
-class TDM2;
+class SuiteData;
+class WorkAreaData;
 }  // namespace quenzo::data
 
 namespace quenzo {
@@ -17,8 +17,8 @@ namespace quenzo {
 // modules, where it shows progress and panels, and where its reports go.
 struct RoutineContext {
     RunValues& run;
-    data::TDM& dm;
-    data::TDM2& dm2;
+    data::SuiteData& dm;
+    data::WorkAreaData& dm2;
     platform::RoutineView& view;
     reports::ReportRunner& reports;
 };

@@ -8,32 +8,32 @@
 
 namespace quenzo::startup {
 
-void createDM(data::TDM& dm, RunValues& run, StartupWindow& window) {
-    data::ConnectionParams params = dm.sqlcon1.params();
+void createDM(data::SuiteData& dm, RunValues& run, StartupWindow& window) {
+    data::ConnectionParams params = dm.connection.params();
     params.clientLibrary = data::clientLibraryFromPathFile();
-    dm.sqlcon1.close();
+    dm.connection.close();
     params.database = (run.centralServer + kSuiteDatabase).left(90);
-    dm.sqlcon1.setParams(params);
+    dm.connection.setParams(params);
     if (Selecionar_Estacao(dm, run, window).isEmpty()) {
         platform::showMessage(QStringLiteral("O programa será fechado."));
         window.closeWindow();
     }
 }
 
-void createDM2(data::TDM2& dm2, data::TDM& dm, RunValues& run, StartupWindow& window) {
-    data::ConnectionParams params = dm2.SQLConnection1.params();
+void createDM2(data::WorkAreaData& dm2, data::SuiteData& dm, RunValues& run, StartupWindow& window) {
+    data::ConnectionParams params = dm2.connection.params();
     params.clientLibrary = data::clientLibraryFromPathFile();
     params.charset = QStringLiteral("win1252");
     if (Selecionar_Estacao(dm, run, window).isEmpty())
         platform::showMessage(QStringLiteral("(1) Todas as áreas de trabalho para montagem de pedidos já estão em uso no momento"));
-    dm2.SQLConnection1.close();
+    dm2.connection.close();
     params.database = (run.centralServer + QStringLiteral(":C:\\velmora\\interfac") + run.station +
                        QStringLiteral("\\velmora.bd"))
                           .left(95);
-    dm2.SQLConnection1.setParams(params);
+    dm2.connection.setParams(params);
 }
 
-void createDataModules(data::TDM& dm, data::TDM2& dm2, RunValues& run, StartupWindow& window) {
+void createDataModules(data::SuiteData& dm, data::WorkAreaData& dm2, RunValues& run, StartupWindow& window) {
     createDM(dm, run, window);
     createDM2(dm2, dm, run, window);
 }

@@ -3,8 +3,8 @@
 #include "settings/runvalues.h"
 
 namespace quenzo::data {
-class TDM;
-class TDM2;
+class SuiteData;
+class WorkAreaData;
 }
 
 namespace quenzo::startup {
@@ -16,14 +16,14 @@ inline const QString kSuiteDatabase = QStringLiteral(":C:\\velmora\\dados\\velmo
 // Creation of the data module DM: the main connection is pointed at the suite
 // database on the central server and the station is selected; without a
 // station the window is closed and the module ends.
-void createDM(data::TDM& dm, RunValues& run, StartupWindow& window);
+void createDM(data::SuiteData& dm, RunValues& run, StartupWindow& window);
 
 // Creation of DM2: the work-area connection is pointed at the station's
 // work-area database; it stays closed until first used.
-void createDM2(data::TDM2& dm2, data::TDM& dm, RunValues& run, StartupWindow& window);
+void createDM2(data::WorkAreaData& dm2, data::SuiteData& dm, RunValues& run, StartupWindow& window);
 
 // Both, in their order. Whether the module may go on is the window's to
 // tell: a failed first selection has closed it.
-void createDataModules(data::TDM& dm, data::TDM2& dm2, RunValues& run, StartupWindow& window);
+void createDataModules(data::SuiteData& dm, data::WorkAreaData& dm2, RunValues& run, StartupWindow& window);
 
 }  // namespace quenzo::startup

@@ -33,13 +33,13 @@ QString punctuatedStore(const QString& loja) {
     return loja.mid(0, 2) + u'.' + loja.mid(2, 3) + u'.' + loja.mid(5, 3) + u'/' + loja.mid(8, 4) + u'-' + loja.mid(12, 2);
 }
 
-QString Selecionar_Estacao(data::TDM& dm, RunValues& run, StartupWindow& window) {
+QString Selecionar_Estacao(data::SuiteData& dm, RunValues& run, StartupWindow& window) {
     run.station.clear();
     QString result;
     run.windowsAccount = platform::current().accountName().left(60);
     window.setLoginName(run.windowsAccount);
 
-    data::ResultSet& estacoes = dm.Estacoes;
+    data::ResultSet& estacoes = dm.stations;
     estacoes.close();
     // On a WIN1252 database the server's UPPER also changes accented letters,
     // the module's only a to z: the server finds every candidate on either

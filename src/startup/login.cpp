@@ -29,7 +29,7 @@ bool temAcessoAoModulo(const QString& acesso, QChar initial) {
     return ((code8(acesso[7]) + 256 - 9) % 256) == code8(initial);
 }
 
-bool Validar_Usuario(data::TDM& dm, RunValues& run, LoginView& view) {
+bool Validar_Usuario(data::SuiteData& dm, RunValues& run, LoginView& view) {
     // The suite keeps a LOG folder beside its programs; an existing one is fine.
     QDir().mkdir(platform::current().programFolder().left(60) + QStringLiteral("LOG"));
 
@@ -41,7 +41,7 @@ bool Validar_Usuario(data::TDM& dm, RunValues& run, LoginView& view) {
     run.loggedUser = upperAZ(view.nome()).left(60);
     const QString n = Codificar_Credencial(run.loggedUser);
 
-    data::ResultSet& usuarios = dm.Usuarios;
+    data::ResultSet& usuarios = dm.users;
     struct CloseAtEnd {
         data::ResultSet& r;
         ~CloseAtEnd() { r.close(); }
@@ -80,7 +80,7 @@ bool Validar_Usuario(data::TDM& dm, RunValues& run, LoginView& view) {
     }
 
     view.showReports();
-    data::openEstablishmentRecord(dm.DadosGer, run.loja);
+    data::openEstablishmentRecord(dm.establishment, run.loja);
     return true;
 }
 

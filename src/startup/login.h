@@ -3,7 +3,7 @@
 #include "settings/runvalues.h"
 
 namespace quenzo::data {
-class TDM;
+class SuiteData;
 }
 
 namespace quenzo::startup {
@@ -25,9 +25,9 @@ public:
 
 // Checks the typed name and password against USUARIOS and the module's
 // access mark. On success writes the logon files, shows the reports panel
-// and opens the store's establishment record in DadosGer. Returns whether
+// and opens the store's establishment record in `dm.establishment`. Returns whether
 // the user is now logged in.
-bool Validar_Usuario(data::TDM& dm, RunValues& run, LoginView& view);
+bool Validar_Usuario(data::SuiteData& dm, RunValues& run, LoginView& view);
 
 // Whether ACESSO gives access to this module to a user whose name starts
 // with `initial`: its 8th character's code minus 9 (modulo 256) is the code

@@ -52,8 +52,8 @@ public:
     void close();
 
     RunValues run;
-    data::TDM dm{run.loja};
-    data::TDM2 dm2;
+    data::SuiteData dm{run.loja};
+    data::WorkAreaData dm2;
 
 private:
     std::unique_ptr<reports::ReportEngine> engine_;

@@ -107,20 +107,20 @@ QHBoxLayout* line(QGroupBox* box) {
 
 // The store's own row derives the period; another store's row, or none,
 // leaves it alone.
-bool linhaDaLoja(data::ResultSet& dadosGer, const QString& loja) {
-    return dadosGer.isOpen() && !dadosGer.isEmpty() && dadosGer.asString(u"CGC") == loja;
+bool linhaDaLoja(data::ResultSet& establishment, const QString& loja) {
+    return establishment.isOpen() && !establishment.isEmpty() && establishment.asString(u"CGC") == loja;
 }
 
-routines::PeriodoDoExercicio periodoDaLinha(data::ResultSet& dadosGer) {
-    return routines::periodoDoExercicio(dadosGer.asString(u"ANUALTRIMESTRAL"), dadosGer.asString(u"TRIMESTRE"),
-                                       dadosGer.asString(u"EXERCICIO"));
+routines::PeriodoDoExercicio periodoDaLinha(data::ResultSet& establishment) {
+    return routines::periodoDoExercicio(establishment.asString(u"ANUALTRIMESTRAL"), establishment.asString(u"TRIMESTRE"),
+                                       establishment.asString(u"EXERCICIO"));
 }
 
 }  // namespace
 
-EstablishmentEditor::EstablishmentEditor(const QString& lojaAtual, QWidget* parent)
+EstablishmentEditor::EstablishmentEditor(const QString& loja, QWidget* parent)
     : TitledPanel(QStringLiteral("QUENZO - Balanço de Medicamentos Psicoativos e Outros Sujeitos a Controle Especial"), parent),
-      lojaAtual_(lojaAtual) {
+      loja_(loja) {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(6, contentTop() + 4, 6, 6);
     outer->setSpacing(6);
@@ -230,12 +230,12 @@ EstablishmentEditor::EstablishmentEditor(const QString& lojaAtual, QWidget* pare
     connect(esc, &QShortcut::activated, BotFecharJanela, &QPushButton::click);
 }
 
-void EstablishmentEditor::setResultSets(data::ResultSet& dadosGer, data::ResultSet& periodo) {
-    dadosGer_ = &dadosGer;
+void EstablishmentEditor::setResultSets(data::ResultSet& establishment, data::ResultSet& periodo) {
+    dadosGer_ = &establishment;
     periodo_ = &periodo;
 
     const ColumnFormat cnpj = ColumnFormat::digits(kMascaraCnpj);
-    grade_ = new ResultSetModel(dadosGer, {{QStringLiteral("CGC"), QStringLiteral(" CNPJ"), cnpj}}, this);
+    grade_ = new ResultSetModel(establishment, {{QStringLiteral("CGC"), QStringLiteral(" CNPJ"), cnpj}}, this);
     grade_->setWriter([this](int row, const ResultSetModel::Column& column, const QString& text) {
         linhas_->moveTo(row);
         const data::Value value = column.format.read(text).value_or(data::Value());
@@ -243,9 +243,9 @@ void EstablishmentEditor::setResultSets(data::ResultSet& dadosGer, data::ResultS
         return true;
     });
     DBGrid1->setModel(grade_);
-    linhas_ = new RowSelector(DBGrid1, dadosGer);
+    linhas_ = new RowSelector(DBGrid1, establishment);
 
-    binder_ = new ColumnBinder(dadosGer, this);
+    binder_ = new ColumnBinder(establishment, this);
     const QList<std::pair<QLineEdit*, const char*>> edits = {
         {DBEditFirma, "FIRMA"},           {DBEditEndereco, "ENDERECO"},    {DBEditNumero, "NUMERO"},
         {DBEditCidade, "CIDADE"},         {DBEditUF, "ESTADO"},            {DBEditAutorizacao, "NAUTORIZACAO"},
@@ -262,8 +262,8 @@ void EstablishmentEditor::setResultSets(data::ResultSet& dadosGer, data::ResultS
 }
 
 void EstablishmentEditor::editarLojaOuIncluir() {
-    data::openEstablishmentRecord(*dadosGer_, lojaAtual_);
-    if (!dadosGer_->isEmpty() && dadosGer_->asString(u"CGC") == lojaAtual_) dadosGer_->edit();
+    data::openEstablishmentRecord(*dadosGer_, loja_);
+    if (!dadosGer_->isEmpty() && dadosGer_->asString(u"CGC") == loja_) dadosGer_->edit();
     else dadosGer_->append();
 }
 
@@ -290,7 +290,7 @@ void EstablishmentEditor::BotTodasLojasClick() {
 // Checked before anything is hidden or stored: a period that cannot be
 // derived would leave the record stored and PERIODO open and unwritten.
 bool EstablishmentEditor::exercicioValido() {
-    if (!linhaDaLoja(*dadosGer_, lojaAtual_) || !periodoDaLinha(*dadosGer_).anoInvalido) return true;
+    if (!linhaDaLoja(*dadosGer_, loja_) || !periodoDaLinha(*dadosGer_).anoInvalido) return true;
     platform::showMessage(QStringLiteral("Exercício inválido: informe o ano com quatro dígitos, por exemplo 2024."),
                           QStringLiteral("Atenção"), platform::Icon::Warning);
     dbcbb1->setFocus(Qt::OtherFocusReason);
@@ -308,7 +308,7 @@ void EstablishmentEditor::BotFecharJanelaClick() {
         platform::showMessage(e.message(), {}, platform::Icon::Error);
     }
     routines::abrirPeriodo(*periodo_);
-    if (linhaDaLoja(*dadosGer_, lojaAtual_)) {
+    if (linhaDaLoja(*dadosGer_, loja_)) {
         const routines::PeriodoDoExercicio periodo = periodoDaLinha(*dadosGer_);
         if (periodo.definido) {
             periodo_->setValue(u"DATAINICIAL", periodo.inicio);

@@ -21,10 +21,10 @@ class ColumnBinder;
 class EstablishmentEditor : public TitledPanel {
     Q_OBJECT
 public:
-    // `lojaAtual` is the run's store code, read each time it is needed.
-    EstablishmentEditor(const QString& lojaAtual, QWidget* parent);
+    // `loja` is the run's store code, read each time it is needed.
+    EstablishmentEditor(const QString& loja, QWidget* parent);
 
-    void setResultSets(data::ResultSet& dadosGer, data::ResultSet& periodo);
+    void setResultSets(data::ResultSet& establishment, data::ResultSet& periodo);
 
     // "Configurar", once the panel is shown: the store's row loaded and put
     // into edit (a new row when the store has none), the focus on "Razão Social".
@@ -57,7 +57,7 @@ private:
     void editarLojaOuIncluir();
     bool exercicioValido();
 
-    const QString& lojaAtual_;
+    const QString& loja_;
     data::ResultSet* dadosGer_ = nullptr;
     data::ResultSet* periodo_ = nullptr;
     ColumnBinder* binder_ = nullptr;

@@ -188,7 +188,7 @@ void TFormRelatAdministrativo::buildReportsPanel(QWidget* client) {
 void TFormRelatAdministrativo::showDeadline() {
     std::optional<routines::FilingDeadline> deadline;
     try {
-        deadline = routines::storeDeadline(session_.dm.sqlcon1, run_.loja, QDate::currentDate());
+        deadline = routines::storeDeadline(session_.dm.connection, run_.loja, QDate::currentDate());
     } catch (const std::exception&) {
         // A server out of reach is told by whatever needs it next.
     }
@@ -307,18 +307,18 @@ void TFormRelatAdministrativo::buildMenu() {
 void TFormRelatAdministrativo::connectDataModules() {
     preview_ = std::make_unique<reports::PreviewOutput>(this);
     session_.useReportOutput(*preview_);
-    data::TDM& dm = session_.dm;
-    data::TDM2& dm2 = session_.dm2;
-    PainelConfigLivro->setResultSets(dm.DadosGer, dm2.Periodo);
-    PainelPeriodo2->setPeriodo(dm2.Periodo);
-    dbgrd1->setModel(new ResultSetModel(dm.DadosGer,
+    data::SuiteData& dm = session_.dm;
+    data::WorkAreaData& dm2 = session_.dm2;
+    PainelConfigLivro->setResultSets(dm.establishment, dm2.period);
+    PainelPeriodo2->setPeriodo(dm2.period);
+    dbgrd1->setModel(new ResultSetModel(dm.establishment,
                                         {{QStringLiteral("EXERCICIO"), QStringLiteral(" Exercício")},
                                          {QStringLiteral("ANUALTRIMESTRAL"), QStringLiteral(" Anual ou Trimestral?")},
                                          {QStringLiteral("TRIMESTRE"), QStringLiteral(" Trimestre")}},
                                         dbgrd1));
     dbgrd1->setColumnWidth(0, 64);
     dbgrd1->setColumnWidth(1, 152);
-    new RowSelector(dbgrd1, dm.DadosGer);
+    new RowSelector(dbgrd1, dm.establishment);
 }
 
 // ---------------------------------------------------------------------------
@@ -524,7 +524,7 @@ void TFormRelatAdministrativo::closeEvent(QCloseEvent* event) {
         closing_ = true;
         Timer2->stop();
         session_.close();
-        session_.dm.DadosGer.close();
+        session_.dm.establishment.close();
     }
     event->accept();
 }

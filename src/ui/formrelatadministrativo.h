@@ -32,8 +32,8 @@ class QTableView;
 class QTimer;
 
 namespace quenzo::data {
-class TDM;
-class TDM2;
+class SuiteData;
+class WorkAreaData;
 }  // namespace quenzo::data
 
 namespace quenzo::ui {

@@ -25,7 +25,7 @@ const QStringList kHeader = {QStringLiteral("   DESCRIÇÕES NO CAD. DE COMPRAS 
                              QStringLiteral("   ----------------------------------")};
 const QString kLinhas = QStringLiteral("DCB, COMPONENTE, UNIDADE, QDECOMPRADA, CNPJFORNECEDOR, FORNECEDOR, NOTAFISCAL, DATANF");
 
-TableRows dadosGer(const QString& anual, const QString& trimestre, const QString& exercicio, const QString& loja = kLoja) {
+TableRows establishment(const QString& anual, const QString& trimestre, const QString& exercicio, const QString& loja = kLoja) {
     return {"DADOSGER", {"CGC", "FIRMA", "ANUALTRIMESTRAL", "TRIMESTRE", "EXERCICIO"}, {{loja, "Farmácia Boa Saúde", anual, trimestre, exercicio}}};
 }
 TableRows nfiscal(const QList<QList<Value>>& rows) {
@@ -78,14 +78,14 @@ struct Build {
     explicit Build(const Fill& fill, const QString& loja = kLoja, const QString& charset = QStringLiteral("WIN1252"))
         : db(test::suiteOf(charset, fill)), work(TestDatabase::workArea()), scope(sink) {
         run.loja = loja;
-        dm.sqlcon1.setParams(db.params());
-        dm2.SQLConnection1.setParams(work.params());
+        dm.connection.setParams(db.params());
+        dm2.connection.setParams(work.params());
         reports.onRun = [this](const test::RecordingReports::Run&) {
-            data::ResultSet& linhas = dm.qryBSPOAqui;
+            data::ResultSet& linhas = dm.acquisitionsCache;
             for (int i = 0; i < linhas.recordCount(); ++i)
                 printed << linhas.valueAt(i, u"NOTAFISCAL").toString() + QStringLiteral(" | ") + linhas.valueAt(i, u"COMPONENTE").toString();
-            header = dm.DadosGer.isOpen() && !dm.DadosGer.isEmpty() ? dm.DadosGer.asString(u"CGC") + QStringLiteral(" | ") +
-                                                                         dm.DadosGer.asString(u"FIRMA")
+            header = dm.establishment.isOpen() && !dm.establishment.isEmpty() ? dm.establishment.asString(u"CGC") + QStringLiteral(" | ") +
+                                                                         dm.establishment.asString(u"FIRMA")
                                                                    : QStringLiteral("(sem estabelecimento)");
         };
     }
@@ -104,8 +104,8 @@ struct Build {
 
     TestDatabase db, work;
     RunValues run;
-    data::TDM dm{run.loja};
-    data::TDM2 dm2;
+    data::SuiteData dm{run.loja};
+    data::WorkAreaData dm2;
     test::RecordingView view;
     test::RecordingReports reports;
     platform::RecordingMessageSink sink;
@@ -163,7 +163,7 @@ private slots:
             notas << QList<Value>{"01", codigo, "12345", emitida, nf, "0007", recebida};
             linhas << QList<Value>{"01", codigo, emitida, nf, "0007", "MORFINA", "M01", "DISTRIBUIDORA SETE", 1.0, "G"};
         }
-        Build b(kBase + Fill{dadosGer(anual, trimestre, "2011"), nfiscal(notas), compras(linhas)});
+        Build b(kBase + Fill{establishment(anual, trimestre, "2011"), nfiscal(notas), compras(linhas)});
         b.go();
         QCOMPARE(shown(b.sink), QStringList{announcement});
         QTEST(b.reportsRun().join(u','), "report");
@@ -196,7 +196,7 @@ private slots:
     void quantity() {
         QFETCH(Value, quantidade);
         const QDate d(2024, 2, 10);
-        Build b(kBase + Fill{dadosGer("Trimestral", "Primeiro", "2024"), nfiscal({{"01", 1, "12345", d, "123", "0007", d}}),
+        Build b(kBase + Fill{establishment("Trimestral", "Primeiro", "2024"), nfiscal({{"01", 1, "12345", d, "123", "0007", d}}),
                              compras({{"01", 1, d, "123", "0007", "MORFINA", "M01", "DISTRIBUIDORA SETE", quantidade, "G"}})});
         b.go();
         QTEST(b.lines(QStringLiteral("QDECOMPRADA")).join(u','), "stored");
@@ -207,7 +207,7 @@ private slots:
     void linesOfThePurchases() {
         const QDate d1(2024, 2, 10), d2(2024, 3, 5), d3(2024, 3, 20), d4(2024, 3, 25);
         const QString longo = QStringLiteral("FENOBARBITAL SODICO MICRONIZADO PARA MANIPULACAO USO ORAL");
-        Build b(kBase + Fill{dadosGer("Trimestral", "Primeiro", "2024"),
+        Build b(kBase + Fill{establishment("Trimestral", "Primeiro", "2024"),
                              nfiscal({{"01", 1, "12345", d1.addDays(-3), "000123", "7", d1},
                                       {"01", 2, "12345", d2, "0000456789", "0099", d2},
                                       {"02", 3, "12345", d3, "789", "0012", d3},
@@ -258,7 +258,7 @@ private slots:
         QFETCH(QString, trimestre);
         QFETCH(QString, exercicio);
         const QDate d(2024, 2, 10);
-        Build b(kBase + Fill{dadosGer(anual, trimestre, exercicio, record ? kLoja : kOutraLoja),
+        Build b(kBase + Fill{establishment(anual, trimestre, exercicio, record ? kLoja : kOutraLoja),
                              bspoAqui({{kLoja, "LINHA ANTERIOR", 1.0, "1"}}),
                              nfiscal({{"01", 1, "12345", d, "123", "0007", d}}),
                              compras({{"01", 1, d, "123", "0007", "MORFINA", "M01", "DISTRIBUIDORA SETE", 1.0, "G"}})});
@@ -273,8 +273,8 @@ private slots:
         messages << QStringLiteral("Atenção: Favor informar os dados corretos para a geração do relatório");
         QCOMPARE(shown(b.sink), messages);
         QTEST(asked, "focus");
-        QCOMPARE(b.dm.DadosGer.state(), record ? data::ResultSet::State::Edit : data::ResultSet::State::Insert);
-        QCOMPARE(b.dm.DadosGer.asString(u"CGC"), kLoja);
+        QCOMPARE(b.dm.establishment.state(), record ? data::ResultSet::State::Edit : data::ResultSet::State::Insert);
+        QCOMPARE(b.dm.establishment.asString(u"CGC"), kLoja);
         QCOMPARE(b.lines(QStringLiteral("COMPONENTE")), QStringList{"LINHA ANTERIOR"});
         QVERIFY(b.reports.runs.isEmpty());
         QCOMPARE(b.view.progressShown, 0);
@@ -292,7 +292,7 @@ private slots:
         QFETCH(QString, anual);
         QFETCH(QString, message);
         const QDate d(2024, 8, 10);
-        Build b(kBase + Fill{dadosGer(anual, "Terceiro", "2024"), bspoAqui({{kLoja, "LINHA ANTERIOR", 1.0, "1"}}),
+        Build b(kBase + Fill{establishment(anual, "Terceiro", "2024"), bspoAqui({{kLoja, "LINHA ANTERIOR", 1.0, "1"}}),
                              nfiscal({{"01", 1, "12345", d, "123", "0007", d}}),
                              compras({{"01", 1, d, "123", "0007", "CAFEINA", "K01", "DISTRIBUIDORA SETE", 1.0, "G"}})});
         b.go();
@@ -306,7 +306,7 @@ private slots:
     // substance balance, every invoice received in the period counts).
     void onlyTheStoresLines() {
         const QDate d(2024, 2, 10);
-        Build b(kBase + Fill{dadosGer("Trimestral", "Primeiro", "2024"),
+        Build b(kBase + Fill{establishment("Trimestral", "Primeiro", "2024"),
                              bspoAqui({{kOutraLoja, "DA OUTRA LOJA", 4.0, "9"}, {kLoja, "LINHA ANTERIOR", 1.0, "1"}}),
                              nfiscal({{"01", 1, "12345", d, "123", "0007", d}, {"07", 1, "99999", d, "456", "0012", d}}),
                              compras({{"01", 1, d, "123", "0007", "MORFINA", "M01", "DISTRIBUIDORA SETE", 1.0, "G"},
@@ -329,7 +329,7 @@ private slots:
         QFETCH(QString, charset);
         const QString loja = QStringLiteral("12'45678000199");
         const QDate d(2024, 2, 10);
-        Build b(kBase + Fill{dadosGer("Trimestral", "Primeiro", "2024", loja),
+        Build b(kBase + Fill{establishment("Trimestral", "Primeiro", "2024", loja),
                              {"COMPONEN", {"CODIGO", "COMPONENTE", "UNID", "CONTROLADA", "DCB"}, {{"T'\"\\01", "TINTURA D'ÓPIO \"A\\B\"\t", "ML", "S", "0'\"\\9"}}},
                              nfiscal({{"01", 1, "12'45", d, "NF'\"\\\t1", "0012", d}, {"01", 2, "12'45", d, "NF2", "O'1", d}}),
                              compras({{"01", 1, d, "NF'\"\\\t1", "0012", "Tintura d'Ópio \"A\\B\"\t", "T'\"\\01", "Insumos d'Ávila", 3.0, "ML"},
@@ -369,7 +369,7 @@ private slots:
         QFETCH(double, quantidade);
         QFETCH(QString, error);
         const QDate d(2024, 2, 10);
-        Build b(kBase + Fill{dadosGer("Trimestral", "Primeiro", "2024"), bspoAqui({{kLoja, "LINHA ANTERIOR", 1.0, "1"}}),
+        Build b(kBase + Fill{establishment("Trimestral", "Primeiro", "2024"), bspoAqui({{kLoja, "LINHA ANTERIOR", 1.0, "1"}}),
                              nfiscal({{"01", 1, "12345", d, "123", "0007", d}, {"01", 2, "12345", d, "124", codigoFornecedor, d.addDays(1)}}),
                              compras({{"01", 1, d, "123", "0007", "MORFINA", "M01", "DISTRIBUIDORA SETE", 1.0, "G"},
                                       {"01", 2, d, "124", codigoFornecedor, "RECUSADO", "M01", "DISTRIBUIDORA SETE", quantidade, "G"}})});
@@ -391,7 +391,7 @@ private slots:
     // acquisitions form, and both list the same lines missing in the register.
     void sameAsTheSubstanceBalance() {
         const QDate d1(2024, 1, 15), d2(2024, 3, 31), fora(2024, 4, 1);
-        Build b(kBase + Fill{dadosGer("Trimestral", "Primeiro", "2024"),
+        Build b(kBase + Fill{establishment("Trimestral", "Primeiro", "2024"),
                              nfiscal({{"01", 1, "12345", d1, "100", "0007", d1},
                                       {"07", 2, "99999", d2, "200", "0012", d2},
                                       {"01", 3, "12345", fora, "300", "0007", fora}}),
@@ -406,7 +406,7 @@ private slots:
         const QStringList acquisitionsMissing = b.view.consistency.mid(kHeader.size());
 
         TestDatabase work = TestDatabase::workArea({{"PERIODO", {"DATAINICIAL", "DATAFINAL"}, {{QDate(2024, 1, 1), QDate(2024, 3, 31)}}}});
-        b.dm2.SQLConnection1.setParams(work.params());
+        b.dm2.connection.setParams(work.params());
         test::RecordingView balanceView;
         RoutineContext balanceCtx{b.run, b.dm, b.dm2, balanceView, b.reports};
         balance::Montar_Detalhamento_FB(balanceCtx);
@@ -435,7 +435,7 @@ private slots:
         QFETCH(QString, exercicio);
         QFETCH(QString, focus);
         const QDate d(2024, 11, 5);
-        test::Window w(test::kCutOver, Fill{test::kUsers, dadosGer("Trimestral", trimestre, exercicio)} + kBase +
+        test::Window w(test::kCutOver, Fill{test::kUsers, establishment("Trimestral", trimestre, exercicio)} + kBase +
                                            Fill{nfiscal({{"01", 1, "12345", d, "123", "0007", d}}),
                                                 compras({{"01", 1, d, "123", "0007", "MORFINA", "M01", "DISTRIBUIDORA SETE", 1.0, "G"},
                                                          {"01", 2, d, "123", "0007", "SEM CADASTRO", "X99", "DISTRIBUIDORA SETE", 1.0, "G"}})});
@@ -447,7 +447,7 @@ private slots:
         if (!focus.isEmpty()) {
             QVERIFY(f.PainelConfigLivro->isVisible());
             QCOMPARE(f.PainelConfigLivro->geometry(), QRect(3, 3, 622, 401));
-            QCOMPARE(w.dm.DadosGer.state(), data::ResultSet::State::Edit);
+            QCOMPARE(w.dm.establishment.state(), data::ResultSet::State::Edit);
             QTRY_VERIFY(QApplication::focusWidget());
             QCOMPARE(QApplication::focusWidget()->objectName(), focus);
             QVERIFY(w.reports.runs.isEmpty());

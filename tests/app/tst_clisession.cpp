@@ -46,7 +46,7 @@ void asksForTheEditor(RoutineContext&) {
 }
 
 // Reads the store's establishment record, which the login opened.
-void readsTheRecord(RoutineContext& ctx) { platform::showMessage(ctx.dm.DadosGer.asString(u"FARMACIA")); }
+void readsTheRecord(RoutineContext& ctx) { platform::showMessage(ctx.dm.establishment.asString(u"FARMACIA")); }
 
 const QList<app::CommandRoutine> kRoutines = {
     {QStringLiteral("mensagens"), QStringLiteral("Mensagens, painel e relatório."), {}, app::withoutArguments(messagesAndAReport)},

@@ -350,9 +350,9 @@ private slots:
         QFETCH(QList<QList<Value>>, rows);
         const TestDatabase work = TestDatabase::workArea({{"PERIODO", {"DATAINICIAL", "DATAFINAL"}, rows}});
         RunValues run;
-        data::TDM dm(run.loja);
-        data::TDM2 dm2;
-        dm2.SQLConnection1.setParams(work.params());
+        data::SuiteData dm(run.loja);
+        data::WorkAreaData dm2;
+        dm2.connection.setParams(work.params());
         test::RecordingView view;
         test::RecordingReports reports;
         RoutineContext ctx{run, dm, dm2, view, reports};
@@ -362,7 +362,7 @@ private slots:
         } catch (const Error& e) {
             QTEST(e.message(), "error");
         }
-        QVERIFY(!dm2.Periodo.isOpen());
+        QVERIFY(!dm2.period.isOpen());
     }
 
     // Last: the watching thread stays for the rest of the process.

@@ -131,8 +131,8 @@ struct BalanceRun {
 
     TestDatabase db, work;
     RunValues run;
-    data::TDM dm{run.loja};
-    data::TDM2 dm2;
+    data::SuiteData dm{run.loja};
+    data::WorkAreaData dm2;
     GaugeView view;
     RecordingReports reports;
     platform::RecordingMessageSink sink;

@@ -17,7 +17,7 @@ QDate fev(int day) { return QDate(2024, 2, day); }
 const QString kLine = QStringLiteral(
     "DCB, COMPONENTE, UNIDADE, ESTOQUEINICIAL, QDEENTRADA, QDESAIDA, QDESAIDAPSIC, QDESAIDANPSIC, QDEPERDAS, ESTOQUEFINAL");
 
-TableRows dadosGer(const QString& kind, const QString& quarter) {
+TableRows establishment(const QString& kind, const QString& quarter) {
     return {"DADOSGER", {"CGC", "EXERCICIO", "ANUALTRIMESTRAL", "TRIMESTRE"}, {{kLoja, "2024", kind, quarter}}};
 }
 
@@ -34,8 +34,8 @@ void recordWhatReportsSee(BalanceRun& r, data::ResultSet& main, QList<Seen>& see
     r.reports.onRun = [&r, &main, &seen](const RecordingReports::Run& run) {
         Seen s{run.object, run.report, {}, {}, -1, r.view.waiting};
         for (int i = 0; main.isOpen() && i < main.recordCount(); ++i) s.lines << main.valueAt(i, u"COMPONENTE").toString();
-        if (r.dm.DadosGer.isOpen()) s.cgc = r.dm.DadosGer.asString(u"CGC");
-        if (r.dm.ObsBSPO.isOpen()) s.observations = r.dm.ObsBSPO.recordCount();
+        if (r.dm.establishment.isOpen()) s.cgc = r.dm.establishment.asString(u"CGC");
+        if (r.dm.observations.isOpen()) s.observations = r.dm.observations.recordCount();
         seen << s;
     };
 }
@@ -227,11 +227,11 @@ private slots:
         QFETCH(int, observations);
         // An uncontrolled product's opening row, and a controlled one's exit when there is movement.
         Cenario c;
-        c.contagem(kStart, "K01", 1.0).linhas(kOtherStore + Fill{dadosGer(kind, quarter)});
+        c.contagem(kStart, "K01", 1.0).linhas(kOtherStore + Fill{establishment(kind, quarter)});
         if (movement) c.saida(fev(1), "MORFINA", 1.0);
         BalanceRun r(c.fill(false));
         QList<Seen> seen;
-        recordWhatReportsSee(r, r.dm.BSPOES, seen);
+        recordWhatReportsSee(r, r.dm.balanceLines, seen);
         r.go();
 
         QStringList messages;
@@ -247,8 +247,8 @@ private slots:
         }
         // The end of the run: the establishment record stays open, the
         // rest is closed, other stores' lines are left alone.
-        QVERIFY(r.dm.DadosGer.isOpen());
-        for (data::ResultSet* closed : {&r.dm.BSPOES, &r.dm.EstDet, &r.dm2.Periodo})
+        QVERIFY(r.dm.establishment.isOpen());
+        for (data::ResultSet* closed : {&r.dm.balanceLines, &r.dm.ledger, &r.dm2.period})
             QVERIFY2(!closed->isOpen(), qPrintable(closed->name()));
         QCOMPARE(r.rows(QStringLiteral("select LOJA, COMPONENTE from BSPOES where LOJA <> ?"), {kLoja}),
                  QStringList{kOutraLoja + QStringLiteral(" | DE OUTRA LOJA")});
@@ -283,12 +283,12 @@ private slots:
         QFETCH(QStringList, messages);
         QFETCH(int, observations);
         Fill fill = kOtherStore;
-        if (record) fill << dadosGer(kind, quarter);
+        if (record) fill << establishment(kind, quarter);
         if (lines)
             fill << TableRows{"BSPOES", {"LOJA", "COMPONENTE", "QDESAIDA"}, {{kLoja, "MORFINA", "1,0000"}, {kLoja, "CODEINA", "2,0000"}}};
         BalanceRun r(fill);
         QList<Seen> seen;
-        recordWhatReportsSee(r, r.dm.BSPOES, seen);
+        recordWhatReportsSee(r, r.dm.balanceLines, seen);
         balance::visualizarBalanco(r.ctx);
 
         QStringList shown;
@@ -302,7 +302,7 @@ private slots:
             QCOMPARE(seen[0].cgc, record ? kLoja : QString());
             QCOMPARE(seen[0].observations, observations);
         }
-        QVERIFY(!r.dm.BSPOES.isOpen());
+        QVERIFY(!r.dm.balanceLines.isOpen());
     }
 
     // The ledger view: the store's rows by substance and date, the waiting
@@ -315,7 +315,7 @@ private slots:
     }
     void ledgerView() {
         QFETCH(bool, rows);
-        Fill fill = kOtherStore + Fill{dadosGer("Trimestral", "Primeiro")};
+        Fill fill = kOtherStore + Fill{establishment("Trimestral", "Primeiro")};
         if (rows)
             fill << TableRows{"ESTDET",
                               {"LOJA", "COMPONENTE", "DATA", "ENTRADASAIDA", "QDE"},
@@ -325,7 +325,7 @@ private slots:
                                {kLoja, "CODEINA", fev(9), "Entrada", 5.0}}};
         BalanceRun r(fill);
         QList<Seen> seen;
-        recordWhatReportsSee(r, r.dm.EstDet, seen);
+        recordWhatReportsSee(r, r.dm.ledger, seen);
         balance::visualizarDetalhamento(r.ctx);
 
         QCOMPARE(seen.size(), 1);
@@ -334,7 +334,7 @@ private slots:
         QCOMPARE(seen[0].cgc, kLoja);
         QVERIFY(!seen[0].waiting);
         QCOMPARE(r.view.waitingShown, 1);
-        QVERIFY(!r.dm.EstDet.isOpen());
+        QVERIFY(!r.dm.ledger.isOpen());
         QVERIFY(r.sink.messages.isEmpty());
     }
 };

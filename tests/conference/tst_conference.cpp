@@ -252,7 +252,7 @@ private slots:
         QCOMPARE(c.r.reports.runs.size(), 1);
         QCOMPARE(c.r.reports.runs[0].layoutFile, QStringLiteral("conferencia.rav"));
         QCOMPARE(c.r.reports.runs[0].report, QStringLiteral("Report1"));
-        QCOMPARE(c.r.dm.DadosGer.asString(u"CGC"), kLoja);
+        QCOMPARE(c.r.dm.establishment.asString(u"CGC"), kLoja);
         QVERIFY(c.r.sink.messages.isEmpty());
     }
 
@@ -272,10 +272,10 @@ private slots:
     void readsInFourQueries() {
         Conference c(everyKind().fill(), kPurchaseWithoutCnpj + Fill{bspoaqui({{kOutraLoja, "", "OUTRA", "G", 1.0, "", "F", "NF9", fev(9)}}),
                                                                      {"ESTDET", {"LOJA", "COMPONENTE", "DATA", "SALDOFINAL"}, {{kOutraLoja, "OUTRA", fev(1), -5.0}}}});
-        routines::Reader reader(c.r.dm.sqlcon1);
-        const int before = c.r.dm.sqlcon1.prepareCount();
+        routines::Reader reader(c.r.dm.connection);
+        const int before = c.r.dm.connection.prepareCount();
         const ConferenceInput input = readConference(reader, kLoja, {kStart, kEnd});
-        QCOMPARE(c.r.dm.sqlcon1.prepareCount() - before, 4);
+        QCOMPARE(c.r.dm.connection.prepareCount() - before, 4);
         QCOMPARE(input.acquisitions.size(), size_t(2));
         QVERIFY(std::none_of(input.ledger.begin(), input.ledger.end(), [](const LedgerEntry& e) { return e.componente == u"OUTRA"; }));
         QCOMPARE(input.countedAtStart, (QSet<QString>{"X01", "X02", "X04", "X05", "X06"}));

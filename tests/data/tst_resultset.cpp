@@ -14,11 +14,11 @@ const QString kLoja = QStringLiteral("12345678000199");
 
 // A data module on a fresh suite database.
 struct Suite {
-    explicit Suite(const Fill& fill = {}) : db(TestDatabase::suite(fill)), dm(loja) { dm.sqlcon1.setParams(db.params()); }
+    explicit Suite(const Fill& fill = {}) : db(TestDatabase::suite(fill)), dm(loja) { dm.connection.setParams(db.params()); }
     Connection other() const { return Connection(db.params()); }
     QString loja = kLoja;
     TestDatabase db;
-    TDM dm;
+    SuiteData dm;
 };
 
 Value one(Connection c, const QString& sql, const QList<Value>& params = {}) { return c.query(sql, params).rows.at(0).at(0); }
@@ -47,7 +47,7 @@ private slots:
     // that now is.
     void appendedLedgerRowGetsTheStoreAndKeepsItsPosition() {
         Suite s({{"ESTDET", {"LOJA", "COMPONENTE", "DATA"}, {{kLoja, "B", QDate(2024, 1, 2)}, {kLoja, "C", QDate(2024, 1, 3)}}}});
-        ResultSet& e = s.dm.EstDet;
+        ResultSet& e = s.dm.ledger;
         e.setCommandText(kLedger, {kLoja});
         e.open();
         e.append();
@@ -68,16 +68,16 @@ private slots:
     // The caller may still overwrite the store code it was given.
     void storeCodeCanBeOverwritten() {
         Suite s;
-        s.dm.DadosGer.open();
-        s.dm.DadosGer.append();
-        QCOMPARE(s.dm.DadosGer.asString(u"CGC"), kLoja);
-        s.dm.DadosGer.setValue(u"CGC", "99999999000100");
-        s.dm.DadosGer.post();
+        s.dm.establishment.open();
+        s.dm.establishment.append();
+        QCOMPARE(s.dm.establishment.asString(u"CGC"), kLoja);
+        s.dm.establishment.setValue(u"CGC", "99999999000100");
+        s.dm.establishment.post();
         QCOMPARE(one(s.other(), QStringLiteral("select CGC from DADOSGER")), Value("99999999000100"));
     }
 
     // The store's establishment record is found by its exact code, quotes
-    // and all, on DadosGer as on the plain query over DADOSGER; an edit not
+    // and all, on `dm.establishment` as on the plain query over DADOSGER; an edit not
     // posted is dropped.
     void establishmentRecordOfTheStore_data() {
         QTest::addColumn<QString>("loja");
@@ -91,10 +91,10 @@ private slots:
         QFETCH(QString, loja);
         QFETCH(QString, firma);
         Suite s({{"DADOSGER", {"CGC", "FIRMA"}, {{kLoja, "Botica"}, {"12'45", "Aspas"}, {"12'456", "Outra"}}}});
-        s.dm.DadosGer.open();
-        s.dm.DadosGer.edit();
-        s.dm.DadosGer.setValue(u"FIRMA", "Não gravada");
-        for (ResultSet* r : {&s.dm.DadosGer, &s.dm.qryDadosGer}) {
+        s.dm.establishment.open();
+        s.dm.establishment.edit();
+        s.dm.establishment.setValue(u"FIRMA", "Não gravada");
+        for (ResultSet* r : {&s.dm.establishment, &s.dm.establishmentQuery}) {
             openEstablishmentRecord(*r, loja);
             QCOMPARE(r->state(), ResultSet::State::Browse);
             QCOMPARE(r->recordCount(), firma.isEmpty() ? 0 : 1);
@@ -108,7 +108,7 @@ private slots:
 
     void textsAreCutAndEmptyNumbersReadAsZero() {
         Suite s({{"ESTDET", {"LOJA", "COMPONENTE"}, {{kLoja, "X"}}}});
-        ResultSet& e = s.dm.EstDet;
+        ResultSet& e = s.dm.ledger;
         e.open();
         QVERIFY(e.value(u"QDE").isNull());
         QCOMPARE(e.asFloat(u"QDE"), 0.0);
@@ -138,7 +138,7 @@ private slots:
     // Identical rows of a table without key columns are each written back on their own.
     void identicalKeylessRowsAreEditedOneByOne() {
         Suite s({{"ESTDET", {"LOJA", "COMPONENTE", "QDE"}, {{kLoja, "GÊMEO", -1.0}, {kLoja, "GÊMEO", -1.0}}}});
-        ResultSet& e = s.dm.EstDet;
+        ResultSet& e = s.dm.ledger;
         e.open();
         e.edit();
         e.setValue(u"QDE", -2.0);
@@ -148,7 +148,7 @@ private slots:
         e.setValue(u"QDE", -3.0);
         e.post();
         e.first();
-        e.remove();  // EstDet has no rule after a delete: the deletion waits in the cache
+        e.remove();  // ledger has no rule after a delete: the deletion waits in the cache
         QCOMPARE(e.pendingChanges(), 1);
         QCOMPARE(e.applyUpdates(), 0);
         QCOMPARE(one(s.other(), QStringLiteral("select list(QDE) from ESTDET")), Value("-3.000000"));
@@ -158,7 +158,7 @@ private slots:
     // the change stays pending and the refresh is refused.
     void rowChangedByAnotherWriterIsRejected() {
         Suite s({{"BSPOES", {"LOJA", "COMPONENTE", "QDEENTRADA"}, {{kLoja, "A", "1"}, {kLoja, "B", "2"}}}});
-        ResultSet& b = s.dm.BSPOES;
+        ResultSet& b = s.dm.balanceLines;
         b.open();
         s.other().execute(QStringLiteral("update BSPOES set QDEENTRADA = 'outro' where COMPONENTE = 'A'"));
         b.edit();
@@ -193,7 +193,7 @@ private slots:
                                            {"01", 1, QDate(2024, 1, 1), "NF1", "C1", "F1", "COMP", 2.0}};
         Suite s({{"COMPRAS", {"ESTACAO", "CODCOMPRA", "DATA", "NOTAFISCAL", "CODIGO", "CODIGOFORNECEDOR", "COMPONENTE", "QUANTIDADE"},
                   twins}});
-        ResultSet c(QStringLiteral("Compras"), s.dm.sqlcon1, &table(u"COMPRAS"), select(u"COMPRAS", {}));
+        ResultSet c(QStringLiteral("Compras"), s.dm.connection, &table(u"COMPRAS"), select(u"COMPRAS", {}));
         c.open();
         c.edit();
         c.setValue(u"QUANTIDADE", 5.0);
@@ -209,7 +209,7 @@ private slots:
         const QString user = QStringLiteral("D'ÁGUA");
         Suite s({{"USUARIOS", {"USUARIO", "SENHA"}, {{"ANA", "1"}, {user, "2"}}},
                  {"BSPOES", {"LOJA", "COMPONENTE"}, {{kLoja, "A"}, {kLoja, "B"}}}});
-        ResultSet& u = s.dm.Usuarios;
+        ResultSet& u = s.dm.users;
         u.setCommandText(select(u"USUARIOS", QStringLiteral("where USUARIO = ?")), {user});
         u.open();
         s.other().execute(QStringLiteral("update USUARIOS set CODIGO = '7' where USUARIO = ?"), {user});
@@ -220,7 +220,7 @@ private slots:
         QCOMPARE(one(s.other(), QStringLiteral("select CODIGO || ':' || SENHA from USUARIOS where USUARIO = ?"), {user}), Value("7:3"));
         QCOMPARE(one(s.other(), QStringLiteral("select SENHA from USUARIOS where USUARIO = 'ANA'")), Value("1"));
 
-        ResultSet& b = s.dm.BSPOES;  // applied after a delete as well
+        ResultSet& b = s.dm.balanceLines;  // applied after a delete as well
         b.open();
         b.remove();
         QCOMPARE(b.recordCount(), 1);
@@ -229,7 +229,7 @@ private slots:
 
     void editingIsCancelledOrPostedWhenMoving() {
         Suite s({{"BSPOES", {"LOJA", "COMPONENTE"}, {{kLoja, "A"}, {kLoja, "B"}}}});
-        ResultSet& b = s.dm.BSPOES;
+        ResultSet& b = s.dm.balanceLines;
         b.open();
         b.append();
         b.setValue(u"COMPONENTE", "C");
@@ -259,7 +259,7 @@ private slots:
     // writers' rows included, and not as it is when the cache is next used.
     void cacheIsTheDatabaseAtThePost() {
         Suite s({{"ESTDET", {"LOJA", "COMPONENTE"}, {{kLoja, "A"}, {kLoja, "B"}}}});
-        ResultSet& e = s.dm.EstDet;
+        ResultSet& e = s.dm.ledger;
         e.setCommandText(kLedger, {kLoja});
         e.open();
         s.other().execute(QStringLiteral("insert into ESTDET (LOJA, COMPONENTE) values (?, 'C')"), {kLoja});
@@ -274,7 +274,7 @@ private slots:
     // to where the re-read puts it, and a new row starts from there.
     void insertAfterARowLeftStartsFromTheRereadPosition() {
         Suite s({{"ESTDET", {"LOJA", "COMPONENTE"}, {{kLoja, "A"}, {kLoja, "B"}, {kLoja, "C"}, {kLoja, "D"}}}});
-        ResultSet& e = s.dm.EstDet;
+        ResultSet& e = s.dm.ledger;
         e.setCommandText(kLedger, {kLoja});
         e.open();
         e.moveBy(2);
@@ -295,7 +295,7 @@ private slots:
     // the report caches read with their plain query's text and values.
     void plainQueriesAndTheirCaches() {
         Suite s({{"BSPOAQUI", {"LOJA", "COMPONENTE", "DATANF"}, {{kLoja, "B", QDate(2024, 2, 1)}, {kLoja, "A", QDate(2024, 1, 1)}}}});
-        ResultSet count(QStringLiteral("Contagem"), s.dm.sqlcon1, nullptr, {}, ResultSet::Kind::Plain);
+        ResultSet count(QStringLiteral("Contagem"), s.dm.connection, nullptr, {}, ResultSet::Kind::Plain);
         count.setCommandText(QStringLiteral("Select Count(*) as QDEREG from BSPOAQUI where LOJA = ?"), {kLoja});
         count.open();
         QCOMPARE(count.asInteger(u"QDEREG"), 2);
@@ -306,25 +306,25 @@ private slots:
         QCOMPARE(count.asInteger(u"QDEREG"), 3);
         QVERIFY_THROWS_EXCEPTION(DbError, count.edit());
 
-        TDM& dm = s.dm;
-        dm.qryAquisicoes.setCommandText(select(u"BSPOAQUI", QStringLiteral("where LOJA = ? order by DataNF,Componente")), {kLoja});
-        dm.qryBSPOAqui.open();
-        QCOMPARE(column(dm.qryBSPOAqui, QStringLiteral("COMPONENTE")), (QStringList{"A", "B", "C"}));
+        SuiteData& dm = s.dm;
+        dm.acquisitionsQuery.setCommandText(select(u"BSPOAQUI", QStringLiteral("where LOJA = ? order by DataNF,Componente")), {kLoja});
+        dm.acquisitionsCache.open();
+        QCOMPARE(column(dm.acquisitionsCache, QStringLiteral("COMPONENTE")), (QStringList{"A", "B", "C"}));
     }
 
     void periodRowIsWrittenToTheWorkArea() {
         const TestDatabase work = TestDatabase::workArea();
-        TDM2 dm2;
-        dm2.SQLConnection1.setParams(work.params());
-        dm2.Periodo.open();
-        QVERIFY(dm2.Periodo.isEmpty());
-        dm2.Periodo.append();
-        dm2.Periodo.setValue(u"DATAINICIAL", QDate(2024, 10, 1));
-        dm2.Periodo.setValue(u"DATAFINAL", QDate(2024, 12, 31));
-        dm2.Periodo.post();
-        dm2.Periodo.edit();
-        dm2.Periodo.setValue(u"CHAVE", "Ç");
-        dm2.Periodo.post();
+        WorkAreaData dm2;
+        dm2.connection.setParams(work.params());
+        dm2.period.open();
+        QVERIFY(dm2.period.isEmpty());
+        dm2.period.append();
+        dm2.period.setValue(u"DATAINICIAL", QDate(2024, 10, 1));
+        dm2.period.setValue(u"DATAFINAL", QDate(2024, 12, 31));
+        dm2.period.post();
+        dm2.period.edit();
+        dm2.period.setValue(u"CHAVE", "Ç");
+        dm2.period.post();
         QCOMPARE(one(Connection(work.params()), QStringLiteral("select DATAINICIAL || ' ' || DATAFINAL || ' ' || CHAVE from PERIODO")),
                  Value("2024-10-01 2024-12-31 Ç"));
     }

@@ -185,37 +185,37 @@ QString select(const QString& table, const QString& where) {
 struct Pharmacy {
     explicit Pharmacy(TestDatabase database) : db(std::move(database)), dm(run.loja) {
         run.loja = kLoja;
-        dm.sqlcon1.setParams(db.params());
+        dm.connection.setParams(db.params());
     }
     RoutineContext context(ReportRunner& runner) { return RoutineContext{run, dm, dm2, view, runner}; }
 
     // The data as the routines leave it open for their reports.
-    void openDadosGer() { data::openEstablishmentRecord(dm.DadosGer, kLoja); }
+    void openDadosGer() { data::openEstablishmentRecord(dm.establishment, kLoja); }
     void openBalance() {
-        dm.BSPOES.setCommandText(select(QStringLiteral("BSPOES"), QStringLiteral("where LOJA = ? order by Componente")), {kLoja});
-        dm.BSPOES.open();
+        dm.balanceLines.setCommandText(select(QStringLiteral("BSPOES"), QStringLiteral("where LOJA = ? order by Componente")), {kLoja});
+        dm.balanceLines.open();
         openDadosGer();
         test::RecordingReports noReports;
         auto c = context(noReports);
         abrirObservacoes(c);
     }
     void openAcquisitions() {
-        dm.qryAquisicoes.setCommandText(
+        dm.acquisitionsQuery.setCommandText(
             select(QStringLiteral("BSPOAQUI"), QStringLiteral("where LOJA = ? order by DataNF,Componente")), {kLoja});
-        dm.qryAquisicoes.open();
-        dm.qryBSPOAqui.open();
+        dm.acquisitionsQuery.open();
+        dm.acquisitionsCache.open();
         openDadosGer();
     }
     void openLedger() {
-        dm.EstDet.setCommandText(select(QStringLiteral("ESTDET"), QStringLiteral("where LOJA = ? order by COMPONENTE, DATA")), {kLoja});
-        dm.EstDet.open();
+        dm.ledger.setCommandText(select(QStringLiteral("ESTDET"), QStringLiteral("where LOJA = ? order by COMPONENTE, DATA")), {kLoja});
+        dm.ledger.open();
         openDadosGer();
     }
 
     RunValues run;
     TestDatabase db;
-    data::TDM dm;
-    data::TDM2 dm2;
+    data::SuiteData dm;
+    data::WorkAreaData dm2;
     test::RecordingView view;
 };
 
@@ -268,8 +268,8 @@ private slots:
     void init() { platform_ = std::make_unique<TestPlatform>(); }
     void cleanup() {
         platform_.reset();
-        for (data::ResultSet* r : {&pharmacy_->dm.DadosGer, &pharmacy_->dm.BSPOES, &pharmacy_->dm.ObsBSPO, &pharmacy_->dm.EstDet,
-                                   &pharmacy_->dm.qryBSPOAqui, &pharmacy_->dm.qryAquisicoes})
+        for (data::ResultSet* r : {&pharmacy_->dm.establishment, &pharmacy_->dm.balanceLines, &pharmacy_->dm.observations, &pharmacy_->dm.ledger,
+                                   &pharmacy_->dm.acquisitionsCache, &pharmacy_->dm.acquisitionsQuery})
             r->close();
     }
 
@@ -345,14 +345,14 @@ private slots:
     void readingLeavesTheDataAsItWas() {
         test::installLayouts(*platform_);
         pharmacy_->openBalance();
-        pharmacy_->dm.BSPOES.moveBy(4);
-        pharmacy_->dm.ObsBSPO.close();
+        pharmacy_->dm.balanceLines.moveBy(4);
+        pharmacy_->dm.observations.close();
         test::RecordingOutput output;
         ReportEngine engine(pharmacy_->dm, pharmacy_->dm2, output);
         engine.run(rvprjctBSPOESt, QStringLiteral("Report1"));
-        QCOMPARE(pharmacy_->dm.BSPOES.recNo(), 5);
-        QCOMPARE(pharmacy_->dm.BSPOES.state(), data::ResultSet::State::Browse);
-        QVERIFY(!pharmacy_->dm.ObsBSPO.isOpen());
+        QCOMPARE(pharmacy_->dm.balanceLines.recNo(), 5);
+        QCOMPARE(pharmacy_->dm.balanceLines.state(), data::ResultSet::State::Browse);
+        QVERIFY(!pharmacy_->dm.observations.isOpen());
         const QString text = dumpDocument(output.delivered.at(0).document);
         QVERIFY(text.contains(QStringLiteral("[Nenhuma observação.]")));
         QVERIFY(text.contains(QStringLiteral("[ALPRAZOLAM]")));
@@ -450,9 +450,9 @@ private slots:
             QVERIFY(got.columns.isEmpty());
             return;
         }
-        data::ResultSet& source = table == u"BSPOES" ? pharmacy_->dm.BSPOES
-                                  : table == u"ESTDET" ? pharmacy_->dm.EstDet
-                                                       : pharmacy_->dm.qryBSPOAqui;
+        data::ResultSet& source = table == u"BSPOES" ? pharmacy_->dm.balanceLines
+                                  : table == u"ESTDET" ? pharmacy_->dm.ledger
+                                                       : pharmacy_->dm.acquisitionsCache;
         QCOMPARE(got.columns, source.fieldNames());
         QCOMPARE(got.columns.mid(0, 3), (QStringList{"LOJA", table == u"ESTDET" ? "CODIGO" : "DCB", "COMPONENTE"}));
         for (int r = 0; r < rows; ++r)
@@ -610,14 +610,14 @@ private slots:
     void coverPrint() {
         Pharmacy p(TestDatabase::suite(pharmacy()));
         p.openDadosGer();
-        p.dm.DadosGer.edit();
-        p.dm.DadosGer.setValue(u"FIRMA", "Farmácia D'Ávila");
+        p.dm.establishment.edit();
+        p.dm.establishment.setValue(u"FIRMA", "Farmácia D'Ávila");
         test::RecordingReports reports;
         QString firmaAtRun;
         reports.onRun = [&](const test::RecordingReports::Run&) {
-            firmaAtRun = p.dm.DadosGer.asString(u"FIRMA");
-            QCOMPARE(p.dm.DadosGer.recordCount(), 1);
-            QCOMPARE(p.dm.DadosGer.state(), data::ResultSet::State::Browse);
+            firmaAtRun = p.dm.establishment.asString(u"FIRMA");
+            QCOMPARE(p.dm.establishment.recordCount(), 1);
+            QCOMPARE(p.dm.establishment.state(), data::ResultSet::State::Browse);
         };
         auto context = p.context(reports);
         imprimirCapa(context);
@@ -626,9 +626,9 @@ private slots:
         QCOMPARE(reports.runs[0].layoutFile, QStringLiteral("bspocapa.rav"));
         QCOMPARE(reports.runs[0].report, QStringLiteral("report1"));
         QCOMPARE(firmaAtRun, QStringLiteral("Farmácia D'Ávila"));
-        QVERIFY(p.dm.DadosGer.commandText().endsWith(QStringLiteral("from DADOSGER where CGC = ?")));
-        QCOMPARE(p.dm.DadosGer.params(), QList<Value>{kLoja});
-        QVERIFY(p.dm.DadosGer.isOpen());
+        QVERIFY(p.dm.establishment.commandText().endsWith(QStringLiteral("from DADOSGER where CGC = ?")));
+        QCOMPARE(p.dm.establishment.params(), QList<Value>{kLoja});
+        QVERIFY(p.dm.establishment.isOpen());
     }
 
     // Nothing loaded to post is no error; a record the database refuses is
@@ -643,15 +643,15 @@ private slots:
         QCOMPARE(reports.runs.size(), 1);
         QVERIFY(messages.messages.isEmpty());
 
-        p.dm.DadosGer.edit();
-        p.dm.DadosGer.setValue(u"FIRMA", "Digitado");
+        p.dm.establishment.edit();
+        p.dm.establishment.setValue(u"FIRMA", "Digitado");
         data::Connection(p.db.params()).execute(QStringLiteral("update DADOSGER set FIRMA = ? where CGC = ?"), {"Mudado por outro", kLoja});
         imprimirCapa(context);
         QCOMPARE(reports.runs.size(), 2);
         QCOMPARE(messages.messages.size(), 1);
         QCOMPARE(messages.messages[0].caption, QStringLiteral("Atenção"));
         QVERIFY(messages.messages[0].text.startsWith(QStringLiteral("Os dados do estabelecimento não puderam ser gravados")));
-        QCOMPARE(p.dm.DadosGer.asString(u"FIRMA"), QStringLiteral("Mudado por outro"));
+        QCOMPARE(p.dm.establishment.asString(u"FIRMA"), QStringLiteral("Mudado por outro"));
     }
 
     void observations_data() {
@@ -666,7 +666,7 @@ private slots:
     }
 
     // The observations of the store for the form its record describes, read
-    // without disturbing DadosGer.
+    // without disturbing `dm.establishment`.
     void observations() {
         QFETCH(QString, anualTrimestral);
         QFETCH(QString, trimestre);
@@ -676,13 +676,13 @@ private slots:
         if (anualTrimestral.isEmpty()) c.execute(QStringLiteral("delete from DADOSGER"));
         else c.execute(QStringLiteral("update DADOSGER set ANUALTRIMESTRAL = ?, TRIMESTRE = ? where CGC = ?"),
                        {anualTrimestral, trimestre, kLoja});
-        p.dm.DadosGer.open();
-        p.dm.DadosGer.next();
+        p.dm.establishment.open();
+        p.dm.establishment.next();
         test::RecordingReports reports;
         auto context = p.context(reports);
         abrirObservacoes(context);
-        QCOMPARE(numobs(p.dm.ObsBSPO), expected);
-        QCOMPARE(p.dm.DadosGer.recNo(), anualTrimestral.isEmpty() ? 0 : 2);
+        QCOMPARE(numobs(p.dm.observations), expected);
+        QCOMPARE(p.dm.establishment.recNo(), anualTrimestral.isEmpty() ? 0 : 2);
         QVERIFY(reports.runs.isEmpty());
     }
 
@@ -697,9 +697,9 @@ private slots:
         test::RecordingReports reports;
         auto context = p.context(reports);
         abrirObservacoes(context);
-        QCOMPARE(numobs(p.dm.ObsBSPO), QList<int>{1});
+        QCOMPARE(numobs(p.dm.observations), QList<int>{1});
         imprimirCapa(context);
-        QCOMPARE(p.dm.DadosGer.recordCount(), 1);
+        QCOMPARE(p.dm.establishment.recordCount(), 1);
     }
 };
 

@@ -46,13 +46,13 @@ struct Start {
     explicit Start(const QList<QList<Value>>& rows, const QString& account = QStringLiteral("maria"))
         : db(TestDatabase::suite({stations(rows)})), dm(run.loja), scope(sink) {
         platform.account = account;
-        dm.sqlcon1.setParams(db.params());
+        dm.connection.setParams(db.params());
     }
     TestPlatform platform;
     TestDatabase db;
     RunValues run;
-    data::TDM dm;
-    data::TDM2 dm2;
+    data::SuiteData dm;
+    data::WorkAreaData dm2;
     RecordingWindow window;
     platform::RecordingMessageSink sink;
     platform::ScopedMessageSink scope;
@@ -124,12 +124,12 @@ private slots:
         QTEST(s.sink.texts(), "messages");
         QCOMPARE(s.run.windowsAccount, account);
         QCOMPARE(s.window.loginName, account);
-        QVERIFY(!s.dm.Estacoes.isOpen());
-        QCOMPARE(s.dm.Estacoes.commandText(),
+        QVERIFY(!s.dm.stations.isOpen());
+        QCOMPARE(s.dm.stations.commandText(),
                  "Select ESTACAO, DATBASNAM, TIPO, ATCAIXA, ESVAZIAR, EMUSO, CAMINHOREQUISICAO, CAMINHOOM, CAMINHOECF, "
                  "CAMINHOSEQUENCIAL1, CAMINHO2, ROTULO1, ROTULO2, ROTULO3, ROTULO4, ROTULO5, ROTULO6, USUARIO, CNPJ from ESTACOES "
                  "where upper(USUARIO) = upper(?)");
-        QCOMPARE(s.dm.Estacoes.params(), QList<Value>{upperAZ(account)});
+        QCOMPARE(s.dm.stations.params(), QList<Value>{upperAZ(account)});
     }
 
     void twoStationsForOneUserTakeTheFirstTheDatabaseReturns() {
@@ -159,14 +159,14 @@ private slots:
         s.run.centralServer = TestServer::host();
         startup::createDM(s.dm, s.run, s.window);
         startup::createDM2(s.dm2, s.dm, s.run, s.window);
-        QCOMPARE(s.dm.sqlcon1.params().database, TestServer::host() + QStringLiteral(":C:\\velmora\\dados\\velmora.bd"));
-        QVERIFY(s.dm.sqlcon1.isOpen());  // the station query opened it
-        QCOMPARE(s.dm2.SQLConnection1.params().database, TestServer::host() + QStringLiteral(":C:\\velmora\\interfac07\\velmora.bd"));
-        QCOMPARE(s.dm2.SQLConnection1.params().charset, QStringLiteral("win1252"));
-        QCOMPARE(s.dm.sqlcon1.params().charset, QString());
-        QCOMPARE(s.dm.sqlcon1.params().clientLibrary, QStringLiteral("gds32.dll"));
-        QVERIFY(!s.dm2.SQLConnection1.isOpen());
-        s.dm2.Periodo.open();  // the work area opens on first use
+        QCOMPARE(s.dm.connection.params().database, TestServer::host() + QStringLiteral(":C:\\velmora\\dados\\velmora.bd"));
+        QVERIFY(s.dm.connection.isOpen());  // the station query opened it
+        QCOMPARE(s.dm2.connection.params().database, TestServer::host() + QStringLiteral(":C:\\velmora\\interfac07\\velmora.bd"));
+        QCOMPARE(s.dm2.connection.params().charset, QStringLiteral("win1252"));
+        QCOMPARE(s.dm.connection.params().charset, QString());
+        QCOMPARE(s.dm.connection.params().clientLibrary, QStringLiteral("gds32.dll"));
+        QVERIFY(!s.dm2.connection.isOpen());
+        s.dm2.period.open();  // the work area opens on first use
         QVERIFY(s.sink.messages.isEmpty());
         QVERIFY(!s.window.closed);
     }
@@ -182,7 +182,7 @@ private slots:
         startup::createDM2(s.dm2, s.dm, s.run, s.window);
         QCOMPARE(s.sink.texts(), (QStringList{failure("maria"), "O programa será fechado.", failure("maria"),
                                               "(1) Todas as áreas de trabalho para montagem de pedidos já estão em uso no momento"}));
-        QCOMPARE(s.dm2.SQLConnection1.params().database, TestServer::host() + QStringLiteral(":C:\\velmora\\interfac\\velmora.bd"));
+        QCOMPARE(s.dm2.connection.params().database, TestServer::host() + QStringLiteral(":C:\\velmora\\interfac\\velmora.bd"));
     }
 
     void databaseNamesAndTheirLimits() {
@@ -191,15 +191,15 @@ private slots:
         s.run.centralServer = QString();
         // Without a server the name starts with the colon and the client refuses it.
         QVERIFY_THROWS_EXCEPTION(data::DbError, startup::createDM(s.dm, s.run, s.window));
-        QCOMPARE(s.dm.sqlcon1.params().database, QStringLiteral(":C:\\velmora\\dados\\velmora.bd"));
-        QCOMPARE(s.dm.sqlcon1.params().clientLibrary, QStringLiteral("/usr/lib/x86_64-linux-gnu\\GDS32.DLL"));
+        QCOMPARE(s.dm.connection.params().database, QStringLiteral(":C:\\velmora\\dados\\velmora.bd"));
+        QCOMPARE(s.dm.connection.params().clientLibrary, QStringLiteral("/usr/lib/x86_64-linux-gnu\\GDS32.DLL"));
 
         s.run.centralServer = QString(70, u's');
         QVERIFY_THROWS_EXCEPTION(data::DbError, startup::createDM(s.dm, s.run, s.window));
-        QCOMPARE(s.dm.sqlcon1.params().database.size(), 90);
-        s.dm.sqlcon1.setParams(s.db.params());  // the station query needs a reachable database
+        QCOMPARE(s.dm.connection.params().database.size(), 90);
+        s.dm.connection.setParams(s.db.params());  // the station query needs a reachable database
         startup::createDM2(s.dm2, s.dm, s.run, s.window);
-        QCOMPARE(s.dm2.SQLConnection1.params().database.size(), 95);
+        QCOMPARE(s.dm2.connection.params().database.size(), 95);
     }
 };
 

@@ -18,15 +18,15 @@ namespace {
 // The period of a work area, with a field bound to each kind of column.
 struct Bound {
     explicit Bound(const test::Fill& fill = {}) : work(TestDatabase::workArea(fill)) {
-        dm2.SQLConnection1.setParams(work.params());
+        dm2.connection.setParams(work.params());
         binder.bind(&inicio, QStringLiteral("DATAINICIAL"));
         binder.bind(&estacao, QStringLiteral("ESTACAO"));
         binder.bind(&pedido, QStringLiteral("NPEDIDO"));
     }
-    ResultSet& periodo() { return dm2.Periodo; }
+    ResultSet& periodo() { return dm2.period; }
     TestDatabase work;
-    data::TDM2 dm2;
-    ColumnBinder binder{dm2.Periodo, nullptr};
+    data::WorkAreaData dm2;
+    ColumnBinder binder{dm2.period, nullptr};
     QLineEdit inicio, estacao, pedido;
 };
 

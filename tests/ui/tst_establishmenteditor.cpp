@@ -50,7 +50,7 @@ struct Editor : Window {
     }
     void fechar() { QTest::mouseClick(e().BotFecharJanela, Qt::LeftButton); }
     QStringList periodo() const { return rows(work, kPeriodoSql); }
-    QStringList dadosGer() const { return rows(db, kDadosGerSql); }
+    QStringList establishment() const { return rows(db, kDadosGerSql); }
     void selectGridRow(int row) {
         QTableView* grid = e().DBGrid1;
         const QRect cell = grid->visualRect(grid->model()->index(row, 0));
@@ -69,7 +69,7 @@ private slots:
         EstablishmentEditor& e = w.e();
         QVERIFY(e.isVisible());
         QCOMPARE(e.geometry(), w.window->centralWidget()->rect());
-        QCOMPARE(w.dm.DadosGer.state(), data::ResultSet::State::Edit);
+        QCOMPARE(w.dm.establishment.state(), data::ResultSet::State::Edit);
         QCOMPARE(QApplication::focusWidget(), e.DBEditFirma);
         QCOMPARE(e.DBEditFirma->text(), QStringLiteral("Botica Central"));
         QCOMPARE(e.DBEditCNPJ->displayText(), QStringLiteral("12.345.678/0001-99"));
@@ -91,7 +91,7 @@ private slots:
     void newRecordForAStoreWithoutOne() {
         Editor w({kUsers}, {});
         EstablishmentEditor& e = w.e();
-        QCOMPARE(w.dm.DadosGer.state(), data::ResultSet::State::Insert);
+        QCOMPARE(w.dm.establishment.state(), data::ResultSet::State::Insert);
         QCOMPARE(e.DBEditCNPJ->displayText(), QStringLiteral("12.345.678/0001-99"));
         Editor::type(e.DBEditFirma, QStringLiteral("Farmácia São João D'Ávila \"1\" C:\\"));
         Editor::type(e.DBEditUF, QStringLiteral("sp"));
@@ -100,10 +100,10 @@ private slots:
         QTest::keyClick(e.DBEditFirma, Qt::Key_Escape);  // Esc is "Fechar Janela"
         QVERIFY(!e.isVisible());
         QVERIFY(w.sink.messages.isEmpty());
-        QCOMPARE(w.dadosGer(), QStringList{kLoja + QStringLiteral("|Farmácia São João D'Ávila \"1\" C:\\|SP|2024|Trimestral|Quarto")});
+        QCOMPARE(w.establishment(), QStringList{kLoja + QStringLiteral("|Farmácia São João D'Ávila \"1\" C:\\|SP|2024|Trimestral|Quarto")});
         QCOMPARE(w.periodo(), QStringList{"2024-10-01|2024-12-31|<null>"});
-        QVERIFY(!w.dm2.Periodo.isOpen());
-        QVERIFY(w.dm.DadosGer.isOpen());  // the home grid shows it
+        QVERIFY(!w.dm2.period.isOpen());
+        QVERIFY(w.dm.establishment.isOpen());  // the home grid shows it
     }
 
     void closingDerivesThePeriod_data() {
@@ -130,7 +130,7 @@ private slots:
         QVERIFY(w.sink.messages.isEmpty());
         QVERIFY(!w.e().isVisible());
         QTEST(w.periodo().join(u';'), "periodo");
-        QCOMPARE(w.dadosGer().first(), QStringList({kLoja, "Botica Central", "<null>", exercicio, anual,
+        QCOMPARE(w.establishment().first(), QStringList({kLoja, "Botica Central", "<null>", exercicio, anual,
                                                     trimestre.isEmpty() ? QStringLiteral("<null>") : trimestre})
                                            .join(u'|'));
     }
@@ -146,14 +146,14 @@ private slots:
         QCOMPARE(e.DBGrid1->model()->rowCount(), 2);
         QCOMPARE(e.DBGrid1->model()->index(1, 0).data().toString(), QStringLiteral("99.888.777/0001-66"));
         w.selectGridRow(1);
-        QCOMPARE(w.dm.DadosGer.recNo(), 2);
+        QCOMPARE(w.dm.establishment.recNo(), 2);
         QCOMPARE(e.DBEditFirma->text(), QStringLiteral("Filial Norte"));
         QCOMPARE(e.dbcbb2->currentText(), QStringLiteral("Anual"));
         Editor::type(e.DBEditFirma, QStringLiteral("Filial Norte II"));
         w.fechar();
         QVERIFY(w.sink.messages.isEmpty());
         QCOMPARE(w.periodo(), QStringList{kAnterior});
-        QCOMPARE(w.dadosGer()[1], kOutraLoja + QStringLiteral("|Filial Norte II|<null>|2023|Anual|Primeiro"));
+        QCOMPARE(w.establishment()[1], kOutraLoja + QStringLiteral("|Filial Norte II|<null>|2023|Anual|Primeiro"));
     }
 
     // The grid edits the CNPJ in place; moving to another row stores the change.
@@ -179,15 +179,15 @@ private slots:
         // Esc in the cell drops the cell's edit, not the editor.
         QTest::keyClick(cell, Qt::Key_Escape);
         QVERIFY(e.isVisible());
-        QCOMPARE(w.dm.DadosGer.asString(u"CGC"), kOutraLoja);
+        QCOMPARE(w.dm.establishment.asString(u"CGC"), kOutraLoja);
         cell = typeInCell(QStringLiteral("55444333000122"));
         QVERIFY(cell);
         QTest::keyClick(cell, Qt::Key_Return);  // the grid commits once the key is handled
         QTRY_COMPARE(e.DBEditCNPJ->displayText(), QStringLiteral("55.444.333/0001-22"));
-        QCOMPARE(w.dm.DadosGer.asString(u"CGC"), QStringLiteral("55444333000122"));
+        QCOMPARE(w.dm.establishment.asString(u"CGC"), QStringLiteral("55444333000122"));
         w.selectGridRow(0);
         QCOMPARE(e.DBEditFirma->text(), QStringLiteral("Botica Central"));
-        QCOMPARE(w.dadosGer()[1], QStringLiteral("55444333000122|Filial Norte|<null>|2023|Anual|Primeiro"));
+        QCOMPARE(w.establishment()[1], QStringLiteral("55444333000122|Filial Norte|<null>|2023|Anual|Primeiro"));
     }
 
     // A new CNPJ moves the record away from the store: the period stays, and
@@ -201,9 +201,9 @@ private slots:
         QCOMPARE(e.DBEditCNPJ->displayText(), QStringLiteral("11.222.333/0001-44"));
         w.fechar();
         QCOMPARE(w.periodo(), QStringList{kAnterior});
-        QCOMPARE(w.dadosGer()[0], QStringLiteral("11222333000144|Botica Central|<null>|2024|Trimestral|Quarto"));
+        QCOMPARE(w.establishment()[0], QStringLiteral("11222333000144|Botica Central|<null>|2024|Trimestral|Quarto"));
         w.window->actConfigurar->trigger();
-        QCOMPARE(w.dm.DadosGer.state(), data::ResultSet::State::Insert);
+        QCOMPARE(w.dm.establishment.state(), data::ResultSet::State::Insert);
         QCOMPARE(e.DBEditCNPJ->displayText(), QStringLiteral("12.345.678/0001-99"));
         QCOMPARE(e.DBEditFirma->text(), QString());
     }
@@ -216,8 +216,8 @@ private slots:
         Editor::type(e.DBEditFirma, QStringLiteral("Nome digitado"));
         QTest::mouseClick(e.BotTodasLojas, Qt::LeftButton);
         QCOMPARE(e.DBEditFirma->text(), QStringLiteral("Botica Central"));
-        QCOMPARE(w.dm.DadosGer.state(), data::ResultSet::State::Edit);
-        QCOMPARE(w.dadosGer()[0].section(u'|', 1, 1), QStringLiteral("Botica Central"));
+        QCOMPARE(w.dm.establishment.state(), data::ResultSet::State::Edit);
+        QCOMPARE(w.establishment()[0].section(u'|', 1, 1), QStringLiteral("Botica Central"));
 
         w.fechar();
         w.window->actConfigurar->trigger();
@@ -266,18 +266,18 @@ private slots:
         QFETCH(QString, exercicio);
         Editor w;
         EstablishmentEditor& e = w.e();
-        const QStringList stored = w.dadosGer();
+        const QStringList stored = w.establishment();
         w.setRecord(exercicio, QStringLiteral("Trimestral"), QStringLiteral("Terceiro"));
         QTest::keyClick(e.dbcbb3, Qt::Key_Escape);
         QCOMPARE(w.sink.texts(), QStringList{"Exercício inválido: informe o ano com quatro dígitos, por exemplo 2024."});
         QCOMPARE(w.sink.messages[0].caption, QStringLiteral("Atenção"));
         QVERIFY(e.isVisible());
         QCOMPARE(QApplication::focusWidget(), e.dbcbb1);
-        QCOMPARE(w.dm.DadosGer.state(), data::ResultSet::State::Edit);
+        QCOMPARE(w.dm.establishment.state(), data::ResultSet::State::Edit);
         QCOMPARE(e.dbcbb1->currentText(), exercicio);
         QCOMPARE(e.dbcbb3->currentText(), QStringLiteral("Terceiro"));
-        QCOMPARE(w.dadosGer(), stored);
-        QVERIFY(!w.dm2.Periodo.isOpen());
+        QCOMPARE(w.establishment(), stored);
+        QVERIFY(!w.dm2.period.isOpen());
         QCOMPARE(w.periodo(), QStringList{kAnterior});
 
         Editor::type(e.dbcbb1, QStringLiteral("2025"));
@@ -285,7 +285,7 @@ private slots:
         QVERIFY(!e.isVisible());
         QCOMPARE(w.sink.messages.size(), 1);
         QCOMPARE(w.periodo(), QStringList{"2025-07-01|2025-09-30|K"});
-        QCOMPARE(w.dadosGer()[0], kLoja + QStringLiteral("|Botica Central|<null>|2025|Trimestral|Terceiro"));
+        QCOMPARE(w.establishment()[0], kLoja + QStringLiteral("|Botica Central|<null>|2025|Trimestral|Terceiro"));
     }
 
     // A record the database does not take is said so; the editor still
@@ -300,7 +300,7 @@ private slots:
         QCOMPARE(w.sink.messages[0].icon, platform::Icon::Error);
         QVERIFY2(w.sink.messages[0].text.contains(QStringLiteral("não foi encontrado como foi lido")), qPrintable(w.sink.texts()[0]));
         QVERIFY(!w.e().isVisible());
-        QCOMPARE(w.dadosGer()[0], kLoja + QStringLiteral("|Outra estação|<null>|2024|Trimestral|Quarto"));
+        QCOMPARE(w.establishment()[0], kLoja + QStringLiteral("|Outra estação|<null>|2024|Trimestral|Quarto"));
         QCOMPARE(w.periodo(), QStringList{"2025-01-01|2025-12-31|K"});
     }
 

@@ -183,7 +183,7 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), focusOnName ? w.window->EditNome : w.window->EditSenhaU);
         QVERIFY(w.window->PainelLogin->isVisible());
         QVERIFY(!w.window->PainelRelatorios->isVisible());
-        QVERIFY(!w.dm.Usuarios.isOpen());
+        QVERIFY(!w.dm.users.isOpen());
         QVERIFY(!QFile::exists(w.platform.suitePath(QStringLiteral("c:\\velmora\\LOGON.LLF"))));
         // Failed attempts can be repeated.
         w.login(QStringLiteral("demo"), QStringLiteral("demo"));
@@ -213,9 +213,9 @@ private slots:
         const QStringList activity = fileLines(w.platform.suitePath(QStringLiteral("c:\\velmora\\ULTATIV.LLF")));
         QCOMPARE(activity, logon.mid(2));
 
-        QVERIFY(w.dm.DadosGer.isOpen());
-        QVERIFY(w.dm.DadosGer.commandText().endsWith(QStringLiteral(" from DADOSGER where CGC = ?")));
-        QCOMPARE(w.dm.DadosGer.params(), QList<data::Value>{kLoja});
+        QVERIFY(w.dm.establishment.isOpen());
+        QVERIFY(w.dm.establishment.commandText().endsWith(QStringLiteral(" from DADOSGER where CGC = ?")));
+        QCOMPARE(w.dm.establishment.params(), QList<data::Value>{kLoja});
         QCOMPARE(f.dbgrd1->model()->rowCount(), 1);
         QCOMPARE(f.dbgrd1->model()->data(f.dbgrd1->model()->index(0, 2)).toString(), QStringLiteral("Quarto"));
         QCOMPARE(f.dbgrd1->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral(" Anual ou Trimestral?"));
@@ -247,7 +247,7 @@ private slots:
         QVERIFY(w.sink.messages[0].text.startsWith(QStringLiteral("Não foi possível gravar o arquivo c:\\velmora\\LOGON.LLF")));
         QVERIFY(w.window->loggedIn());
         QVERIFY(w.window->PainelRelatorios->isVisible());
-        QVERIFY(w.dm.DadosGer.isOpen());
+        QVERIFY(w.dm.establishment.isOpen());
     }
 
     void escBeforeLoginCloses() {
@@ -287,16 +287,16 @@ private slots:
         for (const bool memoShown : {false, true}) {
             f.PainelMemo1->setVisible(memoShown);
             const QList<bool> panels = w.panelsShown();
-            const int recNo = w.dm.DadosGer.recNo();
+            const int recNo = w.dm.establishment.recNo();
             w.sink.messages.clear();
             for (int round = 0; round < 2; ++round)
                 for (const auto& entry : entries) entry();
             QCOMPARE(w.sink.texts(), QStringList(10, ui::kGateMessage));
             QCOMPARE(w.panelsShown(), panels);
-            QVERIFY(w.dm.DadosGer.isOpen());
-            QCOMPARE(w.dm.DadosGer.recNo(), recNo);
-            QCOMPARE(w.dm.DadosGer.state(), data::ResultSet::State::Browse);
-            QVERIFY(!w.dm2.Periodo.isOpen());
+            QVERIFY(w.dm.establishment.isOpen());
+            QCOMPARE(w.dm.establishment.recNo(), recNo);
+            QCOMPARE(w.dm.establishment.state(), data::ResultSet::State::Browse);
+            QVERIFY(!w.dm2.period.isOpen());
         }
         QVERIFY(views.isEmpty());
 
@@ -391,7 +391,7 @@ private slots:
         // A routine that asks for the record to be completed, as the
         // acquisitions balance does, with the record open for editing.
         f.setRotinas({[&](RoutineContext& ctx) {
-            ctx.dm.DadosGer.edit();
+            ctx.dm.establishment.edit();
             throw EstablishmentIncomplete(column);
         }});
         f.actAquisicoes->trigger();

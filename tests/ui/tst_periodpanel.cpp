@@ -26,7 +26,7 @@ struct Balance : Window {
         ui::Rotinas rotinas;
         rotinas.montarDetalhamento = [this](RoutineContext& ctx) {
             runs << rows(work, kPeriodoSql).join(u';');
-            periodoOpenAtRun = ctx.dm2.Periodo.isOpen();
+            periodoOpenAtRun = ctx.dm2.period.isOpen();
             panelShownAtRun = window->PainelPeriodo2->isVisible();
         };
         window->setRotinas(rotinas);
@@ -57,7 +57,7 @@ private slots:
         QCOMPARE(p.tag(), 1);
         QVERIFY(p.isVisible());
         QCOMPARE(p.geometry(), QRect(225, 134, 330, 157));
-        QCOMPARE(b.dm2.Periodo.state(), data::ResultSet::State::Edit);
+        QCOMPARE(b.dm2.period.state(), data::ResultSet::State::Edit);
         QCOMPARE(QApplication::focusWidget(), p.DBEditDI);
         QCOMPARE(p.DBEditDI->displayText(), QStringLiteral("01/01/24"));
         QCOMPARE(p.DBEditDF->displayText(), QStringLiteral("31/03/24"));
@@ -91,7 +91,7 @@ private slots:
         Balance b(Fill{});
         b.window->actCalcular->trigger();
         ui::PeriodPanel& p = b.panel();
-        QCOMPARE(b.dm2.Periodo.state(), data::ResultSet::State::Insert);
+        QCOMPARE(b.dm2.period.state(), data::ResultSet::State::Insert);
         QCOMPARE(p.DBEditDI->displayText(), QStringLiteral("__/__/__"));
         b.typeDate(p.DBEditDI, QStringLiteral("010124"));
         b.typeDate(p.DBEditDF, QStringLiteral("311224"));
@@ -114,7 +114,7 @@ private slots:
         b.typeDate(p.DBEditDF, QStringLiteral("311224"));
         QTest::mouseClick(p.BotCancelaRelatorios, Qt::LeftButton);
         QVERIFY(!p.isVisible());
-        QVERIFY(!b.dm2.Periodo.isOpen());
+        QVERIFY(!b.dm2.period.isOpen());
         QTEST(Window::rows(b.work, kPeriodoSql), "stored");
         QVERIFY(b.runs.isEmpty());
         // Closed, the fields show nothing and take nothing.
@@ -154,7 +154,7 @@ private slots:
         QFETCH(bool, onEnd);
         QCOMPARE(QApplication::focusWidget(), onEnd ? p.DBEditDF : p.DBEditDI);
         QVERIFY(b.runs.isEmpty());
-        QCOMPARE(b.dm2.Periodo.state(), data::ResultSet::State::Edit);
+        QCOMPARE(b.dm2.period.state(), data::ResultSet::State::Edit);
         QCOMPARE(Window::rows(b.work, kPeriodoSql), QStringList{"2024-01-01|2024-03-31|K"});
 
         // Put right, the same panel goes on.

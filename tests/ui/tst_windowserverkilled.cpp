@@ -23,8 +23,8 @@ private slots:
         Window w(kCutOver, Fill{});
         fillWithDemo(w);
         const TestDatabase db = server.copyOf(w.db), work = server.copyOf(w.work);
-        w.dm.sqlcon1.setParams(db.params());
-        w.dm2.SQLConnection1.setParams(work.params());
+        w.dm.connection.setParams(db.params());
+        w.dm2.connection.setParams(work.params());
         w.ready();
         QVERIFY(w.window->loggedIn());
         ui::TFormRelatAdministrativo& f = *w.window;

@@ -60,8 +60,8 @@ struct Window {
         platform.writeProgramFile(QStringLiteral("VELMORA.INI"), settings);
         window = std::make_unique<ui::TFormRelatAdministrativo>(session);
         run.loja = kLoja;
-        dm.sqlcon1.setParams(db.params());
-        dm2.SQLConnection1.setParams(work.params());
+        dm.connection.setParams(db.params());
+        dm2.connection.setParams(work.params());
         session.useReportRunner(reports);
     }
     ~Window() { window.reset(); }
@@ -110,8 +110,8 @@ struct Window {
     RecordingReports reports;
     startup::ModuleSession session;
     RunValues& run = session.run;
-    data::TDM& dm = session.dm;
-    data::TDM2& dm2 = session.dm2;
+    data::SuiteData& dm = session.dm;
+    data::WorkAreaData& dm2 = session.dm2;
     std::unique_ptr<ui::TFormRelatAdministrativo> window;
 };
 
