@@ -1,7 +1,5 @@
 #include "reports/reportengine.h"
 
-#include "data/datamodules.h"
-#include "data/tables.h"
 #include "platform/platform.h"
 #include "reports/csv.h"
 #include "reports/layoutreader.h"
@@ -34,19 +32,8 @@ void PdfFolderOutput::deliver(const Document& document, const ReportObject& obje
     writtenSpreadsheets_ << csv;
 }
 
-ReportEngine::ReportEngine(data::SuiteData& dm, data::WorkAreaData& dm2, ReportOutput& output) : output_(output) {
-    auto connect = [this](const QString& name, data::ResultSet& resultSet, const data::TableDef* table = nullptr) {
-        sources_.push_back(std::make_unique<ResultSetSource>(resultSet, table));
-        connections_.add(name, *sources_.back());
-    };
-    connect(QStringLiteral("rvdsDadosGer"), dm.establishment);
-    // A cache over a plain query has no table of its own; its query reads BSPOAQUI.
-    connect(QStringLiteral("rvdsBSPOAqui"), dm.acquisitionsCache, &data::table(u"BSPOAQUI"));
-    connect(QStringLiteral("rvdsBSPOES"), dm.balanceLines);
-    connect(QStringLiteral("rvdsEstDet"), dm.ledger);
-    connect(QStringLiteral("rvdsBSPOOBS"), dm.observations);
-    connect(QStringLiteral("rvdsPeriodo"), dm2.period);
-}
+ReportEngine::ReportEngine(DataConnections connections, ReportOutput& output)
+    : connections_(std::move(connections)), output_(output) {}
 
 ReportEngine::~ReportEngine() = default;
 

@@ -7,14 +7,6 @@
 
 #include <QStringList>
 
-#include <memory>
-#include <vector>
-
-namespace quenzo::data {
-class SuiteData;
-class WorkAreaData;
-}  // namespace quenzo::data
-
 namespace quenzo::reports {
 
 // Where the pages of a report go: the window's preview, a folder of PDF
@@ -52,12 +44,12 @@ private:
 
 // The module's report engine: reads a report object's layout file afresh from
 // the report folder at every run, pages the named report over the data
-// connections of the data modules as the routine left them, and hands the
+// connections it is given, as the routine left them, and hands the
 // pages to the output. Paging needs a QGuiApplication (fonts); without a
 // display, the offscreen platform serves.
 class ReportEngine : public ReportRunner {
 public:
-    ReportEngine(data::SuiteData& dm, data::WorkAreaData& dm2, ReportOutput& output);
+    ReportEngine(DataConnections connections, ReportOutput& output);
     ~ReportEngine() override;
 
     // A missing layout file throws an Error naming its path; a malformed one,
@@ -71,7 +63,6 @@ public:
     static QString layoutPath(const ReportObject& object);
 
 private:
-    std::vector<std::unique_ptr<ResultSetSource>> sources_;
     DataConnections connections_;
     FontMeasurer measurer_;
     ReportOutput& output_;

@@ -23,7 +23,7 @@ bool ModuleSession::activate() {
 bool ModuleSession::logIn(LoginView& view) { return Validar_Usuario(dm, run, view); }
 
 void ModuleSession::useReportOutput(reports::ReportOutput& output) {
-    engine_ = std::make_unique<reports::ReportEngine>(dm, dm2, output);
+    engine_ = std::make_unique<reports::ReportEngine>(layouts_.connections(), output);
     reports_ = engine_.get();
 }
 

@@ -2,6 +2,7 @@
 
 #include "data/datamodules.h"
 #include "reports/reportengine.h"
+#include "routines/layoutconnections.h"
 #include "routines/routinecontext.h"
 #include "settings/runvalues.h"
 #include "startup/lifecycle.h"
@@ -56,6 +57,7 @@ public:
     data::WorkAreaData dm2;
 
 private:
+    routines::LayoutConnections layouts_{dm, dm2};
     std::unique_ptr<reports::ReportEngine> engine_;
     reports::ReportRunner* reports_ = nullptr;
     std::atomic<bool> synchronizerHandedOver_{false};

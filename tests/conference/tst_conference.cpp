@@ -6,6 +6,7 @@
 #include "balance/reading.h"
 #include "conference/conference.h"
 #include "conference/conferencereader.h"
+#include "routines/layoutconnections.h"
 #include "reports/document.h"
 #include "reports/reportsupport.h"
 
@@ -320,7 +321,8 @@ private slots:
             reports::PdfFolderOutput pdf;
             QList<reports::Document> documents;
         } output(folder);
-        reports::ReportEngine engine(r.dm, r.dm2, output);
+        routines::LayoutConnections layouts(r.dm, r.dm2);
+        reports::ReportEngine engine(layouts.connections(), output);
         RoutineContext ctx{r.run, r.dm, r.dm2, r.view, engine};
         runConference(ctx);
 

@@ -5,6 +5,7 @@
 #include "reports/csv.h"
 #include "reports/layouterror.h"
 #include "reports/pagepainter.h"
+#include "routines/layoutconnections.h"
 #include "routines/forms.h"
 #include "routines/reportroutines.h"
 #include "reportsupport.h"
@@ -262,9 +263,13 @@ class TstReportEngine : public QObject {
 
     std::unique_ptr<TestPlatform> platform_;
     std::unique_ptr<Pharmacy> pharmacy_;
+    std::unique_ptr<routines::LayoutConnections> layouts_;
 
 private slots:
-    void initTestCase() { pharmacy_ = std::make_unique<Pharmacy>(TestDatabase::suite(pharmacy())); }
+    void initTestCase() {
+        pharmacy_ = std::make_unique<Pharmacy>(TestDatabase::suite(pharmacy()));
+        layouts_ = std::make_unique<routines::LayoutConnections>(pharmacy_->dm, pharmacy_->dm2);
+    }
     void init() { platform_ = std::make_unique<TestPlatform>(); }
     void cleanup() {
         platform_.reset();
@@ -277,7 +282,7 @@ private slots:
     // fails with the path it looked at.
     void missingLayoutFile() {
         test::RecordingOutput output;
-        ReportEngine engine(pharmacy_->dm, pharmacy_->dm2, output);
+        ReportEngine engine(layouts_->connections(), output);
         const QString expected = platform_->root + QStringLiteral("/Rpt/bspoESt.rav");
         try {
             engine.run(rvprjctBSPOESt, QStringLiteral("Report1"));
@@ -295,7 +300,7 @@ private slots:
         platform::RecordingMessageSink messages;
         platform::ScopedMessageSink scope(messages);
         test::RecordingOutput output;
-        ReportEngine engine(pharmacy_->dm, pharmacy_->dm2, output);
+        ReportEngine engine(layouts_->connections(), output);
         engine.run(rvprjctBSPOESt, QStringLiteral("Report1"));
         QVERIFY(output.delivered.isEmpty());
         QVERIFY(output.pagesStarted.isEmpty());
@@ -324,7 +329,7 @@ private slots:
         QFETCH(QString, message);
         test::installLayoutAs(*platform_, fixture, QStringLiteral("bspoESt.rav"));
         test::RecordingOutput output;
-        ReportEngine engine(pharmacy_->dm, pharmacy_->dm2, output);
+        ReportEngine engine(layouts_->connections(), output);
         const QString file = ReportEngine::layoutPath(rvprjctBSPOESt);
         for (bool open : {false, true}) {
             if (open) pharmacy_->openDadosGer();
@@ -348,7 +353,7 @@ private slots:
         pharmacy_->dm.balanceLines.moveBy(4);
         pharmacy_->dm.observations.close();
         test::RecordingOutput output;
-        ReportEngine engine(pharmacy_->dm, pharmacy_->dm2, output);
+        ReportEngine engine(layouts_->connections(), output);
         engine.run(rvprjctBSPOESt, QStringLiteral("Report1"));
         QCOMPARE(pharmacy_->dm.balanceLines.recNo(), 5);
         QCOMPARE(pharmacy_->dm.balanceLines.state(), data::ResultSet::State::Browse);
@@ -401,7 +406,7 @@ private slots:
             PdfFolderOutput pdf;
             QList<Document> documents;
         } output(folder);
-        ReportEngine engine(pharmacy_->dm, pharmacy_->dm2, output);
+        ReportEngine engine(layouts_->connections(), output);
         engine.run(*target, report);
 
         QCOMPARE(output.pdf.written(), QStringList{QDir(folder).filePath(file)});
@@ -442,7 +447,7 @@ private slots:
         pharmacy_->openAcquisitions();
         pharmacy_->openLedger();
         test::RecordingOutput output;
-        ReportEngine engine(pharmacy_->dm, pharmacy_->dm2, output);
+        ReportEngine engine(layouts_->connections(), output);
         engine.run(*objectNamed(object), report);
         const DataTable& got = output.delivered.at(0).document.table;
         QCOMPARE(got.rows.size(), rows);
@@ -468,7 +473,7 @@ private slots:
         QTemporaryDir dir;
         const QString pdfs = dir.filePath(QStringLiteral("pdf")), spreadsheets = dir.filePath(QStringLiteral("planilhas"));
         PdfFolderOutput output(pdfs, spreadsheets);
-        ReportEngine engine(pharmacy_->dm, pharmacy_->dm2, output);
+        ReportEngine engine(layouts_->connections(), output);
         engine.run(rvprjctBSPOESt, QStringLiteral("Report1"));
         engine.run(rvprjctBSPOAquiT, QStringLiteral("Report1"));
         engine.run(rvprjctBspoCapa, QStringLiteral("report1"));
@@ -513,7 +518,7 @@ private slots:
         pharmacy_->openAcquisitions();
         QTemporaryDir dir;
         PdfFolderOutput output(dir.path());
-        ReportEngine engine(pharmacy_->dm, pharmacy_->dm2, output);
+        ReportEngine engine(layouts_->connections(), output);
         const DocumentInfo info{QStringLiteral("Formulário II - BSPO do 1º trimestre de 2024"),
                                 QStringLiteral("Balanço Completo de Entradas e Saídas - 1º trimestre de 2024"),
                                 QStringLiteral("CNPJ 12.345.678/0001-99; 1º trimestre de 2024; Formulário II"),
@@ -560,7 +565,7 @@ private slots:
         test::installLayouts(*platform_);
         pharmacy_->openDadosGer();
         test::RecordingOutput output;
-        ReportEngine engine(pharmacy_->dm, pharmacy_->dm2, output);
+        ReportEngine engine(layouts_->connections(), output);
         const DocumentInfo info{"Capa", "Formulário I", "CNPJ 12.345.678/0001-99", "Farmácia"};
         engine.setDocumentInfo(info);
         engine.run(rvprjctBspoCapa, QStringLiteral("report1"));
