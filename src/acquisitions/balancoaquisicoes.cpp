@@ -26,22 +26,22 @@ namespace {
 // The form the establishment record asks for, its texts cut as the form
 // reads them.
 struct FormRecord {
-    QString anualTrimestral;  // ANUALTRIMESTRAL
+    QString annualOrQuarterly;  // ANUALTRIMESTRAL
     QString trimestre;        // TRIMESTRE
     QString exercicio;        // EXERCICIO
 
     // The same exact test chooses the period and the form, so a year is
     // never printed on the quarterly form nor a quarter on the annual one.
-    bool anual() const { return anualTrimestral == u"Anual"; }
-    routines::PeriodoDoExercicio period() const { return routines::periodoDoExercicio(anualTrimestral, trimestre, exercicio); }
+    bool anual() const { return annualOrQuarterly == u"Anual"; }
+    routines::PeriodoDoExercicio period() const { return routines::periodoDoExercicio(annualOrQuarterly, trimestre, exercicio); }
 };
 
 // One line of the acquisitions form.
 struct AcquisitionLine {
-    QString dcb, componente, unidade;
-    data::Decimal quantidade;
-    QString cnpjFornecedor, fornecedor, notaFiscal;
-    QDate data;
+    QString dcb, substance, unit;
+    data::Decimal quantity;
+    QString supplierCnpj, supplier, invoiceNumber;
+    QDate date;
 };
 
 bool onStoreRecord(data::ResultSet& establishment, const QString& loja) {
@@ -51,10 +51,10 @@ bool onStoreRecord(data::ResultSet& establishment, const QString& loja) {
 // The DADOSGER column the user must complete before a balance can be built;
 // empty when the record gives a period.
 QString fieldToComplete(const FormRecord& f) {
-    if (f.exercicio.isEmpty() || f.anualTrimestral.isEmpty()) return QStringLiteral("EXERCICIO");
+    if (f.exercicio.isEmpty() || f.annualOrQuarterly.isEmpty()) return QStringLiteral("EXERCICIO");
     const routines::PeriodoDoExercicio period = f.period();
-    if (period.anoInvalido) return QStringLiteral("EXERCICIO");
-    if (!period.definido) return QStringLiteral("TRIMESTRE");
+    if (period.invalidYear) return QStringLiteral("EXERCICIO");
+    if (!period.defined) return QStringLiteral("TRIMESTRE");
     return {};
 }
 
@@ -80,8 +80,8 @@ QString announcement(const FormRecord& f) {
 
 // The purchased quantity as the form shows it: to 3 decimals, half away from
 // zero; a quantity below 0.001 is none.
-data::Decimal purchasedQuantity(const data::Value& quantidade) {
-    const data::Decimal read = quantidade.type() == data::Value::Type::Decimal ? quantidade.decimal() : quantidade.toDecimal(9);
+data::Decimal purchasedQuantity(const data::Value& quantity) {
+    const data::Decimal read = quantity.type() == data::Value::Type::Decimal ? quantity.decimal() : quantity.toDecimal(9);
     const data::Decimal exact = read.withScale(std::max(read.scale, 3));
     qint64 thousandth = 1;
     for (int i = 3; i < exact.scale; ++i) thousandth *= 10;
@@ -93,12 +93,12 @@ data::Decimal purchasedQuantity(const data::Value& quantidade) {
 // read as a number and written so.
 QString supplierCode(const routines::Invoice& invoice) {
     try {
-        return QStringLiteral("%1").arg(data::Value(invoice.codigoFornecedor).toInt(), 4, 10, QLatin1Char('0'));
+        return QStringLiteral("%1").arg(data::Value(invoice.supplierCode).toInt(), 4, 10, QLatin1Char('0'));
     } catch (const data::ConversionError&) {
         throw Error(QStringLiteral("O código de fornecedor \"%1\" da nota fiscal %2, recebida em %3, não é um número.\r"
                                    "Corrija a nota fiscal e monte o balanço de aquisições de novo. As aquisições "
                                    "gravadas antes não foram alteradas.")
-                        .arg(invoice.codigoFornecedor, invoice.notaFiscal, formatDateTime(u"dd/mm/yyyy", invoice.dataRecebim)));
+                        .arg(invoice.supplierCode, invoice.invoiceNumber, formatDateTime(u"dd/mm/yyyy", invoice.receivedOn)));
     }
 }
 
@@ -117,7 +117,7 @@ std::vector<AcquisitionLine> controlledPurchases(RoutineContext& ctx, const rout
     routines::Reader reader(ctx.dm.connection);
     const routines::Lookups lookups = routines::Lookups::read(reader);
     const QHash<QString, QString> suppliers = supplierCnpjs(reader);
-    const std::vector<routines::Invoice> invoices = routines::invoicesReceived(reader, period.inicio, period.fim);
+    const std::vector<routines::Invoice> invoices = routines::invoicesReceived(reader, period.start, period.end);
 
     platform::RoutineView& view = ctx.view;
     view.setProgressMaximum(int(invoices.size()));
@@ -130,11 +130,11 @@ std::vector<AcquisitionLine> controlledPurchases(RoutineContext& ctx, const rout
     for (const routines::Invoice& invoice : invoices) {
         view.setProgressPosition(++progress);
         for (const routines::PurchaseLine& line : invoice.lines) {
-            const std::optional<routines::Componente> reg = lookups.byCode(line.codigo);
-            if (!reg) missing.record(line.componente);
+            const std::optional<routines::Component> reg = lookups.byCode(line.code);
+            if (!reg) missing.record(line.substance);
             else if (reg->controlled())
-                lines.push_back({reg->dcb, line.componente, line.unidade, purchasedQuantity(line.quantidade),
-                                 suppliers.value(supplierCode(invoice)), line.fornecedor, line.notaFiscal, line.data});
+                lines.push_back({reg->dcb, line.substance, line.unit, purchasedQuantity(line.quantity),
+                                 suppliers.value(supplierCode(invoice)), line.supplier, line.invoiceNumber, line.date});
             view.processPendingEvents();
         }
         view.processPendingEvents();
@@ -145,7 +145,7 @@ std::vector<AcquisitionLine> controlledPurchases(RoutineContext& ctx, const rout
 
 // The line as a message names it, so that the user can find and correct the purchase.
 QString named(const AcquisitionLine& a) {
-    return QStringLiteral("Nota fiscal %1 de %2, %3 (%4):\r").arg(a.notaFiscal, formatDateTime(u"dd/mm/yyyy", a.data), a.componente, a.fornecedor);
+    return QStringLiteral("Nota fiscal %1 de %2, %3 (%4):\r").arg(a.invoiceNumber, formatDateTime(u"dd/mm/yyyy", a.date), a.substance, a.supplier);
 }
 
 [[noreturn]] void notWritten(const QString& line, const QString& error) {
@@ -166,7 +166,7 @@ void replaceStoreLines(data::Connection& connection, const QString& loja, const 
         std::vector<data::Row> rows;
         rows.reserve(lines.size());
         for (const AcquisitionLine& a : lines) {
-            const QList<data::Value> values{loja, a.dcb, a.componente, a.unidade, a.quantidade, a.cnpjFornecedor, a.fornecedor, a.notaFiscal, a.data};
+            const QList<data::Value> values{loja, a.dcb, a.substance, a.unit, a.quantity, a.supplierCnpj, a.supplier, a.invoiceNumber, a.date};
             data::Row row;
             try {
                 for (int i = 0; i < columns.size(); ++i) row.push_back(data::storedValue(columns[i], values[i]));

@@ -125,25 +125,25 @@ std::optional<int> filingDeadline(RoutineContext& ctx) {
 std::optional<std::pair<QDate, QDate>> periodOptions(const QCommandLineParser& parser) {
     const bool de = parser.isSet(QStringLiteral("de")), ate = parser.isSet(QStringLiteral("ate"));
     if (de != ate) throw UsageError(QStringLiteral("Informe as duas datas do período, --de e --ate, ou nenhuma delas."));
-    std::optional<std::pair<QDate, QDate>> periodo;
+    std::optional<std::pair<QDate, QDate>> period;
     if (de) {
-        const QDate inicio = dateOption(parser, QStringLiteral("de"));
-        periodo.emplace(inicio, dateOption(parser, QStringLiteral("ate")));
+        const QDate start = dateOption(parser, QStringLiteral("de"));
+        period.emplace(start, dateOption(parser, QStringLiteral("ate")));
         // Refused before anything runs: such a period is never stored.
         try {
-            routines::checkPeriod(periodo->first, periodo->second, QStringLiteral("corrija --de e --ate."));
+            routines::checkPeriod(period->first, period->second, QStringLiteral("corrija --de e --ate."));
         } catch (const Error& e) {
             throw UsageError(e.message());
         }
     }
-    return periodo;
+    return period;
 }
 
 RoutineRun prepareBalanco(const QCommandLineParser& parser) {
-    const std::optional<std::pair<QDate, QDate>> periodo = periodOptions(parser);
+    const std::optional<std::pair<QDate, QDate>> period = periodOptions(parser);
     const bool ownStore = !parser.isSet(QStringLiteral("loja"));
-    return [periodo, ownStore](RoutineContext& ctx) -> std::optional<int> {
-        calcularBalanco(ctx, periodo, ownStore);
+    return [period, ownStore](RoutineContext& ctx) -> std::optional<int> {
+        calcularBalanco(ctx, period, ownStore);
         return std::nullopt;
     };
 }
@@ -155,18 +155,18 @@ std::pair<QDate, QDate> recordPeriod(RoutineContext& ctx) {
         QStringLiteral("Select ANUALTRIMESTRAL, TRIMESTRE, EXERCICIO from DADOSGER where CGC = ?"), {ctx.run.loja});
     routines::PeriodoDoExercicio p;
     if (!record.rows.empty()) p = routines::periodoDoExercicio(record.rows[0][0].toString(), record.rows[0][1].toString(), record.rows[0][2].toString());
-    if (!p.definido)
+    if (!p.defined)
         throw Error(QStringLiteral("O cadastro do estabelecimento da loja %1 não dá o período: complete Exercício, Anual/Trimestral e "
                                    "Trimestre em \"Configurar\", ou informe --de e --ate.")
                         .arg(ctx.run.loja));
-    return {p.inicio, p.fim};
+    return {p.start, p.end};
 }
 
 RoutineRun prepareConferencia(const QCommandLineParser& parser) {
-    const std::optional<std::pair<QDate, QDate>> periodo = periodOptions(parser);
+    const std::optional<std::pair<QDate, QDate>> period = periodOptions(parser);
     const bool ownStore = !parser.isSet(QStringLiteral("loja"));
-    return [periodo, ownStore](RoutineContext& ctx) -> std::optional<int> {
-        if (periodo) ctx.run.givenPeriod = periodo;
+    return [period, ownStore](RoutineContext& ctx) -> std::optional<int> {
+        if (period) ctx.run.givenPeriod = period;
         else if (!ownStore) ctx.run.givenPeriod = recordPeriod(ctx);
         conference::runConference(ctx);
         return std::nullopt;
@@ -318,25 +318,25 @@ CommandLine parseCommandLine(const QStringList& arguments, const QList<CommandRo
     return c;
 }
 
-void calcularBalanco(RoutineContext& ctx, const std::optional<std::pair<QDate, QDate>>& periodo, bool ownStore) {
+void calcularBalanco(RoutineContext& ctx, const std::optional<std::pair<QDate, QDate>>& period, bool ownStore) {
     if (!ownStore) {
-        ctx.run.givenPeriod = periodo ? *periodo : recordPeriod(ctx);
+        ctx.run.givenPeriod = period ? *period : recordPeriod(ctx);
         balance::Montar_Detalhamento_FB(ctx);
         return;
     }
     data::ResultSet& p = ctx.dm2.period;
-    if (periodo) {
+    if (period) {
         routines::abrirPeriodo(p);
-        p.setValue(u"DATAINICIAL", periodo->first);
-        p.setValue(u"DATAFINAL", periodo->second);
+        p.setValue(u"DATAINICIAL", period->first);
+        p.setValue(u"DATAFINAL", period->second);
         routines::gravarPeriodo(p);
     } else {
         p.close();
         p.open();
-        const QDate inicio = p.asDate(u"DATAINICIAL"), fim = p.asDate(u"DATAFINAL");
+        const QDate start = p.asDate(u"DATAINICIAL"), end = p.asDate(u"DATAFINAL");
         p.close();
         // The run checks it again; here the remedy names the options.
-        routines::checkPeriod(inicio, fim, QStringLiteral("informe as datas com --de e --ate."));
+        routines::checkPeriod(start, end, QStringLiteral("informe as datas com --de e --ate."));
     }
     balance::Montar_Detalhamento_FB(ctx);
 }

@@ -73,6 +73,6 @@ CommandLine parseCommandLine(const QStringList& arguments, const QList<CommandRo
 // The balance from the command line. The station's own store stores the
 // period given (else runs on the stored one); another store's run keeps it
 // for the run only, taking its record's period when none is given.
-void calcularBalanco(RoutineContext& ctx, const std::optional<std::pair<QDate, QDate>>& periodo, bool ownStore = true);
+void calcularBalanco(RoutineContext& ctx, const std::optional<std::pair<QDate, QDate>>& period, bool ownStore = true);
 
 }  // namespace quenzo::app

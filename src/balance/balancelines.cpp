@@ -13,9 +13,9 @@ using data::Decimal;
 constexpr int kScale = 6;  // the ledger's quantities
 
 // Lists whose exits the form shows as not psychotropic, letter case included.
-bool nonPsychotropic(const QString& lista) {
+bool nonPsychotropic(const QString& list) {
     static const QStringList lists{"C1", "C2", "C3", "C4", "C5", "Ad"};
-    return lists.contains(lista);
+    return lists.contains(list);
 }
 
 // A number as the form writes it: four decimals and the decimal comma. One
@@ -52,7 +52,7 @@ void addTo(Decimal& sum, const data::Value& value) { sum.units += value.toDecima
 
 // The balance line of one substance; a line that cannot be made is told to
 // the user and left out.
-std::optional<BalanceLine> lineOf(const QString& name, const QString& unit, const Componente& reg, const Totals& t, LeftOut& leftOut) {
+std::optional<BalanceLine> lineOf(const QString& name, const QString& unit, const Component& reg, const Totals& t, LeftOut& leftOut) {
     try {
         BalanceLine line{name, {reg.dcb.left(13), name, unit}};
         line.values << quantityText(t.opening, kTenThousandth) << quantityText(t.entries, kTenThousandth)
@@ -60,7 +60,7 @@ std::optional<BalanceLine> lineOf(const QString& name, const QString& unit, cons
         data::Value psic, npsic;
         try {
             const QString exits = quantityText(t.exits, kThousandth);
-            const bool npsicList = nonPsychotropic(reg.lista);
+            const bool npsicList = nonPsychotropic(reg.list);
             npsic = npsicList ? exits : QStringLiteral("Zero");
             psic = npsicList ? QStringLiteral("Zero") : exits;
         } catch (const Error& e) {
@@ -117,7 +117,7 @@ std::vector<BalanceLine> balanceLines(RunState& s, const std::vector<LedgerRow>&
         const LedgerRow& first = ledger[order[k]];
         const QString name = first.text(Col::Componente).left(40);
         const QString unit = first.text(Col::Unidade).left(4);
-        const std::optional<Componente> reg = s.lookups.byLedgerName(name);
+        const std::optional<Component> reg = s.lookups.byLedgerName(name);
         if (!reg || !reg->controlled()) {
             if (!reg) leftOut.add(name, QStringLiteral("não está no cadastro de componentes (código ") + first.text(Col::Codigo) + u')');
             ++k;

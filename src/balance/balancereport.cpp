@@ -26,9 +26,9 @@ void balanceReport(RunState& s, RoutineContext& ctx) {
         routines::runForm(ctx, annual ? routines::rvprjctBSPOESAn : routines::rvprjctBSPOESt, QStringLiteral("Report1"));
     }
     lines.close();
-    data::ResultSet& periodo = ctx.dm2.period;
-    periodo.cancel();
-    periodo.close();
+    data::ResultSet& period = ctx.dm2.period;
+    period.cancel();
+    period.close();
 }
 
 }  // namespace quenzo::balance

@@ -93,7 +93,7 @@ void writeLines(StoreRows& store, const std::vector<BalanceLine>& lines, LeftOut
         platform::showMessage(QStringLiteral("Não foi possível salvar as informações na tabela BSPOES\r\nClasse: %1\r\nErro: %2")
                                   .arg(r.error.className(), r.error.message()),
                               {}, platform::Icon::Error);
-        leftOut.add(lines[size_t(r.row)].componente, QStringLiteral("a linha não pôde ser gravada"));
+        leftOut.add(lines[size_t(r.row)].substance, QStringLiteral("a linha não pôde ser gravada"));
     }
 }
 

@@ -10,27 +10,27 @@ void countAdjustments(RunState& s, std::vector<LedgerRow>& ledger, const QList<S
     s.showPhase(countsAtStart, QStringLiteral("Carregando Saldos Parciais"));
     QHash<QString, QStringList> names = namesByCode(ledger);
     for (const StockCount& c : during) {
-        const QString codigo = c.codigo.left(13);
-        const std::optional<Componente> reg = productOf(s, codigo);
+        const QString code = c.code.left(13);
+        const std::optional<Component> reg = productOf(s, code);
         if (reg && reg->controlled()) {
-            const double q = s.lookups.converter(c.qde.toDouble(), reg->unid, c.unid);
+            const double q = s.lookups.converter(c.quantity.toDouble(), reg->unit, c.unit);
             s.stepGauge();
-            if (c.qde.toDouble() > 0) {
+            if (c.quantity.toDouble() > 0) {
                 // The row must group with the product's other rows: the
                 // name they carry, the register's when they carry several
                 // and it is one of them; the register's for a product
                 // without rows.
-                QStringList& carried = names[codigo];
-                const QString registerName = reg->componente.left(40);
+                QStringList& carried = names[code];
+                const QString registerName = reg->substance.left(40);
                 const bool registered = std::any_of(carried.cbegin(), carried.cend(), [&](const QString& n) { return sameProduct(n, registerName); });
                 const QString name = carried.isEmpty() || registered ? registerName : carried.first();
                 if (!name.isEmpty()) {
                     LedgerRow row = s.newRow(QStringLiteral("Ajuste de Estoque"));
-                    s.setBalance(row, Col::Codigo, codigo);
+                    s.setBalance(row, Col::Codigo, code);
                     s.setBalance(row, Col::Componente, name);
-                    s.setBalance(row, Col::Unidade, reg->unid);
-                    s.setBalance(row, Col::Grupo, reg->grupo);
-                    s.setBalance(row, Col::Data, c.data.addDays(-1));
+                    s.setBalance(row, Col::Unidade, reg->unit);
+                    s.setBalance(row, Col::Grupo, reg->group);
+                    s.setBalance(row, Col::Data, c.date.addDays(-1));
                     s.setBalance(row, Col::Historico, QStringLiteral("Ajuste de Estoque"));
                     s.setBalance(row, Col::EntradaSaida, QStringLiteral("Z"));
                     s.setBalance(row, Col::Qde, 0);

@@ -19,14 +19,14 @@ void dailyBalances(RunState& s, std::vector<LedgerRow>& ledger) {
     for (size_t i : ledgerOrder(ledger)) {
         LedgerRow& row = ledger[i];
         if (!first) s.stepGauge();
-        const QString componente = row.text(Col::Componente);
+        const QString substance = row.text(Col::Componente);
         const QString measuredOn = formatDateTime(u"dd/mm/yyyy", row.date());
         const bool counted = row.number(Col::SaldoFinal) > 0;
-        const bool continues = !first && sameProduct(componente, name);
-        if (!continues) name = componente;
+        const bool continues = !first && sameProduct(substance, name);
+        if (!continues) name = substance;
         // A product counted at the period start starts from that count even
         // when a later count comes first: it is an adjustment from the opening.
-        const auto opening = continues || !counted ? s.openingCounts.cend() : s.openingCounts.constFind(productKey(componente));
+        const auto opening = continues || !counted ? s.openingCounts.cend() : s.openingCounts.constFind(productKey(substance));
         if (opening != s.openingCounts.cend()) balance = *opening;
         if (continues || opening != s.openingCounts.cend()) {
             s.setBalance(row, Col::SaldoAnterior, Arredondar_Qde(u"0.000", balance));

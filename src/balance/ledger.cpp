@@ -13,8 +13,8 @@ namespace {
 
 // 0 an opening balance (no kind), 1 a movement, 2 a stock-count adjustment
 // ("Z"); the server compares the kinds without their trailing blanks.
-int kindRank(const data::Value& entradaSaida) {
-    QString kind = entradaSaida.toString();
+int kindRank(const data::Value& direction) {
+    QString kind = direction.toString();
     while (kind.endsWith(u' ')) kind.chop(1);
     if (kind == u"Z") return 2;
     return kind.isEmpty() ? 0 : 1;

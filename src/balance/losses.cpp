@@ -8,20 +8,20 @@ namespace {
 
 void loss(RunState& s, const Loss& l) {
     // An empty description is looked up like any other.
-    const QString descricao = l.componente.left(40);
-    const std::optional<Componente> reg = s.lookups.byDescription(descricao);
+    const QString description = l.substance.left(40);
+    const std::optional<Component> reg = s.lookups.byDescription(description);
     if (!reg) {
-        s.Descricoes_Nao_Encontradas.record(descricao);
+        s.Descricoes_Nao_Encontradas.record(description);
         return;
     }
     if (!reg->controlled()) return;
-    const double q = Arredondar_Qde(u"0.0000", s.lookups.converter(l.quantidade.toDouble(), reg->unid, l.unidade.left(4)));
-    s.addMovement(QStringLiteral("Perda"), {{Col::Codigo, reg->codigo},
-                                            {Col::Componente, descricao},
-                                            {Col::Unidade, reg->unid},
-                                            {Col::Grupo, reg->grupo},
-                                            {Col::Data, l.data},
-                                            {Col::Historico, l.justificativa.left(60)},
+    const double q = Arredondar_Qde(u"0.0000", s.lookups.converter(l.quantity.toDouble(), reg->unit, l.unit.left(4)));
+    s.addMovement(QStringLiteral("Perda"), {{Col::Codigo, reg->code},
+                                            {Col::Componente, description},
+                                            {Col::Unidade, reg->unit},
+                                            {Col::Grupo, reg->group},
+                                            {Col::Data, l.date},
+                                            {Col::Historico, l.reason.left(60)},
                                             {Col::EntradaSaida, QStringLiteral("Saida")},
                                             {Col::Qde, -q},
                                             {Col::QdePerda, q}});

@@ -24,7 +24,7 @@ void showMissingDescriptions(RunState& s) {
         std::stable_sort(failed.begin(), failed.end(), [](const FailedWrite& a, const FailedWrite& b) { return a.sequence < b.sequence; });
         for (const FailedWrite& f : failed)
             s.view.addConsistencyLine(QStringLiteral("%1 de %2: %3 - %4 - %5")
-                                          .arg(f.kind, formatDateTime(u"dd/mm/yyyy", f.data), f.componente, f.historico, f.error));
+                                          .arg(f.kind, formatDateTime(u"dd/mm/yyyy", f.date), f.substance, f.memo, f.error));
     }
 
     // A quantity in a unit the conversions do not know was summed as if it
@@ -39,7 +39,7 @@ void showMissingDescriptions(RunState& s) {
         const auto unit = [](const QString& u) { return u.isEmpty() ? QStringLiteral("(sem unidade)") : u; };
         for (const Lookups::Unconverted& u : unconverted)
             s.view.addConsistencyLine(QStringLiteral("%1 → %2%3 (%4 %5)")
-                                          .arg(unit(u.unidOrig), unit(u.unidDest),
+                                          .arg(unit(u.fromUnit), unit(u.toUnit),
                                                u.zeroDivisor ? QStringLiteral(" com divisor 0") : QString())
                                           .arg(u.uses)
                                           .arg(u.uses == 1 ? QStringLiteral("lançamento") : QStringLiteral("lançamentos")));

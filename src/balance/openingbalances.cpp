@@ -15,7 +15,7 @@ namespace {
 void openingPass(RunState& s, std::vector<LedgerRow>& ledger, const QList<StockCount>& counts) {
     // A product has one count a day; it counts for rows of exactly its code.
     QHash<QString, const StockCount*> byCode;
-    for (const StockCount& c : counts) byCode.insert(c.codigo, &c);
+    for (const StockCount& c : counts) byCode.insert(c.code, &c);
 
     const std::vector<size_t> order = ledgerOrder(ledger);
     s.showPhase(int(order.size()), QStringLiteral("Carregando Saldos Iniciais"));
@@ -23,20 +23,20 @@ void openingPass(RunState& s, std::vector<LedgerRow>& ledger, const QList<StockC
     while (k < order.size()) {
         s.stepGauge();
         LedgerRow& row = ledger[order[k]];
-        const QString codigo = row.text(Col::Codigo);
+        const QString code = row.text(Col::Codigo);
         // No count reads as a count of an empty code: a row without a code
         // is left as it is.
-        const StockCount* count = byCode.value(codigo);
-        const QString countCode = count ? count->codigo : QString();
-        if (countCode != codigo) {
+        const StockCount* count = byCode.value(code);
+        const QString countCode = count ? count->code : QString();
+        if (countCode != code) {
             s.setBalance(row, Col::SaldoAnterior, 0);
         } else if (row.number(Col::SaldoAnterior) == 0 && !countCode.left(13).isEmpty()) {
-            const std::optional<Componente> reg = productOf(s, countCode.left(13));
+            const std::optional<Component> reg = productOf(s, countCode.left(13));
             if (reg && reg->controlled()) {
                 // The count goes to every row of the same name from here on,
                 // whatever their codes; the pass then goes on from the first
                 // row of another name.
-                const double q = Arredondar_Qde(u"0.000", s.lookups.converter(count->qde.toDouble(), reg->unid, count->unid));
+                const double q = Arredondar_Qde(u"0.000", s.lookups.converter(count->quantity.toDouble(), reg->unit, count->unit));
                 const QString name = row.text(Col::Componente);
                 s.openingCounts.insert(productKey(name), q);
                 while (k < order.size() && sameProduct(ledger[order[k]].text(Col::Componente), name)) {
@@ -54,9 +54,9 @@ void openingPass(RunState& s, std::vector<LedgerRow>& ledger, const QList<StockC
 
 }  // namespace
 
-std::optional<Componente> productOf(RunState& s, const QString& codigo) {
-    std::optional<Componente> reg = s.lookups.byCode(codigo);
-    if (!reg) s.Descricoes_Nao_Encontradas.record(QStringLiteral("Código ") + codigo);
+std::optional<Component> productOf(RunState& s, const QString& code) {
+    std::optional<Component> reg = s.lookups.byCode(code);
+    if (!reg) s.Descricoes_Nao_Encontradas.record(QStringLiteral("Código ") + code);
     return reg;
 }
 
@@ -80,17 +80,17 @@ std::vector<LedgerRow> openingBalances(RunState& s, const QList<StockCount>& atS
     // register's name, whether it is controlled or not.
     const QHash<QString, QStringList> names = namesByCode(ledger);
     for (const StockCount& c : atStart) {
-        if (!names.contains(c.codigo) && !c.qde.isNull()) {
-            const std::optional<Componente> reg = productOf(s, c.codigo);
-            const QString name = reg ? reg->componente.left(40) : QString();
+        if (!names.contains(c.code) && !c.quantity.isNull()) {
+            const std::optional<Component> reg = productOf(s, c.code);
+            const QString name = reg ? reg->substance.left(40) : QString();
             if (!name.isEmpty()) {
                 LedgerRow row = s.newRow(QStringLiteral("Saldo Inicial"));
-                s.setBalance(row, Col::Codigo, c.codigo);
+                s.setBalance(row, Col::Codigo, c.code);
                 s.setBalance(row, Col::Componente, name);
-                s.setBalance(row, Col::Unidade, c.unid);
+                s.setBalance(row, Col::Unidade, c.unit);
                 s.setBalance(row, Col::Data, s.periodStart);
                 s.setBalance(row, Col::Historico, QStringLiteral("Saldo Inicial"));
-                s.setBalance(row, Col::SaldoAnterior, c.qde);
+                s.setBalance(row, Col::SaldoAnterior, c.quantity);
                 ledger.push_back(std::move(row));
             }
         }

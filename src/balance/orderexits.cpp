@@ -18,36 +18,36 @@ bool beforeCutOver(const RunValues& run, const QDate& date, const QTime& time) {
 }
 
 // "01.123"
-QString nameOf(const Order& order) { return order.estacao.left(2) + u'.' + QString::number(order.npedido); }
+QString nameOf(const Order& order) { return order.estacao.left(2) + u'.' + QString::number(order.orderNumber); }
 
 void walkFormulas(RunState& s, const Order& order) {
-    const bool before = beforeCutOver(s.run, order.data, order.hora);
+    const bool before = beforeCutOver(s.run, order.date, order.time);
     for (const Formula& f : order.formulas) {
-        const QString historico =
+        const QString memo =
             f.codlivro != 0 ? QStringLiteral("Fórmula %1 do Livro %2").arg(QString::number(f.codlivro), f.livro)
                             : QStringLiteral("Fórmula: %1 do Pedido: %2").arg(QString::number(f.nformula), nameOf(order));
         for (const ComponentLine& line : f.lines) {
-            if (!line.componente.isEmpty()) {
-                if (const std::optional<Componente> reg = s.lookups.byDescription(line.componente); !reg) {
-                    s.Descricoes_Nao_Encontradas.record(line.componente);
+            if (!line.substance.isEmpty()) {
+                if (const std::optional<Component> reg = s.lookups.byDescription(line.substance); !reg) {
+                    s.Descricoes_Nao_Encontradas.record(line.substance);
                 } else {
-                    double fc = line.fatorCorrecao != 0 ? line.fatorCorrecao : reg->fatorCorrecao;
+                    double fc = line.correctionFactor != 0 ? line.correctionFactor : reg->correctionFactor;
                     if (reg->controlled()) {
                         if (fc == 0) fc = 1;
-                        const double qty = s.lookups.converter(line.qde, line.unid, reg->unid);
+                        const double qty = s.lookups.converter(line.quantity, line.unit, reg->unit);
                         // Packaging is counted per label, not per capsule.
                         const double caps = double(f.capsulas), labels = double(f.rotulos);
-                        const bool packaging = line.grupo == u"EMB";
+                        const bool packaging = line.group == u"EMB";
                         const double total = before ? (packaging ? qty * fc * labels : qty * fc * caps * labels)
                                                     : (packaging ? qty * labels : qty * caps * labels);
                         const double rounded = Arredondar_Qde(u"0.0000", total);
-                        s.addMovement(QStringLiteral("Fórmula"), {{Col::Codigo, reg->codigo},
-                                                                  {Col::Componente, line.componente},
-                                                                  {Col::Unidade, reg->unid},
-                                                                  {Col::Grupo, reg->grupo},
+                        s.addMovement(QStringLiteral("Fórmula"), {{Col::Codigo, reg->code},
+                                                                  {Col::Componente, line.substance},
+                                                                  {Col::Unidade, reg->unit},
+                                                                  {Col::Grupo, reg->group},
                                                                   {Col::FormaFarma, QString()},
-                                                                  {Col::Data, order.data},
-                                                                  {Col::Historico, historico},
+                                                                  {Col::Data, order.date},
+                                                                  {Col::Historico, memo},
                                                                   {Col::EntradaSaida, QStringLiteral("Saida")},
                                                                   {Col::Qde, -rounded},
                                                                   {Col::QdeSaida, rounded}});
@@ -64,23 +64,23 @@ void walkFormulas(RunState& s, const Order& order) {
 // and the conversion runs from the register unit to the item's unit.
 void walkItems(RunState& s, const Order& order) {
     for (const Item& item : order.items) {
-        if (item.descricao.isEmpty()) continue;
-        const std::optional<Componente> reg = s.lookups.byDescription(item.descricao);
+        if (item.description.isEmpty()) continue;
+        const std::optional<Component> reg = s.lookups.byDescription(item.description);
         if (!reg) {
-            s.Descricoes_Nao_Encontradas.record(item.descricao);
+            s.Descricoes_Nao_Encontradas.record(item.description);
             continue;
         }
-        if (upperAZ(item.controlada.left(1)) != u"S") continue;
-        const double qty = s.lookups.converter(item.qde, reg->unid, item.unidade);
+        if (upperAZ(item.controlledFlag.left(1)) != u"S") continue;
+        const double qty = s.lookups.converter(item.quantity, reg->unit, item.unit);
         const double rounded = Arredondar_Qde(u"0.000", qty);
         // A converted quantity is in the register's unit, and is labelled so:
         // the product's rows are summed under one unit.
-        const QString unit = s.lookups.converts(reg->unid, item.unidade) ? reg->unid : item.unidade;
-        s.addMovement(QStringLiteral("Item de pedido"), {{Col::Codigo, reg->codigo},
-                                                         {Col::Componente, item.descricao},
+        const QString unit = s.lookups.converts(reg->unit, item.unit) ? reg->unit : item.unit;
+        s.addMovement(QStringLiteral("Item de pedido"), {{Col::Codigo, reg->code},
+                                                         {Col::Componente, item.description},
                                                          {Col::Unidade, unit},
-                                                         {Col::Grupo, reg->grupo},
-                                                         {Col::Data, order.data},
+                                                         {Col::Grupo, reg->group},
+                                                         {Col::Data, order.date},
                                                          {Col::Historico, QStringLiteral("Pedido: ") + nameOf(order)},
                                                          {Col::EntradaSaida, QStringLiteral("Saida")},
                                                          {Col::Qde, -rounded},

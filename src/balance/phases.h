@@ -59,7 +59,7 @@ void dailyBalances(RunState& s, std::vector<LedgerRow>& ledger);
 
 // The product behind a count, from the register by its code; a code the
 // register lacks is a miss under the code, which is all a count holds.
-std::optional<Componente> productOf(RunState& s, const QString& codigo);
+std::optional<Component> productOf(RunState& s, const QString& code);
 // The names each product code carries in the ledger, in the ledger's order.
 QHash<QString, QStringList> namesByCode(const std::vector<LedgerRow>& ledger);
 
@@ -85,7 +85,7 @@ private:
 
 // One balance line (BSPOES but for LOJA), its values as the table keeps them.
 struct BalanceLine {
-    QString componente;  // the substance, as messages name it
+    QString substance;  // the substance, as messages name it
     QList<data::Value> values;  // DCB, COMPONENTE, UNIDADE, then the seven quantities, in the order of columnNames()
     static QStringList columnNames();
 };

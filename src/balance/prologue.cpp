@@ -41,8 +41,8 @@ void prologue(RunState& s, RoutineContext& ctx, std::optional<routines::StoreLoc
     }
     readEstablishment(s, ctx.dm.establishment);
     const routines::StoredPeriod period = routines::runPeriod(ctx, QStringLiteral("informe a Data Inicial e a Data Final."));
-    s.periodStart = period.inicio;
-    s.periodEnd = period.fim;
+    s.periodStart = period.start;
+    s.periodEnd = period.end;
 }
 
 void startGauge(RunState& s, Reader& reader) {

@@ -7,31 +7,31 @@ namespace quenzo::balance {
 namespace {
 
 void purchaseLine(RunState& s, const Invoice& invoice, const PurchaseLine& line) {
-    const QString descricao = line.componente.left(40);
+    const QString description = line.substance.left(40);
     // Found by code: the line may name the component otherwise than the register.
-    const std::optional<Componente> reg = s.lookups.byCode(line.codigo);
+    const std::optional<Component> reg = s.lookups.byCode(line.code);
     if (!reg) {
-        s.Descricoes_Nao_Encontradas.record(descricao);
+        s.Descricoes_Nao_Encontradas.record(description);
         return;
     }
     if (!reg->controlled()) return;
-    const QString fornecedor = line.fornecedor.left(30);
-    const QString notaFiscal = line.notaFiscal.left(10);
-    const QString lote = line.lote.left(30);
-    const QString unidade = line.unidade.left(4);
-    const double quantidade = line.quantidade.toDouble();
-    const double q = Arredondar_Qde(u"0.0000", s.lookups.converter(quantidade, reg->unid, unidade));
-    s.addMovement(QStringLiteral("Compra"), {{Col::Codigo, reg->codigo},
-                                             {Col::Componente, descricao},
-                                             {Col::Unidade, reg->unid},
-                                             {Col::Grupo, reg->grupo},
-                                             {Col::Data, invoice.dataRecebim},
-                                             {Col::Historico, QStringLiteral("NF: %1 Lote: %2 (%3)").arg(notaFiscal, lote, fornecedor)},
+    const QString supplier = line.supplier.left(30);
+    const QString invoiceNumber = line.invoiceNumber.left(10);
+    const QString batch = line.batch.left(30);
+    const QString unit = line.unit.left(4);
+    const double quantity = line.quantity.toDouble();
+    const double q = Arredondar_Qde(u"0.0000", s.lookups.converter(quantity, reg->unit, unit));
+    s.addMovement(QStringLiteral("Compra"), {{Col::Codigo, reg->code},
+                                             {Col::Componente, description},
+                                             {Col::Unidade, reg->unit},
+                                             {Col::Grupo, reg->group},
+                                             {Col::Data, invoice.receivedOn},
+                                             {Col::Historico, QStringLiteral("NF: %1 Lote: %2 (%3)").arg(invoiceNumber, batch, supplier)},
                                              {Col::EntradaSaida, QStringLiteral("Entrada")},
                                              {Col::Qde, q},
                                              {Col::QdeEntrada, q},
-                                             {Col::Fornecedor, fornecedor},
-                                             {Col::Lote, lote}});
+                                             {Col::Fornecedor, supplier},
+                                             {Col::Lote, batch}});
 }
 
 }  // namespace

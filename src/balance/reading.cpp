@@ -64,13 +64,13 @@ void OrdersOfPeriod::readStretch(qsizetype first) {
         orders_[size_t(i)].items.clear();
     }
     const qsizetype count = qsizetype(orders_.size());
-    const QDate from = orders_[size_t(first)].data;
-    const QDate to = orders_[size_t(std::min(first + kStretchOrders, count) - 1)].data;
+    const QDate from = orders_[size_t(first)].date;
+    const QDate to = orders_[size_t(std::min(first + kStretchOrders, count) - 1)].date;
     qsizetype end = first;
     QHash<OrderKey, Order*> byKey;
-    while (end < count && orders_[size_t(end)].data <= to) {
+    while (end < count && orders_[size_t(end)].date <= to) {
         Order& o = orders_[size_t(end++)];
-        byKey.insert({o.estacao, o.npedido}, &o);
+        byKey.insert({o.estacao, o.orderNumber}, &o);
     }
     readUpTo_ = end;
 

@@ -18,7 +18,7 @@
 namespace quenzo::balance {
 
 // The routines' shared code the balance's phases use by name.
-using routines::Componente;
+using routines::Component;
 using routines::Invoice;
 using routines::Lookups;
 using routines::MissingList;
@@ -27,8 +27,8 @@ using routines::Reader;
 
 // An order of the period as the exits read it, with its formulas and items.
 struct ComponentLine {  // COMPEDID
-    QString componente, unid, grupo;
-    double qde = 0, fatorCorrecao = 0;
+    QString substance, unit, group;
+    double quantity = 0, correctionFactor = 0;
 };
 
 struct Formula {  // PEDIFORM
@@ -39,16 +39,16 @@ struct Formula {  // PEDIFORM
 };
 
 struct Item {  // ITENS
-    QString descricao, unidade, controlada;
-    double qde = 0;
+    QString description, unit, controlledFlag;
+    double quantity = 0;
 };
 
 struct Order {  // PEDIDOS
     QString estacao;
-    qint64 npedido = 0;
-    QString laboratorio;
-    QDate data;
-    QTime hora;
+    qint64 orderNumber = 0;
+    QString laboratory;
+    QDate date;
+    QTime time;
     QList<Formula> formulas;
     QList<Item> items;
 };
@@ -65,7 +65,7 @@ public:
     // with those of its stretch when it is reached (orders are taken in turn).
     const Order& at(qsizetype i);
     // Whether the exits walk the order: exactly of the laboratory.
-    bool walked(const Order& order) const { return order.laboratorio == laboratory_; }
+    bool walked(const Order& order) const { return order.laboratory == laboratory_; }
 
 private:
     void readStretch(qsizetype first);
@@ -82,9 +82,9 @@ QString Laboratorio_Loja(Reader& reader, const QString& loja);
 
 // A loss of the period (PERDAS) as stored.
 struct Loss {
-    QString componente, justificativa, unidade;
-    data::Value quantidade;
-    QDate data;
+    QString substance, reason, unit;
+    data::Value quantity;
+    QDate date;
 };
 // The losses of `laboratory` taken from the first day to the last, whole
 // days, by date and description.
@@ -92,10 +92,10 @@ std::vector<Loss> lossesOfPeriod(Reader& reader, const QString& laboratory, cons
 
 // One product's stock count (BALANCOS), in its own unit.
 struct StockCount {
-    QDate data;
-    QString codigo;
-    data::Value qde;
-    QString unid;  // 4
+    QDate date;
+    QString code;
+    data::Value quantity;
+    QString unit;  // 4
 };
 // The store's counts of the period's first day, and of the count dates
 // (DATASBAL) after it up to the period's end; each date's by code.

@@ -41,9 +41,9 @@ void RunState::addMovement(const QString& kind, std::initializer_list<LedgerFiel
     } catch (const Error& error) {
         FailedWrite failed{row.sequence, kind, {}, {}, {}, error.message().simplified()};  // one line of the panel
         for (const LedgerField& f : fields) {
-            if (f.column == Col::Componente) failed.componente = f.value.toString();
-            else if (f.column == Col::Data) failed.data = f.value.toDate();
-            else if (f.column == Col::Historico) failed.historico = f.value.toString();
+            if (f.column == Col::Componente) failed.substance = f.value.toString();
+            else if (f.column == Col::Data) failed.date = f.value.toDate();
+            else if (f.column == Col::Historico) failed.memo = f.value.toString();
         }
         failedWrites.append(failed);
         return;

@@ -21,9 +21,9 @@ namespace quenzo::balance {
 struct FailedWrite {
     int sequence = 0;  // the row's place among the rows the run made
     QString kind;      // which phase made it, in words
-    QString componente;
-    QDate data;
-    QString historico;
+    QString substance;
+    QDate date;
+    QString memo;
     QString error;
 };
 

@@ -7,8 +7,8 @@ namespace quenzo::conference {
 
 ConferenceInput readConference(routines::Reader& reader, const QString& loja, const routines::StoredPeriod& period) {
     ConferenceInput input;
-    input.inicio = period.inicio;
-    input.fim = period.fim;
+    input.start = period.start;
+    input.end = period.end;
     for (const data::Row& r :
          reader.read(QStringLiteral("Select CODIGO, COMPONENTE, UNIDADE, DATA, HISTORICO, ENTRADASAIDA, QDE, SALDOANTERIOR, SALDOFINAL "
                                     "from ESTDET where LOJA = ? order by ") +
@@ -26,7 +26,7 @@ ConferenceInput readConference(routines::Reader& reader, const QString& loja, co
                                   .rows)
         input.acquisitions.push_back(
             {r[0].toString(), r[1].toString(), r[2].toDouble(), r[3].toString(), r[4].toString(), r[5].toString(), r[6].toDate()});
-    for (const balance::StockCount& c : balance::countsAtStart(reader, loja, period.inicio)) input.countedAtStart.insert(c.codigo);
+    for (const balance::StockCount& c : balance::countsAtStart(reader, loja, period.start)) input.countedAtStart.insert(c.code);
     return input;
 }
 

@@ -14,35 +14,35 @@ Rows negativeRows(const Findings& f) {
     Rows rows;
     for (const NegativeBalance& n : f.negativeBalances)
         for (const LedgerEntry& e : n.around)
-            rows.append({n.componente, n.unidade, n.firstDay, n.lowest, n.lowestDay, e.data, e.historico, e.entradaSaida, e.qde,
-                         e.saldoAnterior, e.saldoFinal});
+            rows.append({n.substance, n.unit, n.firstDay, n.lowest, n.lowestDay, e.date, e.memo, e.direction, e.quantity,
+                         e.balanceBefore, e.balanceAfter});
     return rows;
 }
 
 Rows differenceRows(const Findings& f) {
     Rows rows;
-    for (const CountDifference& d : f.countDifferences) rows.append({d.componente, d.unidade, d.data, d.historico, d.difference});
+    for (const CountDifference& d : f.countDifferences) rows.append({d.substance, d.unit, d.date, d.memo, d.difference});
     return rows;
 }
 
 Rows uncountedRows(const Findings& f) {
     Rows rows;
-    for (const UncountedAtStart& u : f.uncountedAtStart) rows.append({u.componente, u.codigo, u.unidade, u.firstMovement, u.movements});
+    for (const UncountedAtStart& u : f.uncountedAtStart) rows.append({u.substance, u.code, u.unit, u.firstMovement, u.movements});
     return rows;
 }
 
 Rows dcbRows(const Findings& f) {
     Rows rows;
-    for (const WithoutDcb& w : f.withoutDcb) rows.append({Value(), w.componente, w.unidade, QStringLiteral("sem DCB")});
+    for (const WithoutDcb& w : f.withoutDcb) rows.append({Value(), w.substance, w.unit, QStringLiteral("sem DCB")});
     for (const DcbOfSeveralUnits& d : f.dcbsOfSeveralUnits)
-        for (const BalanceLine& l : d.lines) rows.append({d.dcb, l.componente, l.unidade, QStringLiteral("DCB em unidades diferentes")});
+        for (const BalanceLine& l : d.lines) rows.append({d.dcb, l.substance, l.unit, QStringLiteral("DCB em unidades diferentes")});
     return rows;
 }
 
 Rows supplierRows(const Findings& f) {
     Rows rows;
     for (const Acquisition& a : f.suppliersWithoutCnpj)
-        rows.append({a.notaFiscal, a.dataNF, a.fornecedor, a.componente, a.qdeComprada, a.unidade});
+        rows.append({a.invoiceNumber, a.dataNF, a.supplier, a.substance, a.purchasedQuantity, a.unit});
     return rows;
 }
 
@@ -52,8 +52,8 @@ Rows balanceRows(const ConferenceInput& input, const Findings& f) {
     Rows rows;
     for (const QString& name : f.substances(input.ledger)) {
         const QString unit = std::find_if(input.ledger.begin(), input.ledger.end(), [&](const LedgerEntry& e) {
-                                 return e.componente == name;
-                             })->unidade;
+                                 return e.substance == name;
+                             })->unit;
         for (const BalancePoint& p : runningBalance(input, name))
             rows.append({name, unit, p.day, p.balance, p.counted ? Value(QStringLiteral("C")) : Value()});
     }
@@ -65,7 +65,7 @@ Rows balanceRows(const ConferenceInput& input, const Findings& f) {
 void runConferenceReport(reports::ReportRunner& runner, const ConferenceInput& input, const Findings& findings) {
     using reports::MemorySource;
     MemorySource conference({QStringLiteral("PERIODO")},
-                            {{formatDateTime(u"dd/mm/yyyy", input.inicio) + QStringLiteral(" a ") + formatDateTime(u"dd/mm/yyyy", input.fim)}});
+                            {{formatDateTime(u"dd/mm/yyyy", input.start) + QStringLiteral(" a ") + formatDateTime(u"dd/mm/yyyy", input.end)}});
     MemorySource negative({"COMPONENTE", "UNIDADE", "PRIMEIRODIA", "MENORSALDO", "DIAMENOR", "DATA", "HISTORICO", "ENTRADASAIDA", "QDE",
                            "SALDOANTERIOR", "SALDOFINAL"},
                           negativeRows(findings));

@@ -13,30 +13,30 @@ namespace quenzo::conference {
 
 // One ledger row (ESTDET) with what the checks look at.
 struct LedgerEntry {
-    QString codigo, componente, unidade;
-    QDate data;
-    QString historico, entradaSaida;
-    double qde = 0, saldoAnterior = 0, saldoFinal = 0;
+    QString code, substance, unit;
+    QDate date;
+    QString memo, direction;
+    double quantity = 0, balanceBefore = 0, balanceAfter = 0;
 
-    bool countAdjustment() const { return entradaSaida == u"Z"; }
-    bool movement() const { return entradaSaida == u"Entrada" || entradaSaida == u"Saida"; }
+    bool countAdjustment() const { return direction == u"Z"; }
+    bool movement() const { return direction == u"Entrada" || direction == u"Saida"; }
 };
 
 // One balance line (BSPOES): a controlled substance of the form.
 struct BalanceLine {
-    QString dcb, componente, unidade;
+    QString dcb, substance, unit;
 };
 
 // One line of the acquisitions balance (BSPOAQUI): a purchase on Form III.
 struct Acquisition {
-    QString componente, unidade;
-    double qdeComprada = 0;
-    QString cnpjFornecedor, fornecedor, notaFiscal;
+    QString substance, unit;
+    double purchasedQuantity = 0;
+    QString supplierCnpj, supplier, invoiceNumber;
     QDate dataNF;
 };
 
 struct ConferenceInput {
-    QDate inicio, fim;                  // the balance period
+    QDate start, end;                  // the balance period
     std::vector<LedgerEntry> ledger;    // in the ledger's order
     std::vector<BalanceLine> lines;     // by name
     std::vector<Acquisition> acquisitions;  // by invoice date and name
@@ -47,7 +47,7 @@ struct ConferenceInput {
 
 // A product whose running balance goes below zero.
 struct NegativeBalance {
-    QString componente, unidade;
+    QString substance, unit;
     QDate firstDay;  // of the first row that leaves it below zero
     double lowest = 0;
     QDate lowestDay;  // the first day it is that low
@@ -57,23 +57,23 @@ struct NegativeBalance {
 
 // A count that differs from the stock the ledger worked out.
 struct CountDifference {
-    QString componente, unidade;  // the unit of the row, the register's
-    QDate data;                   // of the adjustment row: the day before the count
-    QString historico;
+    QString substance, unit;  // the unit of the row, the register's
+    QDate date;                   // of the adjustment row: the day before the count
+    QString memo;
     double difference = 0;        // counted minus computed
 };
 
 // A controlled substance that moved in the period from an opening stock of
 // zero because nobody counted it on the first day.
 struct UncountedAtStart {
-    QString componente, unidade, codigo;
+    QString substance, unit, code;
     QDate firstMovement;
     int movements = 0;
 };
 
 // A controlled substance of the form without a DCB.
 struct WithoutDcb {
-    QString componente, unidade;
+    QString substance, unit;
 };
 
 // A DCB the form gives to substances of different units.
@@ -126,6 +126,6 @@ struct BalancePoint {
     double balance = 0;
     bool counted = false;
 };
-std::vector<BalancePoint> runningBalance(const ConferenceInput& input, const QString& componente);
+std::vector<BalancePoint> runningBalance(const ConferenceInput& input, const QString& substance);
 
 }  // namespace quenzo::conference

@@ -37,8 +37,8 @@ QString remaining(int daysLeft) {
 
 }  // namespace
 
-FilingPeriod filingPeriod(const QDate& today, const QString& anualTrimestral, const QString& exercicio, const QString& trimestre) {
-    const bool annual = anualTrimestral == u"Anual";
+FilingPeriod filingPeriod(const QDate& today, const QString& annualOrQuarterly, const QString& exercicio, const QString& trimestre) {
+    const bool annual = annualOrQuarterly == u"Anual";
     const int year = yearOf(exercicio);
     const int quarter = annual ? 0 : quarterNamed(trimestre);
     if (year > 0 && (annual || quarter > 0)) return {year, quarter};
@@ -53,10 +53,10 @@ QDate filingDueDate(const FilingPeriod& period) {
     return QDate(period.year, period.quarter * 3, 15).addMonths(1);
 }
 
-FilingDeadline filingDeadline(const QDate& today, const QString& anualTrimestral, const QString& exercicio,
+FilingDeadline filingDeadline(const QDate& today, const QString& annualOrQuarterly, const QString& exercicio,
                               const QString& trimestre) {
     FilingDeadline d;
-    d.period = filingPeriod(today, anualTrimestral, exercicio, trimestre);
+    d.period = filingPeriod(today, annualOrQuarterly, exercicio, trimestre);
     d.due = filingDueDate(d.period);
     d.daysLeft = int(today.daysTo(d.due));
     d.overdue = d.daysLeft < 0;

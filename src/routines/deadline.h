@@ -37,7 +37,7 @@ struct FilingDeadline {
 // year. A record without a usable year (or, for the quarterly form, quarter)
 // stands for the latest period of its kind that ended before `today`, the one
 // the store is due to file.
-FilingPeriod filingPeriod(const QDate& today, const QString& anualTrimestral, const QString& exercicio, const QString& trimestre);
+FilingPeriod filingPeriod(const QDate& today, const QString& annualOrQuarterly, const QString& exercicio, const QString& trimestre);
 
 // The due date of a form: a quarter's by the 15th of the month after it
 // (15/04, 15/07, 15/10, and 15/01 of the next year), the year's by 31/01 of
@@ -45,7 +45,7 @@ FilingPeriod filingPeriod(const QDate& today, const QString& anualTrimestral, co
 QDate filingDueDate(const FilingPeriod& period);
 
 // The deadline of the record's form as seen on `today`.
-FilingDeadline filingDeadline(const QDate& today, const QString& anualTrimestral, const QString& exercicio,
+FilingDeadline filingDeadline(const QDate& today, const QString& annualOrQuarterly, const QString& exercicio,
                               const QString& trimestre);
 
 // The deadline of the store's form as its establishment record stands on

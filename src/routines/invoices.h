@@ -13,22 +13,22 @@ class Reader;
 
 // A purchase line as the balances read it, texts as stored.
 struct PurchaseLine {
-    QString componente;  // COMPONENTE, the description the purchase gives
-    QString codigo;      // CODIGO, the register code
-    QString fornecedor;
-    QString notaFiscal;
-    QString lote;
-    QString unidade;
-    data::Value quantidade;  // QUANTIDADE as stored, exact
-    QDate data;              // DATA, the invoice's date on the line
+    QString substance;  // COMPONENTE, the description the purchase gives
+    QString code;      // CODIGO, the register code
+    QString supplier;
+    QString invoiceNumber;
+    QString batch;
+    QString unit;
+    data::Value quantity;  // QUANTIDADE as stored, exact
+    QDate date;              // DATA, the invoice's date on the line
 };
 
 // An invoice and its purchase lines: those of the same invoice number and
 // supplier code, as the invoice's own reload finds them.
 struct Invoice {
-    QDate dataRecebim;
-    QString notaFiscal;
-    QString codigoFornecedor;
+    QDate receivedOn;
+    QString invoiceNumber;
+    QString supplierCode;
     std::vector<PurchaseLine> lines;
 };
 

@@ -17,14 +17,14 @@ QString withoutTrailingBlanks(QString text) {
 
 }  // namespace
 
-bool Componente::controlled() const { return upperAZ(controlada.left(1)) == u"S"; }
+bool Component::controlled() const { return upperAZ(controlledFlag.left(1)) == u"S"; }
 
 Lookups::Lookups(const std::vector<RegisterRow>& register_, std::vector<Conversion> conversions) : conversions_(std::move(conversions)) {
     for (const RegisterRow& r : register_) {
         if (!r.named) continue;
-        byDescription_[upperAZ(r.componente.componente)].rows.append(r);
-        byLedgerName_[upperAZ(withoutTrailingBlanks(r.componente.componente))].rows.append(r);
-        byCode_.insert(r.code, r.componente);
+        byDescription_[upperAZ(r.item.substance)].rows.append(r);
+        byLedgerName_[upperAZ(withoutTrailingBlanks(r.item.substance))].rows.append(r);
+        byCode_.insert(r.code, r.item);
     }
 }
 
@@ -48,15 +48,15 @@ Lookups Lookups::read(Reader& reader) {
 
 // A register may hold one description under several codes; taking them in
 // CODIGO order gives every run the same row.
-std::optional<Componente> Lookups::byDescription(const QString& description) {
+std::optional<Component> Lookups::byDescription(const QString& description) {
     return find(byDescription_, upperAZ(description), description);
 }
 
-std::optional<Componente> Lookups::byLedgerName(const QString& name) {
+std::optional<Component> Lookups::byLedgerName(const QString& name) {
     return find(byLedgerName_, upperAZ(withoutTrailingBlanks(name)), name);
 }
 
-std::optional<Componente> Lookups::find(QHash<QString, Described>& index, const QString& key, const QString& description) {
+std::optional<Component> Lookups::find(QHash<QString, Described>& index, const QString& key, const QString& description) {
     const auto found = index.find(key);
     if (found == index.end()) return std::nullopt;
     Described& d = *found;
@@ -69,44 +69,44 @@ std::optional<Componente> Lookups::find(QHash<QString, Described>& index, const 
             ambiguities_.append({description, codes});
         d.reported = true;
     }
-    return d.rows.first().componente;
+    return d.rows.first().item;
 }
 
-std::optional<Componente> Lookups::byCode(const QString& code) const {
+std::optional<Component> Lookups::byCode(const QString& code) const {
     const auto found = byCode_.constFind(code);
     if (found == byCode_.cend()) return std::nullopt;
     return *found;
 }
 
-std::optional<double> Lookups::divisor(const QString& unidOrig, const QString& unidDest) const {
+std::optional<double> Lookups::divisor(const QString& fromUnit, const QString& toUnit) const {
     for (const Conversion& c : conversions_) {
-        if (!data::equalAsServer(c.unidOrig, unidOrig) || !data::equalAsServer(c.unidDest, unidDest)) continue;
-        if (c.unidOrig == unidOrig && c.unidDest == unidDest) return c.divisor.toDouble();
+        if (!data::equalAsServer(c.fromUnit, fromUnit) || !data::equalAsServer(c.toUnit, toUnit)) continue;
+        if (c.fromUnit == fromUnit && c.toUnit == toUnit) return c.divisor.toDouble();
         return std::nullopt;
     }
     return std::nullopt;
 }
 
-double Lookups::Divisor_Conversao(const QString& unidOrig, const QString& unidDest) const { return divisor(unidOrig, unidDest).value_or(1); }
+double Lookups::Divisor_Conversao(const QString& fromUnit, const QString& toUnit) const { return divisor(fromUnit, toUnit).value_or(1); }
 
-bool Lookups::converts(const QString& unidOrig, const QString& unidDest) const {
-    if (unidOrig == unidDest) return false;
-    const std::optional<double> d = divisor(unidOrig, unidDest);
+bool Lookups::converts(const QString& fromUnit, const QString& toUnit) const {
+    if (fromUnit == toUnit) return false;
+    const std::optional<double> d = divisor(fromUnit, toUnit);
     return d && *d != 0;
 }
 
-double Lookups::converter(double quantidade, const QString& unidOrig, const QString& unidDest) {
-    if (unidOrig == unidDest) return quantidade;
-    const std::optional<double> d = divisor(unidOrig, unidDest);
-    if (d && *d != 0) return quantidade / *d;
+double Lookups::converter(double quantity, const QString& fromUnit, const QString& toUnit) {
+    if (fromUnit == toUnit) return quantity;
+    const std::optional<double> d = divisor(fromUnit, toUnit);
+    if (d && *d != 0) return quantity / *d;
     // Summed with quantities in another unit as if it were one: the
     // pharmacist must see it.
     auto known = std::find_if(unconverted_.begin(), unconverted_.end(),
-                              [&](const Unconverted& u) { return u.unidOrig == unidOrig && u.unidDest == unidDest; });
-    if (known == unconverted_.end()) known = unconverted_.insert(unconverted_.end(), {unidOrig, unidDest, d.has_value(), 0});
+                              [&](const Unconverted& u) { return u.fromUnit == fromUnit && u.toUnit == toUnit; });
+    if (known == unconverted_.end()) known = unconverted_.insert(unconverted_.end(), {fromUnit, toUnit, d.has_value(), 0});
     ++known->uses;
     // No divisor: 1; a divisor of 0 leaves the quantity as it is.
-    return quantidade;
+    return quantity;
 }
 
 }  // namespace quenzo::routines

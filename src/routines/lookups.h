@@ -16,15 +16,15 @@ class Reader;
 
 // A row of the components register as the balance reads it; texts cut to
 // the widths the run works with.
-struct Componente {
-    QString codigo;      // CODIGO, 13
-    QString componente;  // COMPONENTE as stored
-    QString grupo;       // GRUPO, 5
-    QString unid;        // UNID, the register unit, 4
-    QString controlada;  // CONTROLADA, 3
-    double fatorCorrecao = 0;
+struct Component {
+    QString code;      // CODIGO, 13
+    QString substance;  // COMPONENTE as stored
+    QString group;       // GRUPO, 5
+    QString unit;        // UNID, the register unit, 4
+    QString controlledFlag;  // CONTROLADA, 3
+    double correctionFactor = 0;
     QString dcb;
-    QString lista;
+    QString list;
 
     // Controlled when CONTROLADA starts with "S" in either letter case.
     bool controlled() const;
@@ -33,13 +33,13 @@ struct Componente {
 // A register row and its whole code, by which purchases and counts find it.
 struct RegisterRow {
     QString code;
-    Componente componente;
+    Component item;
     bool named = true;  // COMPONENTE is not NULL, which equals no description
 };
 
 // A row of the unit conversions (CONVUNID) as stored.
 struct Conversion {
-    QString unidOrig, unidDest;
+    QString fromUnit, toUnit;
     data::Value divisor;
 };
 
@@ -56,10 +56,10 @@ public:
     // The register row of a description: the first row, in CODIGO order,
     // whose COMPONENTE upper-cased a to z equals `description` upper-cased a
     // to z.
-    std::optional<Componente> byDescription(const QString& description);
+    std::optional<Component> byDescription(const QString& description);
     // The same for a name of the ledger, trailing blanks aside on both
     // sides, as the server compares the ledger's names.
-    std::optional<Componente> byLedgerName(const QString& name);
+    std::optional<Component> byLedgerName(const QString& name);
 
     // A description that more than one register row answers, and the codes
     // of those rows, the one taken first; each once, in the order first
@@ -71,29 +71,29 @@ public:
     const QList<Ambiguity>& ambiguities() const { return ambiguities_; }
 
     // The register row whose CODIGO equals `code` exactly.
-    std::optional<Componente> byCode(const QString& code) const;
+    std::optional<Component> byCode(const QString& code) const;
 
-    // The divisor of the pair (unidOrig, unidDest): of the first conversion
+    // The divisor of the pair (fromUnit, toUnit): of the first conversion
     // the server would find for the pair (trailing blanks ignored) when its
     // units are exactly the pair, 0 when that divisor is 0 or empty; none
     // otherwise.
-    std::optional<double> divisor(const QString& unidOrig, const QString& unidDest) const;
+    std::optional<double> divisor(const QString& fromUnit, const QString& toUnit) const;
     // The same, 1 when the pair has none.
-    double Divisor_Conversao(const QString& unidOrig, const QString& unidDest) const;
+    double Divisor_Conversao(const QString& fromUnit, const QString& toUnit) const;
     // A quantity converted as every phase converts it: divided by the divisor
-    // of (unidOrig, unidDest) when the units differ and the divisor is not
+    // of (fromUnit, toUnit) when the units differ and the divisor is not
     // 0. Units that differ without a usable divisor leave the quantity
     // as it is, and are counted among the unconverted pairs.
-    double converter(double quantidade, const QString& unidOrig, const QString& unidDest);
+    double converter(double quantity, const QString& fromUnit, const QString& toUnit);
     // Whether converter() changes a quantity for the pair: the units differ
     // and the pair has a divisor other than 0.
-    bool converts(const QString& unidOrig, const QString& unidDest) const;
+    bool converts(const QString& fromUnit, const QString& toUnit) const;
 
     // A pair of different units a quantity was not converted for: the
     // conversions lack it, or hold it with a divisor of 0. Each once, in the
     // order first met, with the quantities it left unconverted.
     struct Unconverted {
-        QString unidOrig, unidDest;
+        QString fromUnit, toUnit;
         bool zeroDivisor = false;
         int uses = 0;
     };
@@ -104,10 +104,10 @@ private:
         QList<RegisterRow> rows;  // in CODIGO order
         bool reported = false;   // an ambiguity already listed
     };
-    std::optional<Componente> find(QHash<QString, Described>& index, const QString& key, const QString& description);
+    std::optional<Component> find(QHash<QString, Described>& index, const QString& key, const QString& description);
     QHash<QString, Described> byDescription_;  // by COMPONENTE upper-cased a to z
     QHash<QString, Described> byLedgerName_;   // the same without trailing blanks
-    QHash<QString, Componente> byCode_;
+    QHash<QString, Component> byCode_;
     std::vector<Conversion> conversions_;
     QList<Ambiguity> ambiguities_;
     QList<Unconverted> unconverted_;

@@ -21,10 +21,10 @@ bool fourDigitYear(const QString& text) {
 
 }  // namespace
 
-PeriodoDoExercicio periodoDoExercicio(const QString& anualTrimestral, const QString& trimestre, const QString& exercicio) {
+PeriodoDoExercicio periodoDoExercicio(const QString& annualOrQuarterly, const QString& trimestre, const QString& exercicio) {
     static const QStringList quarters = {QStringLiteral("Primeiro"), QStringLiteral("Segundo"), QStringLiteral("Terceiro"),
                                          QStringLiteral("Quarto")};
-    const bool anual = anualTrimestral == QStringLiteral("Anual");
+    const bool anual = annualOrQuarterly == QStringLiteral("Anual");
     const qsizetype quarter = anual ? -1 : quarters.indexOf(trimestre);
     if (!anual && quarter < 0) return {};
     if (!fourDigitYear(exercicio)) return {false, true, {}, {}};
@@ -34,42 +34,42 @@ PeriodoDoExercicio periodoDoExercicio(const QString& anualTrimestral, const QStr
     return {true, false, start, start.addMonths(3).addDays(-1)};
 }
 
-void checkPeriod(const QDate& inicio, const QDate& fim, const QString& remedy) {
-    if (!inicio.isValid() || !fim.isValid()) throw Error(QStringLiteral("Não há um período gravado: ") + remedy);
-    if (fim < inicio)
+void checkPeriod(const QDate& start, const QDate& end, const QString& remedy) {
+    if (!start.isValid() || !end.isValid()) throw Error(QStringLiteral("Não há um período gravado: ") + remedy);
+    if (end < start)
         throw Error(QStringLiteral("O período do balanço termina (%1) antes de começar (%2): %3")
-                        .arg(formatDateTime(u"dd/mm/yyyy", fim), formatDateTime(u"dd/mm/yyyy", inicio), remedy));
+                        .arg(formatDateTime(u"dd/mm/yyyy", end), formatDateTime(u"dd/mm/yyyy", start), remedy));
 }
 
 StoredPeriod runPeriod(RoutineContext& ctx, const QString& remedy) {
     if (!ctx.run.givenPeriod) return readStoredPeriod(ctx.dm2.period, remedy);
-    const auto& [inicio, fim] = *ctx.run.givenPeriod;
-    checkPeriod(inicio, fim, remedy);
-    return {inicio, fim};
+    const auto& [start, end] = *ctx.run.givenPeriod;
+    checkPeriod(start, end, remedy);
+    return {start, end};
 }
 
-StoredPeriod readStoredPeriod(data::ResultSet& periodo, const QString& remedy) {
-    periodo.open();
-    const StoredPeriod stored{periodo.asDate(u"DATAINICIAL"), periodo.asDate(u"DATAFINAL")};
-    periodo.close();
-    checkPeriod(stored.inicio, stored.fim, remedy);
+StoredPeriod readStoredPeriod(data::ResultSet& period, const QString& remedy) {
+    period.open();
+    const StoredPeriod stored{period.asDate(u"DATAINICIAL"), period.asDate(u"DATAFINAL")};
+    period.close();
+    checkPeriod(stored.start, stored.end, remedy);
     return stored;
 }
 
-void abrirPeriodo(data::ResultSet& periodo) {
-    periodo.open();
-    if (periodo.isEmpty()) periodo.append();
-    periodo.edit();
+void abrirPeriodo(data::ResultSet& period) {
+    period.open();
+    if (period.isEmpty()) period.append();
+    period.edit();
 }
 
-void gravarPeriodo(data::ResultSet& periodo) {
+void gravarPeriodo(data::ResultSet& period) {
     try {
-        periodo.post();
+        period.post();
     } catch (const Error&) {
-        periodo.edit();
-        periodo.post();
+        period.edit();
+        period.post();
     }
-    periodo.close();
+    period.close();
 }
 
 }  // namespace quenzo::routines

@@ -14,41 +14,41 @@ class ResultSet;
 namespace quenzo::routines {
 
 // The reporting period an establishment record gives: its dates, or none
-// when the record names no period. `anoInvalido` marks a record that
+// when the record names no period. `invalidYear` marks a record that
 // needs a year for its period and whose exercise is not one.
 struct PeriodoDoExercicio {
-    bool definido = false;
-    bool anoInvalido = false;
-    QDate inicio, fim;
+    bool defined = false;
+    bool invalidYear = false;
+    QDate start, end;
 };
 // From ANUALTRIMESTRAL, TRIMESTRE and EXERCICIO as stored: "Anual" gives the
 // whole year, otherwise the four quarter names their quarter; the comparisons
 // are exact. The editor stores it in PERIODO, the acquisitions balance reads
 // the invoices of it.
-PeriodoDoExercicio periodoDoExercicio(const QString& anualTrimestral, const QString& trimestre, const QString& exercicio);
+PeriodoDoExercicio periodoDoExercicio(const QString& annualOrQuarterly, const QString& trimestre, const QString& exercicio);
 
 // The rule of a balance's period: both dates given, the start not after the
 // end. A run without them, or over a period ending before it starts, would
 // clear the store's ledger and balance lines and then fail or leave an empty
 // balance. Throws Error saying what is wrong, ended by `remedy`: what the
 // user does about it where the dates come from.
-void checkPeriod(const QDate& inicio, const QDate& fim, const QString& remedy);
+void checkPeriod(const QDate& start, const QDate& end, const QString& remedy);
 
 // The period of the balance as stored in PERIODO, for the routines that
 // work on it, checked by the rule above.
 struct StoredPeriod {
-    QDate inicio, fim;
+    QDate start, end;
 };
-StoredPeriod readStoredPeriod(data::ResultSet& periodo, const QString& remedy);
+StoredPeriod readStoredPeriod(data::ResultSet& period, const QString& remedy);
 // The period a routine works on: the one given for the run, else the stored one.
 StoredPeriod runPeriod(RoutineContext& ctx, const QString& remedy);
 
 // Opens the reporting period for editing: its first row, or a new row when
 // PERIODO has none.
-void abrirPeriodo(data::ResultSet& periodo);
+void abrirPeriodo(data::ResultSet& period);
 
 // Stores the period being edited: posts it, once more in edit mode when the
 // first post fails (a second failure is the caller's), then closes it.
-void gravarPeriodo(data::ResultSet& periodo);
+void gravarPeriodo(data::ResultSet& period);
 
 }  // namespace quenzo::routines

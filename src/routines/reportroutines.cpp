@@ -29,16 +29,16 @@ void abrirObservacoes(RoutineContext& context) {
     const QString& loja = context.run.loja;
     const data::ResultRows record = context.dm.connection.query(
         QStringLiteral("Select EXERCICIO, ANUALTRIMESTRAL, TRIMESTRE from DADOSGER where CGC = ?"), {loja});
-    QString exercicio, anualTrimestral, trimestre;
+    QString exercicio, annualOrQuarterly, trimestre;
     if (!record.rows.empty()) {
         exercicio = record.rows[0][0].toString();
-        anualTrimestral = record.rows[0][1].toString();
+        annualOrQuarterly = record.rows[0][1].toString();
         trimestre = record.rows[0][2].toString();
     }
     QString sql = QStringLiteral("Select ") + data::table(u"OBSBSPO").columnList() +
                   QStringLiteral(" from OBSBSPO where LOJA = ? and EXERCICIO = ? and ANUALTRIMESTRAL = ?");
-    QList<data::Value> params = {loja, exercicio, anualTrimestral};
-    if (anualTrimestral != u"Anual") {
+    QList<data::Value> params = {loja, exercicio, annualOrQuarterly};
+    if (annualOrQuarterly != u"Anual") {
         sql += QStringLiteral(" and TRIMESTRE = ?");
         params << trimestre;
     }

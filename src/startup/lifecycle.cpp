@@ -41,14 +41,14 @@ CutOver checkCutOver(const QString& v) {
     QString date;
     if (s.size() > 8 && s[8] == u' ') {
         date = s.left(8);
-        result.hora = timeAfter(v, 8);
+        result.time = timeAfter(v, 8);
     } else {
         date = s.left(6) + s.mid(8, 2);
-        result.hora = timeAfter(v, 10);
+        result.time = timeAfter(v, 10);
     }
     const QDate d = readShortDate(date);
     if (!d.isValid()) return result;
-    result.data = formatDateTime(u"yy/mm/dd", d);
+    result.date = formatDateTime(u"yy/mm/dd", d);
     result.ok = true;
     return result;
 }
@@ -97,8 +97,8 @@ bool applyCutOver(RunValues& run) {
         for (const QString& message : cutOverMessages()) platform::showMessage(message);
         return false;
     }
-    run.previousVersionTime = cutOver.hora;
-    run.previousVersionDate = cutOver.data;
+    run.previousVersionTime = cutOver.time;
+    run.previousVersionDate = cutOver.date;
     return true;
 }
 

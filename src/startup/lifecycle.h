@@ -11,8 +11,8 @@ namespace quenzo::startup {
 // cannot be read; the module then cannot run.
 struct CutOver {
     bool ok = false;
-    QString data;  // "yy/mm/dd"
-    QString hora;  // "hh:nn:ss"
+    QString date;  // "yy/mm/dd"
+    QString time;  // "hh:nn:ss"
 };
 CutOver checkCutOver(const QString& versaoAnteriorAte);
 

@@ -230,9 +230,9 @@ EstablishmentEditor::EstablishmentEditor(const QString& loja, QWidget* parent)
     connect(esc, &QShortcut::activated, BotFecharJanela, &QPushButton::click);
 }
 
-void EstablishmentEditor::setResultSets(data::ResultSet& establishment, data::ResultSet& periodo) {
+void EstablishmentEditor::setResultSets(data::ResultSet& establishment, data::ResultSet& period) {
     dadosGer_ = &establishment;
-    periodo_ = &periodo;
+    period_ = &period;
 
     const ColumnFormat cnpj = ColumnFormat::digits(kMascaraCnpj);
     grade_ = new ResultSetModel(establishment, {{QStringLiteral("CGC"), QStringLiteral(" CNPJ"), cnpj}}, this);
@@ -290,7 +290,7 @@ void EstablishmentEditor::BotTodasLojasClick() {
 // Checked before anything is hidden or stored: a period that cannot be
 // derived would leave the record stored and PERIODO open and unwritten.
 bool EstablishmentEditor::exercicioValido() {
-    if (!linhaDaLoja(*dadosGer_, loja_) || !periodoDaLinha(*dadosGer_).anoInvalido) return true;
+    if (!linhaDaLoja(*dadosGer_, loja_) || !periodoDaLinha(*dadosGer_).invalidYear) return true;
     platform::showMessage(QStringLiteral("Exercício inválido: informe o ano com quatro dígitos, por exemplo 2024."),
                           QStringLiteral("Atenção"), platform::Icon::Warning);
     dbcbb1->setFocus(Qt::OtherFocusReason);
@@ -307,16 +307,16 @@ void EstablishmentEditor::BotFecharJanelaClick() {
         // record the database did not take is said so, not passed over.
         platform::showMessage(e.message(), {}, platform::Icon::Error);
     }
-    routines::abrirPeriodo(*periodo_);
+    routines::abrirPeriodo(*period_);
     if (linhaDaLoja(*dadosGer_, loja_)) {
-        const routines::PeriodoDoExercicio periodo = periodoDaLinha(*dadosGer_);
-        if (periodo.definido) {
-            periodo_->setValue(u"DATAINICIAL", periodo.inicio);
-            periodo_->setValue(u"DATAFINAL", periodo.fim);
+        const routines::PeriodoDoExercicio period = periodoDaLinha(*dadosGer_);
+        if (period.defined) {
+            period_->setValue(u"DATAINICIAL", period.start);
+            period_->setValue(u"DATAFINAL", period.end);
         }
     }
-    periodo_->post();
-    periodo_->close();
+    period_->post();
+    period_->close();
 }
 
 void EstablishmentEditor::focusField(const QString& column) {

@@ -24,7 +24,7 @@ public:
     // `loja` is the run's store code, read each time it is needed.
     EstablishmentEditor(const QString& loja, QWidget* parent);
 
-    void setResultSets(data::ResultSet& establishment, data::ResultSet& periodo);
+    void setResultSets(data::ResultSet& establishment, data::ResultSet& period);
 
     // "Configurar", once the panel is shown: the store's row loaded and put
     // into edit (a new row when the store has none), the focus on "Razão Social".
@@ -59,7 +59,7 @@ private:
 
     const QString& loja_;
     data::ResultSet* dadosGer_ = nullptr;
-    data::ResultSet* periodo_ = nullptr;
+    data::ResultSet* period_ = nullptr;
     ColumnBinder* binder_ = nullptr;
     ResultSetModel* grade_ = nullptr;
     RowSelector* linhas_ = nullptr;

@@ -30,10 +30,10 @@ PeriodPanel::PeriodPanel(QWidget* parent) : TitledPanel(QStringLiteral("Informe 
     connect(BotCancelaRelatorios, &QPushButton::clicked, this, &PeriodPanel::BotCancelaRelatoriosClick);
 }
 
-void PeriodPanel::setPeriodo(data::ResultSet& periodo) {
-    periodo_ = &periodo;
+void PeriodPanel::setPeriodo(data::ResultSet& period) {
+    period_ = &period;
     delete binder_;
-    binder_ = new ColumnBinder(periodo, this);
+    binder_ = new ColumnBinder(period, this);
     binder_->bind(DBEditDI, QStringLiteral("DATAINICIAL"));
     binder_->bind(DBEditDF, QStringLiteral("DATAFINAL"));
 }
@@ -43,7 +43,7 @@ void PeriodPanel::armar() {
     setGeometry(225, 134, 330, 157);
     show();
     raise();
-    routines::abrirPeriodo(*periodo_);
+    routines::abrirPeriodo(*period_);
     DBEditDI->setFocus(Qt::OtherFocusReason);
 }
 
@@ -57,18 +57,18 @@ void PeriodPanel::BotMontaRelatorioClick() {
 // (routines::checkPeriod), pointing at the field to correct. A field that
 // holds no date is named on its own, with the way dates are typed.
 bool PeriodPanel::periodoLegivel() {
-    if (!periodo_ || !periodo_->isOpen()) return true;  // storing it reports why it cannot be stored
-    const QDate inicio = periodo_->asDate(u"DATAINICIAL");
-    const QDate fim = periodo_->asDate(u"DATAFINAL");
+    if (!period_ || !period_->isOpen()) return true;  // storing it reports why it cannot be stored
+    const QDate start = period_->asDate(u"DATAINICIAL");
+    const QDate end = period_->asDate(u"DATAFINAL");
     QString message;
-    QLineEdit* field = inicio.isValid() ? DBEditDF : DBEditDI;
-    if (!inicio.isValid()) {
+    QLineEdit* field = start.isValid() ? DBEditDF : DBEditDI;
+    if (!start.isValid()) {
         message = QStringLiteral("Informe uma Data Inicial válida (dd/mm/aa).");
-    } else if (!fim.isValid()) {
+    } else if (!end.isValid()) {
         message = QStringLiteral("Informe uma Data Final válida (dd/mm/aa).");
     } else {
         try {
-            routines::checkPeriod(inicio, fim, QStringLiteral("corrija a Data Inicial e a Data Final."));
+            routines::checkPeriod(start, end, QStringLiteral("corrija a Data Inicial e a Data Final."));
             return true;
         } catch (const Error& e) {
             message = e.message();
@@ -81,15 +81,15 @@ bool PeriodPanel::periodoLegivel() {
 
 void PeriodPanel::driver() {
     if (tag_ != 1) return;
-    routines::gravarPeriodo(*periodo_);
+    routines::gravarPeriodo(*period_);
     hide();
     emit periodoGravado();
 }
 
 void PeriodPanel::BotCancelaRelatoriosClick() {
-    if (periodo_) {
-        periodo_->cancel();
-        periodo_->close();
+    if (period_) {
+        period_->cancel();
+        period_->close();
     }
     hide();
 }

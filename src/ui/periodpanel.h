@@ -22,7 +22,7 @@ class PeriodPanel : public TitledPanel {
 public:
     explicit PeriodPanel(QWidget* parent);
 
-    void setPeriodo(data::ResultSet& periodo);
+    void setPeriodo(data::ResultSet& period);
 
     // Marks the panel as armed for the balance run (tag 1), places and shows
     // it, opens the period for editing (a new row when PERIODO has none) and
@@ -45,7 +45,7 @@ private:
     void driver();
     bool periodoLegivel();
 
-    data::ResultSet* periodo_ = nullptr;
+    data::ResultSet* period_ = nullptr;
     ColumnBinder* binder_ = nullptr;
     int tag_ = 0;
 };

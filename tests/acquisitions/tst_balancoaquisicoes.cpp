@@ -155,13 +155,13 @@ private slots:
             {"DEZ10", QDate(2010, 12, 31)}, {"JAN01", QDate(2011, 1, 1)},  {"MAR31", QDate(2011, 3, 31)},  {"ABR01", QDate(2011, 4, 1)},
             {"JUN30", QDate(2011, 6, 30)},  {"JUL01", QDate(2011, 7, 1)},  {"SET30", QDate(2011, 9, 30)},  {"OUT01", QDate(2011, 10, 1)},
             {"DEZ31", QDate(2011, 12, 31)}, {"JAN12", QDate(2012, 1, 1)}};
-        int codigo = 0;
+        int code = 0;
         for (const auto& [nf, recebida] : received) {
-            ++codigo;
+            ++code;
             // Issued two days before it was received: the form shows the issue date.
             const QDate emitida = recebida.addDays(-2);
-            notas << QList<Value>{"01", codigo, "12345", emitida, nf, "0007", recebida};
-            linhas << QList<Value>{"01", codigo, emitida, nf, "0007", "MORFINA", "M01", "DISTRIBUIDORA SETE", 1.0, "G"};
+            notas << QList<Value>{"01", code, "12345", emitida, nf, "0007", recebida};
+            linhas << QList<Value>{"01", code, emitida, nf, "0007", "MORFINA", "M01", "DISTRIBUIDORA SETE", 1.0, "G"};
         }
         Build b(kBase + Fill{establishment(anual, trimestre, "2011"), nfiscal(notas), compras(linhas)});
         b.go();
@@ -194,10 +194,10 @@ private slots:
         QTest::newRow("negative is none") << Value(-1.5) << "0.000000";
     }
     void quantity() {
-        QFETCH(Value, quantidade);
+        QFETCH(Value, quantity);
         const QDate d(2024, 2, 10);
         Build b(kBase + Fill{establishment("Trimestral", "Primeiro", "2024"), nfiscal({{"01", 1, "12345", d, "123", "0007", d}}),
-                             compras({{"01", 1, d, "123", "0007", "MORFINA", "M01", "DISTRIBUIDORA SETE", quantidade, "G"}})});
+                             compras({{"01", 1, d, "123", "0007", "MORFINA", "M01", "DISTRIBUIDORA SETE", quantity, "G"}})});
         b.go();
         QTEST(b.lines(QStringLiteral("QDECOMPRADA")).join(u','), "stored");
     }
@@ -365,14 +365,14 @@ private slots:
     }
     void failureKeepsTheFormerLines() {
         QFETCH(QString, constraint);
-        QFETCH(QString, codigoFornecedor);
-        QFETCH(double, quantidade);
+        QFETCH(QString, supplierCode);
+        QFETCH(double, quantity);
         QFETCH(QString, error);
         const QDate d(2024, 2, 10);
         Build b(kBase + Fill{establishment("Trimestral", "Primeiro", "2024"), bspoAqui({{kLoja, "LINHA ANTERIOR", 1.0, "1"}}),
-                             nfiscal({{"01", 1, "12345", d, "123", "0007", d}, {"01", 2, "12345", d, "124", codigoFornecedor, d.addDays(1)}}),
+                             nfiscal({{"01", 1, "12345", d, "123", "0007", d}, {"01", 2, "12345", d, "124", supplierCode, d.addDays(1)}}),
                              compras({{"01", 1, d, "123", "0007", "MORFINA", "M01", "DISTRIBUIDORA SETE", 1.0, "G"},
-                                      {"01", 2, d, "124", codigoFornecedor, "RECUSADO", "M01", "DISTRIBUIDORA SETE", quantidade, "G"}})});
+                                      {"01", 2, d, "124", supplierCode, "RECUSADO", "M01", "DISTRIBUIDORA SETE", quantity, "G"}})});
         if (!constraint.isEmpty())
             data::Connection(b.db.params()).execute(QStringLiteral("alter table BSPOAQUI add constraint CK_BSPOAQUI_TESTE ") + constraint);
         QString message;

@@ -25,7 +25,7 @@ using test::TestDatabase;
 namespace {
 
 struct Store {
-    QString cnpj, estacao, laboratorio;
+    QString cnpj, estacao, laboratory;
 };
 
 QString cnpj(const QString& twelveDigits) { return twelveDigits + demo::cnpjCheckDigits(twelveDigits); }
@@ -63,7 +63,7 @@ struct Suite : Installation {
             o.accountName = QStringLiteral("estacao") + s.estacao;
             o.cnpj = s.cnpj;
             o.estacao = s.estacao;
-            o.laboratorio = s.laboratorio;
+            o.laboratorio = s.laboratory;
             o.cutOver = demo::cutOverInsideQuarter(2024, 1);
             demo::generateDemo(o);
             db.fill({{"ESTDET", {"LOJA", "CODIGO", "COMPONENTE", "DATA", "HISTORICO", "QDE"},

@@ -203,7 +203,7 @@ private slots:
     void balancoStoresThePeriodBeforeItsRun() {
         Installation at(suiteRows(), {{"PERIODO", {"DATAINICIAL", "DATAFINAL"}, {{QDate(2023, 10, 1), QDate(2023, 12, 31)}}}});
         const Finished f = runCli(at, {"balanco", "--de", "01/01/2024", "--ate", "31/03/2024", "--usuario", "demo", "--senha", "demo"});
-        QCOMPARE(at.periodo(), (QList<QList<Value>>{{QDate(2024, 1, 1), QDate(2024, 3, 31)}}));
+        QCOMPARE(at.period(), (QList<QList<Value>>{{QDate(2024, 1, 1), QDate(2024, 3, 31)}}));
         QVERIFY(QFile::exists(at.root + QStringLiteral("/LOGON.LLF")));
         // A period without counts or movements: the run says both.
         QCOMPARE(f.err, blocks({kNoCountAtStart, "Não há movimentação no Primeiro trimestre."}));
@@ -437,7 +437,7 @@ private slots:
             QCOMPARE(storeRows(chain, loja), rows);
         }
         // The station's stored period is none of the chain's business.
-        QCOMPARE(chain.periodo(), alone.periodo());
+        QCOMPARE(chain.period(), alone.period());
     }
 
     // The filing deadline of the record's form on standard output; 5 once

@@ -44,29 +44,29 @@ QDateTime at(const QDate& d, int h, int m = 0);
 // stock counts. Exits are taken after the version cut-over, in grams.
 class Cenario {
 public:
-    Cenario& saida(const QDate& d, const QString& componente, double qde, const QString& unid = QStringLiteral("G")) {
+    Cenario& saida(const QDate& d, const QString& substance, double quantity, const QString& unit = QStringLiteral("G")) {
         ++n_;
         fill_ << pedidos({{"01", n_, d, QTime(16, 0), "PEDIDO", "LAB1"}}) << pediform({{"01", n_, 1, 0, nullptr, 1, 1}})
-              << compedid({{"01", n_, 1, 1, componente, unid, qde, nullptr, nullptr}});
+              << compedid({{"01", n_, 1, 1, substance, unit, quantity, nullptr, nullptr}});
         return *this;
     }
-    Cenario& entrada(const QDate& d, const QString& codigo, const QString& componente, double qde) {
+    Cenario& entrada(const QDate& d, const QString& code, const QString& substance, double quantity) {
         ++n_;
         const QString nf = QStringLiteral("NF%1").arg(n_);
-        fill_ << nfiscal({{"01", n_, d, nf, "F1", d}}) << compras({{"01", n_, d, nf, "F1", componente, codigo, "FORN", "L1", qde, "G"}});
+        fill_ << nfiscal({{"01", n_, d, nf, "F1", d}}) << compras({{"01", n_, d, nf, "F1", substance, code, "FORN", "L1", quantity, "G"}});
         return *this;
     }
-    Cenario& perda(const QDate& d, const QString& componente, double qde) {
+    Cenario& perda(const QDate& d, const QString& substance, double quantity) {
         ++n_;
-        fill_ << perdas({{"01", n_, at(d, 10), componente, qde, "G", "Perda", "LAB1"}});
+        fill_ << perdas({{"01", n_, at(d, 10), substance, quantity, "G", "Perda", "LAB1"}});
         return *this;
     }
     Cenario& linhas(const Fill& more) {  // any other rows
         fill_ += more;
         return *this;
     }
-    Cenario& contagem(const QDate& d, const QString& codigo, const data::Value& qde, const QString& unid = QStringLiteral("G")) {
-        counts_.append({d, codigo, qde, unid});
+    Cenario& contagem(const QDate& d, const QString& code, const data::Value& quantity, const QString& unit = QStringLiteral("G")) {
+        counts_.append({d, code, quantity, unit});
         return *this;
     }
     Cenario& cadastro(const QList<data::Value>& row) {  // CODIGO, COMPONENTE, UNID, CONTROLADA, DCB, LISTA

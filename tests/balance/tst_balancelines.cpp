@@ -73,9 +73,9 @@ private slots:
         QTest::newRow("exits of 0.0005, B1") << Value("B1") << 0.5 << "1234567890123 | 0,0005 | Zero | Zero";
     }
     void exitsByList() {
-        QFETCH(Value, lista);
+        QFETCH(Value, list);
         QFETCH(double, miligramas);
-        BalanceRun r(Cenario().cadastro({"S01", "SUBSTANCIA", "G", "S", "123456789012345", lista}).saida(fev(1), "SUBSTANCIA", miligramas, "MG").fill());
+        BalanceRun r(Cenario().cadastro({"S01", "SUBSTANCIA", "G", "S", "123456789012345", list}).saida(fev(1), "SUBSTANCIA", miligramas, "MG").fill());
         r.go();
         QTEST(r.lines(QStringLiteral("DCB, QDESAIDA, QDESAIDAPSIC, QDESAIDANPSIC")).value(0), "expected");
     }

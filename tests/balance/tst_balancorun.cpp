@@ -87,18 +87,18 @@ private slots:
                                                      << "-0.001400 | 0.001400";
     }
     void formulaQuantity() {
-        QFETCH(QString, componente);
-        QFETCH(QString, unid);
-        QFETCH(double, qde);
+        QFETCH(QString, substance);
+        QFETCH(QString, unit);
+        QFETCH(double, quantity);
         QFETCH(Value, capsulas);
         QFETCH(Value, rotulos);
         QFETCH(Value, fatorLinha);
-        QFETCH(QString, grupo);
+        QFETCH(QString, group);
         QFETCH(QDateTime, pedido);
         QFETCH(QString, expected);
         Run r(kBase + Fill{pedidos({{"01", 1, pedido.date(), pedido.time(), "PEDIDO", "LAB1"}}),
                            pediform({{"01", 1, 1, 0, nullptr, capsulas, rotulos}}),
-                           compedid({{"01", 1, 1, 1, componente, unid, qde, grupo, fatorLinha}})});
+                           compedid({{"01", 1, 1, 1, substance, unit, quantity, group, fatorLinha}})});
         r.go();
         QCOMPARE(r.ledger(QStringLiteral("QDE, QDESAIDA")), QStringList{expected});
     }
@@ -194,14 +194,14 @@ private slots:
             const QDate day = QDate(2024, 2, 1).addDays(n < 600 ? 0 : n < 1200 ? 1 : 2);
             const bool ours = n % 7 != 3;
             orders.rows.append({"01", n, day, QTime(9, 0), "PEDIDO", ours ? "LAB1" : "LAB2"});
-            const double qde = 0.25 * (n % 8 + 1);
+            const double quantity = 0.25 * (n % 8 + 1);
             if (n % 10 == 0) {
-                its.rows.append({"01", n, "P", "DIAZEPAM", "G", qde, "S"});
+                its.rows.append({"01", n, "P", "DIAZEPAM", "G", quantity, "S"});
             } else {
                 forms.rows.append({"01", n, 1, 0, nullptr, 1, 1});
-                lines.rows.append({"01", n, 1, 1, "MORFINA", "G", qde, nullptr, nullptr});
+                lines.rows.append({"01", n, 1, 1, "MORFINA", "G", quantity, nullptr, nullptr});
             }
-            if (ours) ++walked, exits += qde;
+            if (ours) ++walked, exits += quantity;
         }
         Run r(kBase + Fill{orders, forms, lines, its});
         r.go();

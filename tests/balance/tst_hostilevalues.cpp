@@ -16,9 +16,9 @@ namespace {
 // One substance of the register under a hostile name, bought, used in a
 // formula and lost in the quarter.
 struct Hostile {
-    QString descricao;  // register, order line, purchase line and loss alike
-    QString codigo;
-    QString unid;       // of the register, the purchase and the loss
+    QString description;  // register, order line, purchase line and loss alike
+    QString code;
+    QString unit;       // of the register, the purchase and the loss
     QString dcb;
 };
 
@@ -56,7 +56,7 @@ private slots:
     // name with a trailing control character or blank is a different name.
     void throughTheBalance() {
         QFETCH(QString, charset);
-        QCOMPARE(kHostile.last().descricao.size(), 40);
+        QCOMPARE(kHostile.last().description.size(), 40);
         const QString longName = QStringLiteral("PÓ DE ÓPIO 'PADRONIZADO' EM FRASCO \"ÂMBAR\" 45");  // 45 of COMPONEN's 70
         TableRows register_{"COMPONEN", {"CODIGO", "COMPONENTE", "UNID", "CONTROLADA", "DCB", "LISTA"}, {}};
         TableRows orders = pedidos({}), formulas = pediform({}), lines = compedid({}), invoices = nfiscal({}),
@@ -68,27 +68,27 @@ private slots:
         int n = 0;
         for (const Hostile& h : kHostile) {
             ++n;
-            register_.rows.append({h.codigo, h.descricao, h.unid, "S", h.dcb, "A1"});
+            register_.rows.append({h.code, h.description, h.unit, "S", h.dcb, "A1"});
             orders.rows.append({"01", n, kDay, QTime(8, 0), "PEDIDO", "LAB1"});
             formulas.rows.append({"01", n, 1, 0, nullptr, 1, 1});
             // Another unit than the register's: converted through CONVUNID,
             // which has no row for it, so the quantity stays as it is.
-            lines.rows.append({"01", n, 1, 1, h.descricao, "M'\\", 1.0, nullptr, nullptr});
-            const auto pair = std::find_if(unconverted.begin(), unconverted.end(), [&](const auto& u) { return u.first == h.unid; });
-            if (pair == unconverted.end()) unconverted.append({h.unid, 1});
+            lines.rows.append({"01", n, 1, 1, h.description, "M'\\", 1.0, nullptr, nullptr});
+            const auto pair = std::find_if(unconverted.begin(), unconverted.end(), [&](const auto& u) { return u.first == h.unit; });
+            if (pair == unconverted.end()) unconverted.append({h.unit, 1});
             else ++pair->second;
             // A number of 10 and a supplier code of 4 characters, at their widths.
             const QString nf = QStringLiteral("N'\"\\%1ÇÃ\t\r\n").arg(n).left(10);
-            const QString fornecedor = QStringLiteral("'\\\"%1").arg(n).left(4);
-            invoices.rows.append({"01", n, kDay, nf, fornecedor, kDay});
-            purchases.rows.append({"01", n, kDay, nf, fornecedor, h.descricao, h.codigo, "Forn'\"\\", "L'\\\t", 3.0, h.unid});
-            lost.rows.append({"01", n, at(kDay, 9), h.descricao, 2.0, h.unid, "Perda d'\"\\", "LAB1"});
-            ledger << h.codigo + u'|' + h.descricao + QStringLiteral("|-1.000000") << h.codigo + u'|' + h.descricao + QStringLiteral("|3.000000")
-                   << h.codigo + u'|' + h.descricao + QStringLiteral("|-2.000000");
-            balance << h.dcb + u'|' + h.descricao + QStringLiteral("|3,0000|1,0000|2,0000");
-            if (h.descricao.size() < 40) {
-                for (const QString& near : {h.descricao + u'\x01', h.descricao + u' '}) {
-                    lines.rows.append({"01", n, 1, int(lines.rows.size()) + 1, near, h.unid, 1.0, nullptr, nullptr});
+            const QString supplier = QStringLiteral("'\\\"%1").arg(n).left(4);
+            invoices.rows.append({"01", n, kDay, nf, supplier, kDay});
+            purchases.rows.append({"01", n, kDay, nf, supplier, h.description, h.code, "Forn'\"\\", "L'\\\t", 3.0, h.unit});
+            lost.rows.append({"01", n, at(kDay, 9), h.description, 2.0, h.unit, "Perda d'\"\\", "LAB1"});
+            ledger << h.code + u'|' + h.description + QStringLiteral("|-1.000000") << h.code + u'|' + h.description + QStringLiteral("|3.000000")
+                   << h.code + u'|' + h.description + QStringLiteral("|-2.000000");
+            balance << h.dcb + u'|' + h.description + QStringLiteral("|3,0000|1,0000|2,0000");
+            if (h.description.size() < 40) {
+                for (const QString& near : {h.description + u'\x01', h.description + u' '}) {
+                    lines.rows.append({"01", n, 1, int(lines.rows.size()) + 1, near, h.unit, 1.0, nullptr, nullptr});
                     missing << near;
                 }
             }

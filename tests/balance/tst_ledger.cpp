@@ -25,9 +25,9 @@ const QDate kDay(2024, 3, 10);
 
 // A ledger row as the tables below write it: name, date, kind, history, quantity.
 struct Written {
-    QString componente;
-    QDate data;
-    Value entradaSaida, historico, qde;
+    QString substance;
+    QDate date;
+    Value direction, memo, quantity;
 };
 using Rows = QList<Written>;
 
@@ -37,19 +37,19 @@ std::vector<LedgerRow> rowsOf(const Rows& written) {
     for (const Written& w : written) {
         LedgerRow row;
         row.sequence = int(rows.size());
-        columns.set(row, Col::Componente, w.componente);
-        columns.set(row, Col::Data, w.data);
-        columns.set(row, Col::EntradaSaida, w.entradaSaida);
-        columns.set(row, Col::Historico, w.historico);
-        columns.set(row, Col::Qde, w.qde);
+        columns.set(row, Col::Componente, w.substance);
+        columns.set(row, Col::Data, w.date);
+        columns.set(row, Col::EntradaSaida, w.direction);
+        columns.set(row, Col::Historico, w.memo);
+        columns.set(row, Col::Qde, w.quantity);
         rows.push_back(row);
     }
     return rows;
 }
 
 QString described(const Written& w) {
-    return QStringLiteral("%1|%2|%3|%4|%5").arg(w.componente, w.data.toString(Qt::ISODate), w.entradaSaida.toString(), w.historico.toString(),
-                                                w.qde.isNull() ? QString() : QString::number(w.qde.toDouble()));
+    return QStringLiteral("%1|%2|%3|%4|%5").arg(w.substance, w.date.toString(Qt::ISODate), w.direction.toString(), w.memo.toString(),
+                                                w.quantity.isNull() ? QString() : QString::number(w.quantity.toDouble()));
 }
 
 QStringList inOrder(const Rows& written) {
@@ -162,7 +162,7 @@ private slots:
         QFETCH(Rows, rows);
         for (const QString charset : {"WIN1252", "NONE"}) {
             test::TableRows estdet{"ESTDET", {"LOJA", "COMPONENTE", "DATA", "ENTRADASAIDA", "HISTORICO", "QDE"}, {}};
-            for (const Written& w : rows) estdet.rows.append({kLoja, w.componente, w.data, w.entradaSaida, w.historico, w.qde});
+            for (const Written& w : rows) estdet.rows.append({kLoja, w.substance, w.date, w.direction, w.memo, w.quantity});
             const test::TestDatabase db = test::suiteOf(charset, {estdet});
             data::Connection c(db.params());
             QStringList read;

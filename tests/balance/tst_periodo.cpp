@@ -37,8 +37,8 @@ private slots:
         QFETCH(QString, trimestre);
         QFETCH(QString, exercicio);
         const routines::PeriodoDoExercicio p = routines::periodoDoExercicio(anual, trimestre, exercicio);
-        const QString got = p.anoInvalido ? QStringLiteral("ano")
-                            : p.definido  ? p.inicio.toString(Qt::ISODate) + u' ' + p.fim.toString(Qt::ISODate)
+        const QString got = p.invalidYear ? QStringLiteral("ano")
+                            : p.defined  ? p.start.toString(Qt::ISODate) + u' ' + p.end.toString(Qt::ISODate)
                                           : QStringLiteral("-");
         QTEST(got, "periodo");
     }
@@ -63,11 +63,11 @@ private slots:
         QTest::newRow("no dates") << QDate() << QDate() << missing;
     }
     void periodMustBeWhole() {
-        QFETCH(QDate, inicio);
-        QFETCH(QDate, fim);
+        QFETCH(QDate, start);
+        QFETCH(QDate, end);
         QString error;
         try {
-            routines::checkPeriod(inicio, fim, QStringLiteral("faça assim."));
+            routines::checkPeriod(start, end, QStringLiteral("faça assim."));
         } catch (const Error& e) {
             error = e.message();
         }

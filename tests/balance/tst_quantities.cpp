@@ -137,11 +137,11 @@ private slots:
         Reader reader(c);
         Lookups lookups = Lookups::read(reader);
         for (int pass = 0; pass < 2; ++pass) {
-            const std::optional<Componente> found = lookups.byDescription(description);
-            QCOMPARE(found ? found->codigo : QString(), code);
+            const std::optional<Component> found = lookups.byDescription(description);
+            QCOMPARE(found ? found->code : QString(), code);
             if (code == u"001") {
-                QCOMPARE(found->componente, QStringLiteral("Ácido bórico"));
-                QCOMPARE(found->fatorCorrecao, 1.5);
+                QCOMPARE(found->substance, QStringLiteral("Ácido bórico"));
+                QCOMPARE(found->correctionFactor, 1.5);
                 QVERIFY(found->controlled());
             }
         }
@@ -152,16 +152,16 @@ private slots:
         data::Connection c(db.params());
         Reader reader(c);
         const Lookups lookups = Lookups::read(reader);
-        const std::optional<Componente> morfina = lookups.byCode(QStringLiteral("003"));
+        const std::optional<Component> morfina = lookups.byCode(QStringLiteral("003"));
         QVERIFY(morfina);
-        QCOMPARE(morfina->componente, QStringLiteral("MORFINA"));
-        QCOMPARE(morfina->grupo, QStringLiteral("PSICO"));
+        QCOMPARE(morfina->substance, QStringLiteral("MORFINA"));
+        QCOMPARE(morfina->group, QStringLiteral("PSICO"));
         QVERIFY(!morfina->controlled());
         QVERIFY(lookups.byCode(QStringLiteral("002"))->controlled());
         QVERIFY(!lookups.byCode(QStringLiteral("003 ")));  // the server's equality ignores the blank; the rule does not
         QVERIFY(!lookups.byCode(QStringLiteral("0'1")));
         // Found by the whole code; the run works with its first 13 characters.
-        QCOMPARE(lookups.byCode(QStringLiteral("00000000000000000005"))->codigo, QStringLiteral("0000000000000"));
+        QCOMPARE(lookups.byCode(QStringLiteral("00000000000000000005"))->code, QStringLiteral("0000000000000"));
     }
 };
 

@@ -27,16 +27,16 @@ namespace {
 
 QDate fev(int day) { return QDate(2024, 2, day); }
 
-LedgerEntry row(const QString& name, const QDate& day, const QString& kind, double qde, double before, double after,
-                const QString& codigo = QStringLiteral("X01")) {
-    return {codigo, name, QStringLiteral("G"), day, kind == u"Z" ? QStringLiteral("Ajuste") : kind, kind, qde, before, after};
+LedgerEntry row(const QString& name, const QDate& day, const QString& kind, double quantity, double before, double after,
+                const QString& code = QStringLiteral("X01")) {
+    return {code, name, QStringLiteral("G"), day, kind == u"Z" ? QStringLiteral("Ajuste") : kind, kind, quantity, before, after};
 }
 LedgerEntry opening(const QString& name, double balance) { return row(name, kStart, {}, 0, balance, balance); }
-LedgerEntry exit(const QString& name, const QDate& day, double qde, double before) {
-    return row(name, day, QStringLiteral("Saida"), -qde, before, before - qde);
+LedgerEntry exit(const QString& name, const QDate& day, double quantity, double before) {
+    return row(name, day, QStringLiteral("Saida"), -quantity, before, before - quantity);
 }
-LedgerEntry entry(const QString& name, const QDate& day, double qde, double before) {
-    return row(name, day, QStringLiteral("Entrada"), qde, before, before + qde);
+LedgerEntry entry(const QString& name, const QDate& day, double quantity, double before) {
+    return row(name, day, QStringLiteral("Entrada"), quantity, before, before + quantity);
 }
 LedgerEntry count(const QString& name, const QDate& day, double difference, double counted) {
     return row(name, day, QStringLiteral("Z"), difference, counted - difference, counted);
@@ -45,7 +45,7 @@ LedgerEntry count(const QString& name, const QDate& day, double difference, doub
 // A finding's rows as text: "name | day | balance".
 QStringList described(const std::vector<LedgerEntry>& rows) {
     QStringList out;
-    for (const LedgerEntry& e : rows) out << e.componente + QStringLiteral(" | ") + e.data.toString(Qt::ISODate) + QStringLiteral(" | ") + QString::number(e.saldoFinal);
+    for (const LedgerEntry& e : rows) out << e.substance + QStringLiteral(" | ") + e.date.toString(Qt::ISODate) + QStringLiteral(" | ") + QString::number(e.balanceAfter);
     return out;
 }
 
@@ -147,7 +147,7 @@ private slots:
         const std::vector<CountDifference> found = conference::countDifferences(
             {count("A", fev(1), -0.5, 1), count("A", fev(2), 0, 1), exit("A", fev(3), 4, 1), count("B", fev(1), 2, 3), count("C", fev(1), -2, 3)});
         QStringList got;
-        for (const CountDifference& d : found) got << d.componente + u' ' + QString::number(d.difference) + u' ' + d.unidade;
+        for (const CountDifference& d : found) got << d.substance + u' ' + QString::number(d.difference) + u' ' + d.unit;
         QCOMPARE(got, (QStringList{"B 2 G", "C -2 G", "A -0.5 G"}));
     }
 
@@ -169,7 +169,7 @@ private slots:
         QFETCH(QStringList, counted);
         QStringList got;
         for (const UncountedAtStart& u : conference::uncountedAtStart(ledger, {{"DCB", "A", "G"}}, QSet<QString>(counted.begin(), counted.end())))
-            got << QStringLiteral("%1 %2 %3 %4").arg(u.componente, u.codigo, u.firstMovement.toString(Qt::ISODate)).arg(u.movements);
+            got << QStringLiteral("%1 %2 %3 %4").arg(u.substance, u.code, u.firstMovement.toString(Qt::ISODate)).arg(u.movements);
         QTEST(got, "expected");
     }
 
@@ -179,7 +179,7 @@ private slots:
         const std::vector<BalanceLine> lines{{"", "A", "G"},      {"  ", "B", "G"},  {"D1", "C", "G"},  {"D1", "D", "ML"},
                                              {"D2", "E", "g"},    {"D2", "F", "G "}, {"D3", "H", "MG"}};
         QStringList without;
-        for (const WithoutDcb& w : conference::withoutDcb(lines)) without << w.componente;
+        for (const WithoutDcb& w : conference::withoutDcb(lines)) without << w.substance;
         QCOMPARE(without, (QStringList{"A", "B"}));
         const std::vector<DcbOfSeveralUnits> several = conference::dcbsOfSeveralUnits(lines);
         QCOMPARE(several.size(), size_t(1));
@@ -192,7 +192,7 @@ private slots:
             conference::suppliersWithoutCnpj({{"A", "G", 1, "", "F1", "1", fev(1)}, {"B", "G", 1, "  ", "F2", "2", fev(2)},
                                               {"C", "G", 1, "12.345.678/0001-95", "F3", "3", fev(3)}});
         QCOMPARE(found.size(), size_t(2));
-        QCOMPARE(found[1].notaFiscal, QStringLiteral("2"));
+        QCOMPARE(found[1].invoiceNumber, QStringLiteral("2"));
     }
 
     // The chart's points: the opening balance on the first day (marked when
@@ -278,7 +278,7 @@ private slots:
         const ConferenceInput input = readConference(reader, kLoja, {kStart, kEnd});
         QCOMPARE(c.r.dm.connection.prepareCount() - before, 4);
         QCOMPARE(input.acquisitions.size(), size_t(2));
-        QVERIFY(std::none_of(input.ledger.begin(), input.ledger.end(), [](const LedgerEntry& e) { return e.componente == u"OUTRA"; }));
+        QVERIFY(std::none_of(input.ledger.begin(), input.ledger.end(), [](const LedgerEntry& e) { return e.substance == u"OUTRA"; }));
         QCOMPARE(input.countedAtStart, (QSet<QString>{"X01", "X02", "X04", "X05", "X06"}));
     }
 

@@ -102,7 +102,7 @@ QString section(const QString& content) { return QStringLiteral(R"(<section conn
 struct PagingCase {
     const char* name;
     QString bands;
-    QString data;
+    QString date;
     QString expected;
 };
 
@@ -198,7 +198,7 @@ private slots:
         QTest::addColumn<QString>("data");
         QTest::addColumn<QString>("expected");
 
-        for (const PagingCase& c : pagingCases()) QTest::newRow(c.name) << c.bands << c.data << c.expected;
+        for (const PagingCase& c : pagingCases()) QTest::newRow(c.name) << c.bands << c.date << c.expected;
     }
 
     void paging() {

@@ -40,7 +40,7 @@ const QStringList kSubstancias = {
     "SIBUTRAMINA CLORIDRATO MONOIDRATADO", "TOPIRAMATO", "TRAMADOL CLORIDRATO", "ZOLPIDEM HEMITARTARATO", "ÁCIDO VALPRÓICO",
     "ÓXIDO DE ZINCO COM CLONAZEPAM 0,5 MG/G"};
 
-QString quantidade(int i, int salt) {
+QString quantity(int i, int salt) {
     const int units = (i * 7919 + salt * 104729) % 2500000;
     return units % 5 == 0 ? QStringLiteral("Zero") : formatNumber(units / 10000.0, 4);
 }
@@ -51,8 +51,8 @@ QList<QList<Value>> balanceLines() {
     for (int i = 0; i < 40; ++i) {
         const QString name = (kSubstancias[i % 20] + (i >= 20 ? QStringLiteral(" DIL. 1:10") : QString())).left(40);
         rows.append({kLoja, QStringLiteral("%1").arg(1000 + i * 37, 5, 10, QLatin1Char('0')), name,
-                     i % 3 == 0 ? QStringLiteral("mg") : QStringLiteral("g"), quantidade(i, 1), quantidade(i, 2), quantidade(i, 3),
-                     quantidade(i, 3), QStringLiteral("Zero"), quantidade(i, 4), quantidade(i, 5)});
+                     i % 3 == 0 ? QStringLiteral("mg") : QStringLiteral("g"), quantity(i, 1), quantity(i, 2), quantity(i, 3),
+                     quantity(i, 3), QStringLiteral("Zero"), quantity(i, 4), quantity(i, 5)});
     }
     rows.append({kOutraLoja, "09999", "DE OUTRA LOJA", "g", "1,0000", "Zero", "Zero", "Zero", "Zero", "Zero", "1,0000"});
     return rows;
@@ -77,27 +77,27 @@ QList<QList<Value>> ledgerRows() {
     for (int s = 0; s < names.size(); ++s) {
         qint64 saldo = 5000000 + s * 1250000;  // 6 decimals
         for (int i = 0; i < 16; ++i) {
-            QString historico, es;
-            qint64 qde = 0, entrada = 0, saida = 0, perda = 0;
+            QString memo, es;
+            qint64 quantity = 0, entrada = 0, saida = 0, perda = 0;
             if (i == 0) {
-                historico = QStringLiteral("Saldo inicial do período");
+                memo = QStringLiteral("Saldo inicial do período");
             } else if (i % 5 == 1) {
-                historico = QStringLiteral("Entrada - NF %1 Distribuidora Farmacêutica São Paulo").arg(4500 + i);
+                memo = QStringLiteral("Entrada - NF %1 Distribuidora Farmacêutica São Paulo").arg(4500 + i);
                 es = QStringLiteral("Entrada");
-                qde = entrada = 2000000 + i * 1000;
+                quantity = entrada = 2000000 + i * 1000;
             } else if (i == 9) {
-                historico = QStringLiteral("Perda - frasco quebrado durante a pesagem");
+                memo = QStringLiteral("Perda - frasco quebrado durante a pesagem");
                 es = QStringLiteral("Saida");
-                qde = -(perda = 125000);
+                quantity = -(perda = 125000);
             } else {
-                historico = QStringLiteral("Saída - Pedido 01/%1 fórmula %2").arg(31000 + s * 100 + i).arg(1 + i % 3);
+                memo = QStringLiteral("Saída - Pedido 01/%1 fórmula %2").arg(31000 + s * 100 + i).arg(1 + i % 3);
                 es = QStringLiteral("Saida");
-                qde = -(saida = 300000 + i * 12345);
+                quantity = -(saida = 300000 + i * 12345);
             }
             const qint64 anterior = saldo;
-            saldo += qde;
-            rows.append({kLoja, QStringLiteral("C%1").arg(s + 1), names[s], "g", QDate(2024, 1 + i / 6, 1 + (i * 5) % 28), historico, es,
-                         Decimal{qde, 6}, Decimal{anterior, 6}, Decimal{saldo, 6}, Decimal{entrada, 6}, Decimal{saida, 6},
+            saldo += quantity;
+            rows.append({kLoja, QStringLiteral("C%1").arg(s + 1), names[s], "g", QDate(2024, 1 + i / 6, 1 + (i * 5) % 28), memo, es,
+                         Decimal{quantity, 6}, Decimal{anterior, 6}, Decimal{saldo, 6}, Decimal{entrada, 6}, Decimal{saida, 6},
                          Decimal{perda, 6}, es == u"Entrada" ? Value("Galena Química e Farmacêutica Ltda") : Value(),
                          QStringLiteral("L%1/24").arg(100 + i), QStringLiteral("0%1").arg(2345 + s * 111)});
         }
@@ -588,7 +588,8 @@ private slots:
         p.openAcquisitions();
         p.openLedger();
         test::RecordingOutput output;
-        ReportEngine engine(p.dm, p.dm2, output);
+        routines::LayoutConnections layouts(p.dm, p.dm2);
+        ReportEngine engine(layouts.connections(), output);
         for (const ReportObject* o : {&rvprjctBspoCapa, &rvprjctBSPOAquiT, &rvprjctBSPOAquiA, &rvprjctBSPOESt, &rvprjctBSPOESAn,
                                       &rvprjctBSPOESA, &rvprjctEstDet})
             engine.run(*o, o == &rvprjctBSPOESA ? QStringLiteral("rptBal_Anual") : QStringLiteral("Report1"));
@@ -673,21 +674,21 @@ private slots:
     // The observations of the store for the form its record describes, read
     // without disturbing `dm.establishment`.
     void observations() {
-        QFETCH(QString, anualTrimestral);
+        QFETCH(QString, annualOrQuarterly);
         QFETCH(QString, trimestre);
         QFETCH(QList<int>, expected);
         Pharmacy p(TestDatabase::suite(pharmacy()));
         data::Connection c(p.db.params());
-        if (anualTrimestral.isEmpty()) c.execute(QStringLiteral("delete from DADOSGER"));
+        if (annualOrQuarterly.isEmpty()) c.execute(QStringLiteral("delete from DADOSGER"));
         else c.execute(QStringLiteral("update DADOSGER set ANUALTRIMESTRAL = ?, TRIMESTRE = ? where CGC = ?"),
-                       {anualTrimestral, trimestre, kLoja});
+                       {annualOrQuarterly, trimestre, kLoja});
         p.dm.establishment.open();
         p.dm.establishment.next();
         test::RecordingReports reports;
         auto context = p.context(reports);
         abrirObservacoes(context);
         QCOMPARE(numobs(p.dm.observations), expected);
-        QCOMPARE(p.dm.establishment.recNo(), anualTrimestral.isEmpty() ? 0 : 2);
+        QCOMPARE(p.dm.establishment.recNo(), annualOrQuarterly.isEmpty() ? 0 : 2);
         QVERIFY(reports.runs.isEmpty());
     }
 

@@ -91,7 +91,7 @@ private slots:
 
     void deadline() {
         QFETCH(QDate, today);
-        QFETCH(QString, anualTrimestral);
+        QFETCH(QString, annualOrQuarterly);
         QFETCH(QString, exercicio);
         QFETCH(QString, trimestre);
         QFETCH(int, year);
@@ -100,7 +100,7 @@ private slots:
         QFETCH(int, daysLeft);
         QFETCH(bool, warning);
         QFETCH(QString, text);
-        const FilingDeadline d = filingDeadline(today, anualTrimestral, exercicio, trimestre);
+        const FilingDeadline d = filingDeadline(today, annualOrQuarterly, exercicio, trimestre);
         QCOMPARE(d.period, (FilingPeriod{year, quarter}));
         QCOMPARE(d.period.annual(), quarter == 0);
         QCOMPARE(d.due, due);

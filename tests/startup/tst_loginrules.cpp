@@ -74,9 +74,9 @@ private slots:
         QFETCH(QString, value);
         const CutOver c = checkCutOver(value);
         QTEST(c.ok, "ok");
-        QTEST(c.data, "data");
+        QTEST(c.date, "data");
         QFETCH(bool, ok);
-        if (ok) QTEST(c.hora, "hora");
+        if (ok) QTEST(c.time, "hora");
     }
 };
 

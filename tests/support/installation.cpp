@@ -88,7 +88,7 @@ void Installation::runSynchronizer() {
     writeFile(root + QStringLiteral("/Pontrel.exe"), "#!/bin/sh\necho iniciado > '" + restartMark().toUtf8() + "'\n", true);
 }
 
-QList<QList<data::Value>> Installation::periodo() const {
+QList<QList<data::Value>> Installation::period() const {
     QList<QList<data::Value>> rows;
     for (const data::Row& r : data::Connection(work.params()).query(QStringLiteral("select DATAINICIAL, DATAFINAL from PERIODO")).rows)
         rows << QList<data::Value>(r.begin(), r.end());

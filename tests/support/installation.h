@@ -41,7 +41,7 @@ struct Installation {
     QString restartMark() const { return root + QStringLiteral("/pontrel-iniciado"); }
     QString closeRequest() const { return root + QStringLiteral("/Pontrel.Fec"); }
 
-    QList<QList<data::Value>> periodo() const;
+    QList<QList<data::Value>> period() const;
 
     QTemporaryDir dir;
     QString program, root;

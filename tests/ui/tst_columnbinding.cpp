@@ -19,15 +19,15 @@ namespace {
 struct Bound {
     explicit Bound(const test::Fill& fill = {}) : work(TestDatabase::workArea(fill)) {
         dm2.connection.setParams(work.params());
-        binder.bind(&inicio, QStringLiteral("DATAINICIAL"));
+        binder.bind(&start, QStringLiteral("DATAINICIAL"));
         binder.bind(&estacao, QStringLiteral("ESTACAO"));
         binder.bind(&pedido, QStringLiteral("NPEDIDO"));
     }
-    ResultSet& periodo() { return dm2.period; }
+    ResultSet& period() { return dm2.period; }
     TestDatabase work;
     data::WorkAreaData dm2;
     ColumnBinder binder{dm2.period, nullptr};
-    QLineEdit inicio, estacao, pedido;
+    QLineEdit start, estacao, pedido;
 };
 
 const test::Fill kOneRow = {{"PERIODO", {"DATAINICIAL", "ESTACAO", "NPEDIDO"}, {{QDate(2024, 10, 1), "07", 42}}}};
@@ -85,23 +85,23 @@ private slots:
     // after a cancel.
     void fieldsFollowTheResultSet() {
         Bound b(kOneRow);
-        QCOMPARE(b.inicio.displayText(), QStringLiteral("__/__/__"));
-        QVERIFY(b.inicio.isReadOnly() && b.estacao.isReadOnly());
-        b.periodo().open();
-        QCOMPARE(b.inicio.displayText(), QStringLiteral("01/10/24"));
+        QCOMPARE(b.start.displayText(), QStringLiteral("__/__/__"));
+        QVERIFY(b.start.isReadOnly() && b.estacao.isReadOnly());
+        b.period().open();
+        QCOMPARE(b.start.displayText(), QStringLiteral("01/10/24"));
         QCOMPARE(b.estacao.text(), QStringLiteral("07"));
         QCOMPARE(b.pedido.text(), QStringLiteral("42"));
-        QVERIFY(!b.inicio.isReadOnly());
+        QVERIFY(!b.start.isReadOnly());
         QCOMPARE(b.estacao.maxLength(), 2);
 
         b.estacao.selectAll();
         QTest::keyClicks(&b.estacao, QStringLiteral("9"));
-        QCOMPARE(b.periodo().state(), ResultSet::State::Edit);
-        QCOMPARE(b.periodo().asString(u"ESTACAO"), QStringLiteral("9"));
-        b.periodo().cancel();
+        QCOMPARE(b.period().state(), ResultSet::State::Edit);
+        QCOMPARE(b.period().asString(u"ESTACAO"), QStringLiteral("9"));
+        b.period().cancel();
         QCOMPARE(b.estacao.text(), QStringLiteral("07"));
 
-        b.periodo().close();
+        b.period().close();
         QCOMPARE(b.estacao.text(), QString());
         QVERIFY(b.estacao.isReadOnly());
     }
@@ -109,14 +109,14 @@ private slots:
     // Typing into a result set without rows starts one and keeps what was typed.
     void typingStartsARow() {
         Bound b;
-        b.periodo().open();
-        QVERIFY(b.periodo().isEmpty());
+        b.period().open();
+        QVERIFY(b.period().isEmpty());
         QTest::keyClicks(&b.estacao, QStringLiteral("AB"));
-        QCOMPARE(b.periodo().state(), ResultSet::State::Insert);
+        QCOMPARE(b.period().state(), ResultSet::State::Insert);
         QCOMPARE(b.estacao.text(), QStringLiteral("AB"));
-        QCOMPARE(b.periodo().asString(u"ESTACAO"), QStringLiteral("AB"));
-        b.periodo().post();
-        QCOMPARE(b.periodo().recordCount(), 1);
+        QCOMPARE(b.period().asString(u"ESTACAO"), QStringLiteral("AB"));
+        b.period().post();
+        QCOMPARE(b.period().recordCount(), 1);
         QCOMPARE(b.estacao.text(), QStringLiteral("AB"));
     }
 
@@ -124,45 +124,45 @@ private slots:
     // NULL and the field says so in red.
     void datesStoredWhenWhole() {
         Bound b(kOneRow);
-        b.periodo().open();
-        b.inicio.setFocus();
-        b.inicio.home(false);
-        QTest::keyClicks(&b.inicio, QStringLiteral("3102"));
-        QVERIFY(b.periodo().value(u"DATAINICIAL").isNull());
-        QTest::keyClicks(&b.inicio, QStringLiteral("2"));
-        QVERIFY(b.periodo().value(u"DATAINICIAL").isNull());
-        QVERIFY(red(b.inicio));
-        QTest::keyClicks(&b.inicio, QStringLiteral("4"));
-        QVERIFY(b.periodo().value(u"DATAINICIAL").isNull());  // 31/02/24 is no date
-        b.inicio.home(false);
-        QTest::keyClicks(&b.inicio, QStringLiteral("29"));
-        QCOMPARE(b.periodo().asDate(u"DATAINICIAL"), QDate(2024, 2, 29));
-        QVERIFY(!red(b.inicio));
+        b.period().open();
+        b.start.setFocus();
+        b.start.home(false);
+        QTest::keyClicks(&b.start, QStringLiteral("3102"));
+        QVERIFY(b.period().value(u"DATAINICIAL").isNull());
+        QTest::keyClicks(&b.start, QStringLiteral("2"));
+        QVERIFY(b.period().value(u"DATAINICIAL").isNull());
+        QVERIFY(red(b.start));
+        QTest::keyClicks(&b.start, QStringLiteral("4"));
+        QVERIFY(b.period().value(u"DATAINICIAL").isNull());  // 31/02/24 is no date
+        b.start.home(false);
+        QTest::keyClicks(&b.start, QStringLiteral("29"));
+        QCOMPARE(b.period().asDate(u"DATAINICIAL"), QDate(2024, 2, 29));
+        QVERIFY(!red(b.start));
 
-        b.inicio.selectAll();
-        QTest::keyClick(&b.inicio, Qt::Key_Backspace);
-        QVERIFY(b.periodo().value(u"DATAINICIAL").isNull());
-        QVERIFY(!red(b.inicio));  // empty is a value: no date
+        b.start.selectAll();
+        QTest::keyClick(&b.start, Qt::Key_Backspace);
+        QVERIFY(b.period().value(u"DATAINICIAL").isNull());
+        QVERIFY(!red(b.start));  // empty is a value: no date
     }
 
     void integersTakeDigitsOnly() {
         Bound b(kOneRow);
-        b.periodo().open();
+        b.period().open();
         b.pedido.setFocus();
         b.pedido.selectAll();
         QTest::keyClicks(&b.pedido, QStringLiteral("1x2"));
         QCOMPARE(b.pedido.text(), QStringLiteral("12"));
-        QCOMPARE(b.periodo().asInteger(u"NPEDIDO"), 12);
+        QCOMPARE(b.period().asInteger(u"NPEDIDO"), 12);
         b.pedido.selectAll();
         QTest::keyClick(&b.pedido, Qt::Key_Backspace);
-        QVERIFY(b.periodo().value(u"NPEDIDO").isNull());
+        QVERIFY(b.period().value(u"NPEDIDO").isNull());
     }
 
     // A column set from elsewhere shows in its field; the field being typed
     // in is not refilled under the user's hands.
     void setColumnShowsInItsField() {
         Bound b(kOneRow);
-        b.periodo().open();
+        b.period().open();
         QSignalSpy written(&b.binder, &ColumnBinder::columnWritten);
         b.binder.setColumn(QStringLiteral("ESTACAO"), QStringLiteral("12"));
         QCOMPARE(b.estacao.text(), QStringLiteral("12"));

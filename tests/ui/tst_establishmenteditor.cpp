@@ -43,13 +43,13 @@ struct Editor : Window {
         QTest::keyClick(field, Qt::Key_Backspace);
         for (QChar c : text) QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, QString(c), Qt::NoModifier);
     }
-    void setRecord(const QString& exercicio, const QString& anualTrimestral, const QString& trimestre) {
+    void setRecord(const QString& exercicio, const QString& annualOrQuarterly, const QString& trimestre) {
         type(e().dbcbb1, exercicio);
-        type(e().dbcbb2, anualTrimestral);
+        type(e().dbcbb2, annualOrQuarterly);
         type(e().dbcbb3, trimestre);
     }
     void fechar() { QTest::mouseClick(e().BotFecharJanela, Qt::LeftButton); }
-    QStringList periodo() const { return rows(work, kPeriodoSql); }
+    QStringList period() const { return rows(work, kPeriodoSql); }
     QStringList establishment() const { return rows(db, kDadosGerSql); }
     void selectGridRow(int row) {
         QTableView* grid = e().DBGrid1;
@@ -101,7 +101,7 @@ private slots:
         QVERIFY(!e.isVisible());
         QVERIFY(w.sink.messages.isEmpty());
         QCOMPARE(w.establishment(), QStringList{kLoja + QStringLiteral("|Farmácia São João D'Ávila \"1\" C:\\|SP|2024|Trimestral|Quarto")});
-        QCOMPARE(w.periodo(), QStringList{"2024-10-01|2024-12-31|<null>"});
+        QCOMPARE(w.period(), QStringList{"2024-10-01|2024-12-31|<null>"});
         QVERIFY(!w.dm2.period.isOpen());
         QVERIFY(w.dm.establishment.isOpen());  // the home grid shows it
     }
@@ -129,7 +129,7 @@ private slots:
         w.fechar();
         QVERIFY(w.sink.messages.isEmpty());
         QVERIFY(!w.e().isVisible());
-        QTEST(w.periodo().join(u';'), "periodo");
+        QTEST(w.period().join(u';'), "periodo");
         QCOMPARE(w.establishment().first(), QStringList({kLoja, "Botica Central", "<null>", exercicio, anual,
                                                     trimestre.isEmpty() ? QStringLiteral("<null>") : trimestre})
                                            .join(u'|'));
@@ -152,7 +152,7 @@ private slots:
         Editor::type(e.DBEditFirma, QStringLiteral("Filial Norte II"));
         w.fechar();
         QVERIFY(w.sink.messages.isEmpty());
-        QCOMPARE(w.periodo(), QStringList{kAnterior});
+        QCOMPARE(w.period(), QStringList{kAnterior});
         QCOMPARE(w.establishment()[1], kOutraLoja + QStringLiteral("|Filial Norte II|<null>|2023|Anual|Primeiro"));
     }
 
@@ -200,7 +200,7 @@ private slots:
         QTest::keyClicks(e.DBEditCNPJ, QStringLiteral("11222333000144"));
         QCOMPARE(e.DBEditCNPJ->displayText(), QStringLiteral("11.222.333/0001-44"));
         w.fechar();
-        QCOMPARE(w.periodo(), QStringList{kAnterior});
+        QCOMPARE(w.period(), QStringList{kAnterior});
         QCOMPARE(w.establishment()[0], QStringLiteral("11222333000144|Botica Central|<null>|2024|Trimestral|Quarto"));
         w.window->actConfigurar->trigger();
         QCOMPARE(w.dm.establishment.state(), data::ResultSet::State::Insert);
@@ -278,13 +278,13 @@ private slots:
         QCOMPARE(e.dbcbb3->currentText(), QStringLiteral("Terceiro"));
         QCOMPARE(w.establishment(), stored);
         QVERIFY(!w.dm2.period.isOpen());
-        QCOMPARE(w.periodo(), QStringList{kAnterior});
+        QCOMPARE(w.period(), QStringList{kAnterior});
 
         Editor::type(e.dbcbb1, QStringLiteral("2025"));
         w.fechar();
         QVERIFY(!e.isVisible());
         QCOMPARE(w.sink.messages.size(), 1);
-        QCOMPARE(w.periodo(), QStringList{"2025-07-01|2025-09-30|K"});
+        QCOMPARE(w.period(), QStringList{"2025-07-01|2025-09-30|K"});
         QCOMPARE(w.establishment()[0], kLoja + QStringLiteral("|Botica Central|<null>|2025|Trimestral|Terceiro"));
     }
 
@@ -301,7 +301,7 @@ private slots:
         QVERIFY2(w.sink.messages[0].text.contains(QStringLiteral("não foi encontrado como foi lido")), qPrintable(w.sink.texts()[0]));
         QVERIFY(!w.e().isVisible());
         QCOMPARE(w.establishment()[0], kLoja + QStringLiteral("|Outra estação|<null>|2024|Trimestral|Quarto"));
-        QCOMPARE(w.periodo(), QStringList{"2025-01-01|2025-12-31|K"});
+        QCOMPARE(w.period(), QStringList{"2025-01-01|2025-12-31|K"});
     }
 
     // "Configurar" while the editor shows reloads the store's row.

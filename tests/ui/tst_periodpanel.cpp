@@ -20,7 +20,7 @@ const Fill kPrimeiroTrimestre = {{"PERIODO", {"DATAINICIAL", "DATAFINAL", "CHAVE
 // The window logged in with the gates lifted and the balance run replaced by
 // one that records what PERIODO held when it started.
 struct Balance : Window {
-    explicit Balance(const Fill& periodo = kPrimeiroTrimestre) : Window(kCutOver, kUsersAndStore, periodo) {
+    explicit Balance(const Fill& period = kPrimeiroTrimestre) : Window(kCutOver, kUsersAndStore, period) {
         ready();
         window->setGatesLifted(true);
         ui::Rotinas rotinas;
@@ -137,16 +137,16 @@ private slots:
             << "O período do balanço termina (30/09/2024) antes de começar (01/10/2024): corrija a Data Inicial e a Data Final." << true;
     }
     void unusableDatesKeepThePanelOpen() {
-        QFETCH(QString, inicio);
-        QFETCH(QString, fim);
+        QFETCH(QString, start);
+        QFETCH(QString, end);
         Balance b;
         b.window->actCalcular->trigger();
         ui::PeriodPanel& p = b.panel();
         p.DBEditDI->setFocus();
         p.DBEditDI->selectAll();
         QTest::keyClick(p.DBEditDI, Qt::Key_Backspace);
-        b.typeDate(p.DBEditDI, inicio);
-        b.typeDate(p.DBEditDF, fim);
+        b.typeDate(p.DBEditDI, start);
+        b.typeDate(p.DBEditDF, end);
         QTest::mouseClick(p.BotMontaRelatorio, Qt::LeftButton);
         QTEST(b.sink.texts().join(u'|'), "message");
         QCOMPARE(b.sink.messages[0].caption, QStringLiteral("Atenção"));
