@@ -3,7 +3,7 @@
 #include "routines/invoices.h"
 #include "routines/lookups.h"
 #include "routines/missinglist.h"
-#include "routines/periodo.h"
+#include "routines/period.h"
 #include "routines/reader.h"
 #include "routines/storelock.h"
 #include "data/batchinsert.h"
@@ -33,7 +33,7 @@ struct FormRecord {
     // The same exact test chooses the period and the form, so a year is
     // never printed on the quarterly form nor a quarter on the annual one.
     bool anual() const { return annualOrQuarterly == u"Anual"; }
-    routines::PeriodoDoExercicio period() const { return routines::periodoDoExercicio(annualOrQuarterly, trimestre, exercicio); }
+    routines::ExercisePeriod period() const { return routines::exercisePeriod(annualOrQuarterly, trimestre, exercicio); }
 };
 
 // One line of the acquisitions form.
@@ -52,7 +52,7 @@ bool onStoreRecord(data::ResultSet& establishment, const QString& loja) {
 // empty when the record gives a period.
 QString fieldToComplete(const FormRecord& f) {
     if (f.exercicio.isEmpty() || f.annualOrQuarterly.isEmpty()) return QStringLiteral("EXERCICIO");
-    const routines::PeriodoDoExercicio period = f.period();
+    const routines::ExercisePeriod period = f.period();
     if (period.invalidYear) return QStringLiteral("EXERCICIO");
     if (!period.defined) return QStringLiteral("TRIMESTRE");
     return {};
@@ -112,7 +112,7 @@ QHash<QString, QString> supplierCnpjs(routines::Reader& reader) {
 // The controlled purchase lines of the invoices received in the period, as
 // the substance balance takes them in; lines whose code the register lacks
 // go to `missing`.
-std::vector<AcquisitionLine> controlledPurchases(RoutineContext& ctx, const routines::PeriodoDoExercicio& period,
+std::vector<AcquisitionLine> controlledPurchases(RoutineContext& ctx, const routines::ExercisePeriod& period,
                                                  routines::MissingList& missing) {
     routines::Reader reader(ctx.dm.connection);
     const routines::Lookups lookups = routines::Lookups::read(reader);
@@ -188,7 +188,7 @@ void build(RoutineContext& ctx, const FormRecord& f) {
     const QString& loja = ctx.run.loja;
     // Held until the store's lines are written; another run of the store
     // stops here, before saying anything else.
-    std::optional<routines::StoreLock> lock(std::in_place, ctx.dm.connection, loja, routines::StoreRoutine::Aquisicoes);
+    std::optional<routines::StoreLock> lock(std::in_place, ctx.dm.connection, loja, routines::StoreRoutine::Acquisitions);
     platform::showMessage(announcement(f));
 
     platform::RoutineView& view = ctx.view;

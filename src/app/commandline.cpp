@@ -7,7 +7,7 @@
 #include "conference/conference.h"
 #include "data/datamodules.h"
 #include "routines/deadline.h"
-#include "routines/periodo.h"
+#include "routines/period.h"
 #include "routines/reportroutines.h"
 
 #include <QCommandLineParser>
@@ -153,8 +153,8 @@ RoutineRun prepareBalanco(const QCommandLineParser& parser) {
 std::pair<QDate, QDate> recordPeriod(RoutineContext& ctx) {
     const data::ResultRows record = ctx.dm.connection.query(
         QStringLiteral("Select ANUALTRIMESTRAL, TRIMESTRE, EXERCICIO from DADOSGER where CGC = ?"), {ctx.run.loja});
-    routines::PeriodoDoExercicio p;
-    if (!record.rows.empty()) p = routines::periodoDoExercicio(record.rows[0][0].toString(), record.rows[0][1].toString(), record.rows[0][2].toString());
+    routines::ExercisePeriod p;
+    if (!record.rows.empty()) p = routines::exercisePeriod(record.rows[0][0].toString(), record.rows[0][1].toString(), record.rows[0][2].toString());
     if (!p.defined)
         throw Error(QStringLiteral("O cadastro do estabelecimento da loja %1 não dá o período: complete Exercício, Anual/Trimestral e "
                                    "Trimestre em \"Configurar\", ou informe --de e --ate.")
@@ -231,7 +231,7 @@ const QList<CommandRoutine>& commandRoutines() {
          [](const QCommandLineParser&) { return RoutineRun(filingDeadline); }},
         {QStringLiteral("capa"),
          QStringLiteral("Imprime o Formulário de Identificação (capa) com o cadastro do estabelecimento da loja."), {},
-         withoutArguments(routines::imprimirCapa)},
+         withoutArguments(routines::printCover)},
     };
     return routines;
 }
@@ -326,10 +326,10 @@ void calcularBalanco(RoutineContext& ctx, const std::optional<std::pair<QDate, Q
     }
     data::ResultSet& p = ctx.dm2.period;
     if (period) {
-        routines::abrirPeriodo(p);
+        routines::openPeriod(p);
         p.setValue(u"DATAINICIAL", period->first);
         p.setValue(u"DATAFINAL", period->second);
-        routines::gravarPeriodo(p);
+        routines::storePeriod(p);
     } else {
         p.close();
         p.open();

@@ -22,7 +22,7 @@ void balanceReport(RunState& s, RoutineContext& ctx) {
         if (annual) platform::showMessage(QStringLiteral("Não há movimentação no ano."), QStringLiteral("Atenção!"));
         else platform::showMessage(QStringLiteral("Não há movimentação no ") + s.quarter + QStringLiteral(" trimestre."));
     } else {
-        routines::abrirObservacoes(ctx);
+        routines::openObservations(ctx);
         routines::runForm(ctx, annual ? routines::rvprjctBSPOESAn : routines::rvprjctBSPOESt, QStringLiteral("Report1"));
     }
     lines.close();

@@ -13,7 +13,7 @@ void countAdjustments(RunState& s, std::vector<LedgerRow>& ledger, const QList<S
         const QString code = c.code.left(13);
         const std::optional<Component> reg = productOf(s, code);
         if (reg && reg->controlled()) {
-            const double q = s.lookups.converter(c.quantity.toDouble(), reg->unit, c.unit);
+            const double q = s.lookups.convert(c.quantity.toDouble(), reg->unit, c.unit);
             s.stepGauge();
             if (c.quantity.toDouble() > 0) {
                 // The row must group with the product's other rows: the

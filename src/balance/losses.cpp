@@ -15,7 +15,7 @@ void loss(RunState& s, const Loss& l) {
         return;
     }
     if (!reg->controlled()) return;
-    const double q = Arredondar_Qde(u"0.0000", s.lookups.converter(l.quantity.toDouble(), reg->unit, l.unit.left(4)));
+    const double q = Arredondar_Qde(u"0.0000", s.lookups.convert(l.quantity.toDouble(), reg->unit, l.unit.left(4)));
     s.addMovement(QStringLiteral("Perda"), {{Col::Codigo, reg->code},
                                             {Col::Componente, description},
                                             {Col::Unidade, reg->unit},

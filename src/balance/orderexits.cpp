@@ -34,7 +34,7 @@ void walkFormulas(RunState& s, const Order& order) {
                     double fc = line.correctionFactor != 0 ? line.correctionFactor : reg->correctionFactor;
                     if (reg->controlled()) {
                         if (fc == 0) fc = 1;
-                        const double qty = s.lookups.converter(line.quantity, line.unit, reg->unit);
+                        const double qty = s.lookups.convert(line.quantity, line.unit, reg->unit);
                         // Packaging is counted per label, not per capsule.
                         const double caps = double(f.capsulas), labels = double(f.rotulos);
                         const bool packaging = line.group == u"EMB";
@@ -71,7 +71,7 @@ void walkItems(RunState& s, const Order& order) {
             continue;
         }
         if (upperAZ(item.controlledFlag.left(1)) != u"S") continue;
-        const double qty = s.lookups.converter(item.quantity, reg->unit, item.unit);
+        const double qty = s.lookups.convert(item.quantity, reg->unit, item.unit);
         const double rounded = Arredondar_Qde(u"0.000", qty);
         // A converted quantity is in the register's unit, and is labelled so:
         // the product's rows are summed under one unit.

@@ -1,6 +1,6 @@
 #include "balance/prologue.h"
 
-#include "routines/periodo.h"
+#include "routines/period.h"
 #include "balance/runstate.h"
 
 #include "data/datamodules.h"
@@ -34,7 +34,7 @@ const QString kRunStopped = QStringLiteral("O cálculo do balanço foi interromp
 void prologue(RunState& s, RoutineContext& ctx, std::optional<routines::StoreLock>& lock) {
     s.view.processPendingEvents();
     try {
-        lock.emplace(ctx.dm.connection, s.loja, routines::StoreRoutine::Balanco);
+        lock.emplace(ctx.dm.connection, s.loja, routines::StoreRoutine::Balance);
     } catch (const routines::StoreBusy& e) {
         platform::showMessage(e.message(), QStringLiteral("Atenção!"));
         throw Error(kRunStopped);

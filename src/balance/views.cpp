@@ -30,13 +30,13 @@ void visualizarBalanco(RoutineContext& ctx) {
         if (lines.isEmpty()) {
             platform::showMessage(QStringLiteral("Não há houve no ano."), QStringLiteral("Atenção!"));
         } else {
-            routines::abrirObservacoes(ctx);
+            routines::openObservations(ctx);
             routines::runForm(ctx, routines::rvprjctBSPOESA, QStringLiteral("rptBal_Anual"));
         }
     } else if (lines.isEmpty()) {
         platform::showMessage(QStringLiteral("Não há movimentação no ") + quarter + QStringLiteral(" trimestre."));
     } else {
-        routines::abrirObservacoes(ctx);
+        routines::openObservations(ctx);
         routines::runForm(ctx, routines::rvprjctBSPOESt, QStringLiteral("Report1"));
     }
     lines.close();

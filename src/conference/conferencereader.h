@@ -1,7 +1,7 @@
 #pragma once
 
 #include "conference/findings.h"
-#include "routines/periodo.h"
+#include "routines/period.h"
 #include "routines/reader.h"
 
 namespace quenzo::conference {

@@ -87,7 +87,7 @@ std::optional<double> Lookups::divisor(const QString& fromUnit, const QString& t
     return std::nullopt;
 }
 
-double Lookups::Divisor_Conversao(const QString& fromUnit, const QString& toUnit) const { return divisor(fromUnit, toUnit).value_or(1); }
+double Lookups::conversionDivisor(const QString& fromUnit, const QString& toUnit) const { return divisor(fromUnit, toUnit).value_or(1); }
 
 bool Lookups::converts(const QString& fromUnit, const QString& toUnit) const {
     if (fromUnit == toUnit) return false;
@@ -95,7 +95,7 @@ bool Lookups::converts(const QString& fromUnit, const QString& toUnit) const {
     return d && *d != 0;
 }
 
-double Lookups::converter(double quantity, const QString& fromUnit, const QString& toUnit) {
+double Lookups::convert(double quantity, const QString& fromUnit, const QString& toUnit) {
     if (fromUnit == toUnit) return quantity;
     const std::optional<double> d = divisor(fromUnit, toUnit);
     if (d && *d != 0) return quantity / *d;

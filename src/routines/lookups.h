@@ -79,13 +79,13 @@ public:
     // otherwise.
     std::optional<double> divisor(const QString& fromUnit, const QString& toUnit) const;
     // The same, 1 when the pair has none.
-    double Divisor_Conversao(const QString& fromUnit, const QString& toUnit) const;
+    double conversionDivisor(const QString& fromUnit, const QString& toUnit) const;
     // A quantity converted as every phase converts it: divided by the divisor
     // of (fromUnit, toUnit) when the units differ and the divisor is not
     // 0. Units that differ without a usable divisor leave the quantity
     // as it is, and are counted among the unconverted pairs.
-    double converter(double quantity, const QString& fromUnit, const QString& toUnit);
-    // Whether converter() changes a quantity for the pair: the units differ
+    double convert(double quantity, const QString& fromUnit, const QString& toUnit);
+    // Whether convert() changes a quantity for the pair: the units differ
     // and the pair has a divisor other than 0.
     bool converts(const QString& fromUnit, const QString& toUnit) const;
 

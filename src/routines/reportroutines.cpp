@@ -7,7 +7,7 @@
 
 namespace quenzo::routines {
 
-void imprimirCapa(RoutineContext& context) {
+void printCover(RoutineContext& context) {
     data::ResultSet& establishment = context.dm.establishment;
     try {
         establishment.post();
@@ -25,7 +25,7 @@ void imprimirCapa(RoutineContext& context) {
     runForm(context, rvprjctBspoCapa, QStringLiteral("report1"));
 }
 
-void abrirObservacoes(RoutineContext& context) {
+void openObservations(RoutineContext& context) {
     const QString& loja = context.run.loja;
     const data::ResultRows record = context.dm.connection.query(
         QStringLiteral("Select EXERCICIO, ANUALTRIMESTRAL, TRIMESTRE from DADOSGER where CGC = ?"), {loja});

@@ -9,7 +9,7 @@ namespace quenzo::routines {
 // store's record (left unedited) and runs "report1" of the cover object.
 // A post that fails is not written; the user is told, and the cover shows
 // the record as stored.
-void imprimirCapa(RoutineContext& context);
+void printCover(RoutineContext& context);
 
 // Opens `dm.observations` on the observations of the store for the exercise, form kind
 // and quarter of the store's establishment record (for the form kind
@@ -17,6 +17,6 @@ void imprimirCapa(RoutineContext& context);
 // for the balance forms to print at their end. Reads the record without
 // touching `dm.establishment`. Balance routines call it before they run a balance
 // report.
-void abrirObservacoes(RoutineContext& context);
+void openObservations(RoutineContext& context);
 
 }  // namespace quenzo::routines

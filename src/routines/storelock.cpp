@@ -7,11 +7,11 @@ namespace {
 // Codes set apart from the register's product codes by their leading
 // asterisk, so that the lock never holds a product's row.
 QString lockCode(StoreRoutine routine) {
-    return routine == StoreRoutine::Balanco ? QStringLiteral("*BALANCO") : QStringLiteral("*AQUISICOES");
+    return routine == StoreRoutine::Balance ? QStringLiteral("*BALANCO") : QStringLiteral("*AQUISICOES");
 }
 
 QString busyMessage(StoreRoutine routine) {
-    return routine == StoreRoutine::Balanco
+    return routine == StoreRoutine::Balance
                ? QStringLiteral("O balanço desta loja já está sendo calculado em outra estação ou em outra janela do QUENZO.\r"
                                 "Aguarde o fim desse cálculo e calcule o balanço de novo. Nada foi alterado.")
                : QStringLiteral("O Balanço de Aquisições desta loja já está sendo montado em outra estação ou em outra janela do QUENZO.\r"

@@ -9,7 +9,7 @@ namespace quenzo::routines {
 
 // The routines that clear and rebuild a store's rows. Each is locked on its
 // own: the balance and the acquisitions balance write different tables.
-enum class StoreRoutine { Balanco, Aquisicoes };
+enum class StoreRoutine { Balance, Acquisitions };
 
 // Another run of the same routine holds the store's lock; the message says
 // so in the user's words.

@@ -1,6 +1,6 @@
 #include "ui/establishmenteditor.h"
 
-#include "routines/periodo.h"
+#include "routines/period.h"
 #include "data/datamodules.h"
 #include "data/resultset.h"
 #include "data/tables.h"
@@ -111,8 +111,8 @@ bool linhaDaLoja(data::ResultSet& establishment, const QString& loja) {
     return establishment.isOpen() && !establishment.isEmpty() && establishment.asString(u"CGC") == loja;
 }
 
-routines::PeriodoDoExercicio periodoDaLinha(data::ResultSet& establishment) {
-    return routines::periodoDoExercicio(establishment.asString(u"ANUALTRIMESTRAL"), establishment.asString(u"TRIMESTRE"),
+routines::ExercisePeriod periodoDaLinha(data::ResultSet& establishment) {
+    return routines::exercisePeriod(establishment.asString(u"ANUALTRIMESTRAL"), establishment.asString(u"TRIMESTRE"),
                                        establishment.asString(u"EXERCICIO"));
 }
 
@@ -222,7 +222,7 @@ EstablishmentEditor::EstablishmentEditor(const QString& loja, QWidget* parent)
     }
 
     connect(BotTodasLojas, &QPushButton::clicked, this, &EstablishmentEditor::BotTodasLojasClick);
-    connect(BotImprimirCapa, &QPushButton::clicked, this, &EstablishmentEditor::imprimirCapa);
+    connect(BotImprimirCapa, &QPushButton::clicked, this, &EstablishmentEditor::printCover);
     connect(BotFecharJanela, &QPushButton::clicked, this, &EstablishmentEditor::BotFecharJanelaClick);
     // "Fechar Janela" is the window's cancel button while the editor shows.
     auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
@@ -307,9 +307,9 @@ void EstablishmentEditor::BotFecharJanelaClick() {
         // record the database did not take is said so, not passed over.
         platform::showMessage(e.message(), {}, platform::Icon::Error);
     }
-    routines::abrirPeriodo(*period_);
+    routines::openPeriod(*period_);
     if (linhaDaLoja(*dadosGer_, loja_)) {
-        const routines::PeriodoDoExercicio period = periodoDaLinha(*dadosGer_);
+        const routines::ExercisePeriod period = periodoDaLinha(*dadosGer_);
         if (period.defined) {
             period_->setValue(u"DATAINICIAL", period.start);
             period_->setValue(u"DATAFINAL", period.end);

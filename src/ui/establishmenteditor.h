@@ -47,7 +47,7 @@ public:
 
 signals:
     // "Imprimir Formulário de Identificação - Capa": the window runs the cover print.
-    void imprimirCapa();
+    void printCover();
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -114,8 +114,8 @@ TFormRelatAdministrativo::TFormRelatAdministrativo(startup::ModuleSession& sessi
     buildReportsPanel(client_);
     buildLoginPanel(client_);
     PainelConfigLivro = new EstablishmentEditor(run_.loja, client_);
-    connect(PainelConfigLivro, &EstablishmentEditor::imprimirCapa, this, [this] {
-        gate([this] { runRoutine(rotinas_.imprimirCapa); });
+    connect(PainelConfigLivro, &EstablishmentEditor::printCover, this, [this] {
+        gate([this] { runRoutine(rotinas_.printCover); });
     });
     buildInnerPanels();
     buildMenu();

@@ -52,7 +52,7 @@ struct Rotinas {
     Rotina balancoAquisicoes = acquisitions::balancoAquisicoes;
     Rotina visualizarBalanco = balance::visualizarBalanco;
     Rotina visualizarDetalhamento = balance::visualizarDetalhamento;
-    Rotina imprimirCapa = routines::imprimirCapa;
+    Rotina printCover = routines::printCover;
     // The balance run "Calcular Balanço" starts once the period is stored.
     Rotina montarDetalhamento = balance::Montar_Detalhamento_FB;
     Rotina conferencia = conference::runConference;

@@ -1,6 +1,6 @@
 #include "ui/periodpanel.h"
 
-#include "routines/periodo.h"
+#include "routines/period.h"
 #include "data/resultset.h"
 #include "platform/error.h"
 #include "platform/messages.h"
@@ -43,7 +43,7 @@ void PeriodPanel::armar() {
     setGeometry(225, 134, 330, 157);
     show();
     raise();
-    routines::abrirPeriodo(*period_);
+    routines::openPeriod(*period_);
     DBEditDI->setFocus(Qt::OtherFocusReason);
 }
 
@@ -81,7 +81,7 @@ bool PeriodPanel::periodoLegivel() {
 
 void PeriodPanel::driver() {
     if (tag_ != 1) return;
-    routines::gravarPeriodo(*period_);
+    routines::storePeriod(*period_);
     hide();
     emit periodoGravado();
 }

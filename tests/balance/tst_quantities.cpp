@@ -95,7 +95,7 @@ private slots:
         const TestDatabase db = TestDatabase::suite(kRegister);
         data::Connection c(db.params());
         Reader reader(c);
-        QCOMPARE(Lookups::read(reader).Divisor_Conversao(from, to), divisor);
+        QCOMPARE(Lookups::read(reader).conversionDivisor(from, to), divisor);
     }
 
     void laboratory() {

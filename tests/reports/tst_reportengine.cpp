@@ -198,7 +198,7 @@ struct Pharmacy {
         openDadosGer();
         test::RecordingReports noReports;
         auto c = context(noReports);
-        abrirObservacoes(c);
+        openObservations(c);
     }
     void openAcquisitions() {
         dm.acquisitionsQuery.setCommandText(
@@ -626,7 +626,7 @@ private slots:
             QCOMPARE(p.dm.establishment.state(), data::ResultSet::State::Browse);
         };
         auto context = p.context(reports);
-        imprimirCapa(context);
+        printCover(context);
         QCOMPARE(reports.runs.size(), 1);
         QCOMPARE(reports.runs[0].object, QStringLiteral("rvprjctBspoCapa"));
         QCOMPARE(reports.runs[0].layoutFile, QStringLiteral("bspocapa.rav"));
@@ -645,14 +645,14 @@ private slots:
         platform::ScopedMessageSink scope(messages);
         test::RecordingReports reports;
         auto context = p.context(reports);
-        imprimirCapa(context);
+        printCover(context);
         QCOMPARE(reports.runs.size(), 1);
         QVERIFY(messages.messages.isEmpty());
 
         p.dm.establishment.edit();
         p.dm.establishment.setValue(u"FIRMA", "Digitado");
         data::Connection(p.db.params()).execute(QStringLiteral("update DADOSGER set FIRMA = ? where CGC = ?"), {"Mudado por outro", kLoja});
-        imprimirCapa(context);
+        printCover(context);
         QCOMPARE(reports.runs.size(), 2);
         QCOMPARE(messages.messages.size(), 1);
         QCOMPARE(messages.messages[0].caption, QStringLiteral("Atenção"));
@@ -686,7 +686,7 @@ private slots:
         p.dm.establishment.next();
         test::RecordingReports reports;
         auto context = p.context(reports);
-        abrirObservacoes(context);
+        openObservations(context);
         QCOMPARE(numobs(p.dm.observations), expected);
         QCOMPARE(p.dm.establishment.recNo(), annualOrQuarterly.isEmpty() ? 0 : 2);
         QVERIFY(reports.runs.isEmpty());
@@ -702,9 +702,9 @@ private slots:
         p.run.loja = QStringLiteral("12'45");
         test::RecordingReports reports;
         auto context = p.context(reports);
-        abrirObservacoes(context);
+        openObservations(context);
         QCOMPARE(numobs(p.dm.observations), QList<int>{1});
-        imprimirCapa(context);
+        printCover(context);
         QCOMPARE(p.dm.establishment.recordCount(), 1);
     }
 };

@@ -16,7 +16,7 @@ namespace quenzo::routines {
 // The reporting period an establishment record gives: its dates, or none
 // when the record names no period. `invalidYear` marks a record that
 // needs a year for its period and whose exercise is not one.
-struct PeriodoDoExercicio {
+struct ExercisePeriod {
     bool defined = false;
     bool invalidYear = false;
     QDate start, end;
@@ -25,7 +25,7 @@ struct PeriodoDoExercicio {
 // whole year, otherwise the four quarter names their quarter; the comparisons
 // are exact. The editor stores it in PERIODO, the acquisitions balance reads
 // the invoices of it.
-PeriodoDoExercicio periodoDoExercicio(const QString& annualOrQuarterly, const QString& trimestre, const QString& exercicio);
+ExercisePeriod exercisePeriod(const QString& annualOrQuarterly, const QString& trimestre, const QString& exercicio);
 
 // The rule of a balance's period: both dates given, the start not after the
 // end. A run without them, or over a period ending before it starts, would
@@ -45,10 +45,10 @@ StoredPeriod runPeriod(RoutineContext& ctx, const QString& remedy);
 
 // Opens the reporting period for editing: its first row, or a new row when
 // PERIODO has none.
-void abrirPeriodo(data::ResultSet& period);
+void openPeriod(data::ResultSet& period);
 
 // Stores the period being edited: posts it, once more in edit mode when the
 // first post fails (a second failure is the caller's), then closes it.
-void gravarPeriodo(data::ResultSet& period);
+void storePeriod(data::ResultSet& period);
 
 }  // namespace quenzo::routines

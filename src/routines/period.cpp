@@ -1,4 +1,4 @@
-#include "routines/periodo.h"
+#include "routines/period.h"
 #include "routines/routinecontext.h"
 #include "data/datamodules.h"
 
@@ -21,7 +21,7 @@ bool fourDigitYear(const QString& text) {
 
 }  // namespace
 
-PeriodoDoExercicio periodoDoExercicio(const QString& annualOrQuarterly, const QString& trimestre, const QString& exercicio) {
+ExercisePeriod exercisePeriod(const QString& annualOrQuarterly, const QString& trimestre, const QString& exercicio) {
     static const QStringList quarters = {QStringLiteral("Primeiro"), QStringLiteral("Segundo"), QStringLiteral("Terceiro"),
                                          QStringLiteral("Quarto")};
     const bool anual = annualOrQuarterly == QStringLiteral("Anual");
@@ -56,13 +56,13 @@ StoredPeriod readStoredPeriod(data::ResultSet& period, const QString& remedy) {
     return stored;
 }
 
-void abrirPeriodo(data::ResultSet& period) {
+void openPeriod(data::ResultSet& period) {
     period.open();
     if (period.isEmpty()) period.append();
     period.edit();
 }
 
-void gravarPeriodo(data::ResultSet& period) {
+void storePeriod(data::ResultSet& period) {
     try {
         period.post();
     } catch (const Error&) {

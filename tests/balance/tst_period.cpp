@@ -1,4 +1,4 @@
-#include "routines/periodo.h"
+#include "routines/period.h"
 #include "platform/error.h"
 
 #include <QTest>
@@ -6,7 +6,7 @@
 using namespace quenzo;
 
 // The rules of the balance's period, without a database.
-class TstPeriodo : public QObject {
+class TstPeriod : public QObject {
     Q_OBJECT
 
 private slots:
@@ -36,7 +36,7 @@ private slots:
         QFETCH(QString, anual);
         QFETCH(QString, trimestre);
         QFETCH(QString, exercicio);
-        const routines::PeriodoDoExercicio p = routines::periodoDoExercicio(anual, trimestre, exercicio);
+        const routines::ExercisePeriod p = routines::exercisePeriod(anual, trimestre, exercicio);
         const QString got = p.invalidYear ? QStringLiteral("ano")
                             : p.defined  ? p.start.toString(Qt::ISODate) + u' ' + p.end.toString(Qt::ISODate)
                                           : QStringLiteral("-");
@@ -75,5 +75,5 @@ private slots:
     }
 };
 
-QTEST_APPLESS_MAIN(TstPeriodo)
-#include "tst_periodo.moc"
+QTEST_APPLESS_MAIN(TstPeriod)
+#include "tst_period.moc"
