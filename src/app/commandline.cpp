@@ -2,7 +2,7 @@
 
 #include "acquisitions/balancoaquisicoes.h"
 #include "app/cliprogram.h"
-#include "balance/balancorun.h"
+#include "balance/balancerun.h"
 #include "balance/views.h"
 #include "conference/conference.h"
 #include "data/datamodules.h"
@@ -215,9 +215,9 @@ const QList<CommandRoutine>& commandRoutines() {
         {QStringLiteral("ver-balanco"),
          QStringLiteral("Gera de novo o relatório do último balanço calculado, trimestral ou anual conforme o cadastro do "
                         "estabelecimento."), {},
-         withoutArguments(balance::visualizarBalanco)},
+         withoutArguments(balance::viewBalance)},
         {QStringLiteral("detalhamento"), QStringLiteral("Gera o relatório do estoque detalhado do último balanço calculado."), {},
-         withoutArguments(balance::visualizarDetalhamento)},
+         withoutArguments(balance::viewLedger)},
         {QStringLiteral("conferencia"),
          QStringLiteral("Confere o último balanço calculado: o que a fiscalização perguntaria antes da entrega (saldos "
                         "negativos, ajustes de contagem, substâncias sem contagem inicial, DCB, fornecedores sem CNPJ)."),
@@ -321,7 +321,7 @@ CommandLine parseCommandLine(const QStringList& arguments, const QList<CommandRo
 void calcularBalanco(RoutineContext& ctx, const std::optional<std::pair<QDate, QDate>>& period, bool ownStore) {
     if (!ownStore) {
         ctx.run.givenPeriod = period ? *period : recordPeriod(ctx);
-        balance::Montar_Detalhamento_FB(ctx);
+        balance::runBalance(ctx);
         return;
     }
     data::ResultSet& p = ctx.dm2.period;
@@ -338,7 +338,7 @@ void calcularBalanco(RoutineContext& ctx, const std::optional<std::pair<QDate, Q
         // The run checks it again; here the remedy names the options.
         routines::checkPeriod(start, end, QStringLiteral("informe as datas com --de e --ate."));
     }
-    balance::Montar_Detalhamento_FB(ctx);
+    balance::runBalance(ctx);
 }
 
 }  // namespace quenzo::app

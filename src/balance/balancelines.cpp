@@ -37,7 +37,7 @@ const Decimal kTenThousandth{1, 4}, kThousandth{1, 3};
 
 // A value of `mascara`'s decimals as a decimal of 4 places.
 Decimal rounded(QStringView mascara, const Decimal& value) {
-    return Decimal::fromDouble(Arredondar_Qde(mascara, value.toDouble()), 4);
+    return Decimal::fromDouble(roundQuantity(mascara, value.toDouble()), 4);
 }
 
 Decimal plus(const Decimal& a, const Decimal& b) { return {a.withScale(4).units + b.withScale(4).units, 4}; }

@@ -37,7 +37,7 @@ void countAdjustments(RunState& s, std::vector<LedgerRow>& ledger, const QList<S
                     // In the register's unit, as the row's UNIDADE and
                     // SALDOFINAL: a product whose first row this is opens
                     // the form with it.
-                    s.setBalance(row, Col::SaldoAnterior, Arredondar_Qde(u"0.000", q));
+                    s.setBalance(row, Col::SaldoAnterior, roundQuantity(u"0.000", q));
                     s.setBalance(row, Col::SaldoFinal, q);
                     s.setBalance(row, Col::QdeEntrada, 0);
                     s.setBalance(row, Col::QdeSaida, 0);

@@ -29,9 +29,9 @@ void dailyBalances(RunState& s, std::vector<LedgerRow>& ledger) {
         const auto opening = continues || !counted ? s.openingCounts.cend() : s.openingCounts.constFind(productKey(substance));
         if (opening != s.openingCounts.cend()) balance = *opening;
         if (continues || opening != s.openingCounts.cend()) {
-            s.setBalance(row, Col::SaldoAnterior, Arredondar_Qde(u"0.000", balance));
+            s.setBalance(row, Col::SaldoAnterior, roundQuantity(u"0.000", balance));
             if (counted) {
-                s.setBalance(row, Col::Qde, Arredondar_Qde(u"0.000", row.number(Col::SaldoFinal) - balance));
+                s.setBalance(row, Col::Qde, roundQuantity(u"0.000", row.number(Col::SaldoFinal) - balance));
                 s.setBalance(row, Col::Historico, (row.number(Col::Qde) < 0 ? QStringLiteral("Perda medida em ")
                                                                             : QStringLiteral("Ajuste. Medido em ")) +
                                                       measuredOn);
@@ -40,12 +40,12 @@ void dailyBalances(RunState& s, std::vector<LedgerRow>& ledger) {
             if (counted) {
                 // The very first row of the walk keeps 3 decimals, every later
                 // product 4.
-                s.setBalance(row, Col::Qde, Arredondar_Qde(first ? u"0.000" : u"0.0000", row.number(Col::SaldoFinal)));
+                s.setBalance(row, Col::Qde, roundQuantity(first ? u"0.000" : u"0.0000", row.number(Col::SaldoFinal)));
                 s.setBalance(row, Col::Historico, QStringLiteral("Qde medida em ") + measuredOn);
             }
         }
         if (!counted)
-            s.setBalance(row, Col::SaldoFinal, Arredondar_Qde(u"0.0000", row.number(Col::SaldoAnterior) + row.number(Col::Qde)));
+            s.setBalance(row, Col::SaldoFinal, roundQuantity(u"0.0000", row.number(Col::SaldoAnterior) + row.number(Col::Qde)));
         balance = row.number(Col::SaldoFinal);
         if (!first) s.view.processPendingEvents();
         first = false;

@@ -11,11 +11,11 @@ void loss(RunState& s, const Loss& l) {
     const QString description = l.substance.left(40);
     const std::optional<Component> reg = s.lookups.byDescription(description);
     if (!reg) {
-        s.Descricoes_Nao_Encontradas.record(description);
+        s.missing.record(description);
         return;
     }
     if (!reg->controlled()) return;
-    const double q = Arredondar_Qde(u"0.0000", s.lookups.convert(l.quantity.toDouble(), reg->unit, l.unit.left(4)));
+    const double q = roundQuantity(u"0.0000", s.lookups.convert(l.quantity.toDouble(), reg->unit, l.unit.left(4)));
     s.addMovement(QStringLiteral("Perda"), {{Col::Codigo, reg->code},
                                             {Col::Componente, description},
                                             {Col::Unidade, reg->unit},

@@ -9,8 +9,8 @@ namespace quenzo::balance {
 
 void showMissingDescriptions(RunState& s) {
     // Every stored entry is listed as it was stored, 40 characters included.
-    if (s.Descricoes_Nao_Encontradas.misses() > 0)
-        for (const QString& entry : s.Descricoes_Nao_Encontradas.entries()) s.view.addConsistencyLine(entry);
+    if (s.missing.misses() > 0)
+        for (const QString& entry : s.missing.entries()) s.view.addConsistencyLine(entry);
 
     // A row the ledger did not take is missing from the balance: it must be
     // seen before the balance is signed.
@@ -45,7 +45,7 @@ void showMissingDescriptions(RunState& s) {
                                           .arg(u.uses == 1 ? QStringLiteral("lançamento") : QStringLiteral("lançamentos")));
     }
 
-    if (s.Descricoes_Nao_Encontradas.misses() > 0 || !s.failedWrites.isEmpty() || !unconverted.isEmpty()) s.view.showConsistency();
+    if (s.missing.misses() > 0 || !s.failedWrites.isEmpty() || !unconverted.isEmpty()) s.view.showConsistency();
 }
 
 }  // namespace quenzo::balance

@@ -36,7 +36,7 @@ void openingPass(RunState& s, std::vector<LedgerRow>& ledger, const QList<StockC
                 // The count goes to every row of the same name from here on,
                 // whatever their codes; the pass then goes on from the first
                 // row of another name.
-                const double q = Arredondar_Qde(u"0.000", s.lookups.convert(count->quantity.toDouble(), reg->unit, count->unit));
+                const double q = roundQuantity(u"0.000", s.lookups.convert(count->quantity.toDouble(), reg->unit, count->unit));
                 const QString name = row.text(Col::Componente);
                 s.openingCounts.insert(productKey(name), q);
                 while (k < order.size() && sameProduct(ledger[order[k]].text(Col::Componente), name)) {
@@ -56,7 +56,7 @@ void openingPass(RunState& s, std::vector<LedgerRow>& ledger, const QList<StockC
 
 std::optional<Component> productOf(RunState& s, const QString& code) {
     std::optional<Component> reg = s.lookups.byCode(code);
-    if (!reg) s.Descricoes_Nao_Encontradas.record(QStringLiteral("Código ") + code);
+    if (!reg) s.missing.record(QStringLiteral("Código ") + code);
     return reg;
 }
 

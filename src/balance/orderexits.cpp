@@ -18,7 +18,7 @@ bool beforeCutOver(const RunValues& run, const QDate& date, const QTime& time) {
 }
 
 // "01.123"
-QString nameOf(const Order& order) { return order.estacao.left(2) + u'.' + QString::number(order.orderNumber); }
+QString nameOf(const Order& order) { return order.station.left(2) + u'.' + QString::number(order.orderNumber); }
 
 void walkFormulas(RunState& s, const Order& order) {
     const bool before = beforeCutOver(s.run, order.date, order.time);
@@ -29,7 +29,7 @@ void walkFormulas(RunState& s, const Order& order) {
         for (const ComponentLine& line : f.lines) {
             if (!line.substance.isEmpty()) {
                 if (const std::optional<Component> reg = s.lookups.byDescription(line.substance); !reg) {
-                    s.Descricoes_Nao_Encontradas.record(line.substance);
+                    s.missing.record(line.substance);
                 } else {
                     double fc = line.correctionFactor != 0 ? line.correctionFactor : reg->correctionFactor;
                     if (reg->controlled()) {
@@ -40,7 +40,7 @@ void walkFormulas(RunState& s, const Order& order) {
                         const bool packaging = line.group == u"EMB";
                         const double total = before ? (packaging ? qty * fc * labels : qty * fc * caps * labels)
                                                     : (packaging ? qty * labels : qty * caps * labels);
-                        const double rounded = Arredondar_Qde(u"0.0000", total);
+                        const double rounded = roundQuantity(u"0.0000", total);
                         s.addMovement(QStringLiteral("Fórmula"), {{Col::Codigo, reg->code},
                                                                   {Col::Componente, line.substance},
                                                                   {Col::Unidade, reg->unit},
@@ -67,12 +67,12 @@ void walkItems(RunState& s, const Order& order) {
         if (item.description.isEmpty()) continue;
         const std::optional<Component> reg = s.lookups.byDescription(item.description);
         if (!reg) {
-            s.Descricoes_Nao_Encontradas.record(item.description);
+            s.missing.record(item.description);
             continue;
         }
         if (upperAZ(item.controlledFlag.left(1)) != u"S") continue;
         const double qty = s.lookups.convert(item.quantity, reg->unit, item.unit);
-        const double rounded = Arredondar_Qde(u"0.000", qty);
+        const double rounded = roundQuantity(u"0.000", qty);
         // A converted quantity is in the register's unit, and is labelled so:
         // the product's rows are summed under one unit.
         const QString unit = s.lookups.converts(reg->unit, item.unit) ? reg->unit : item.unit;

@@ -11,7 +11,7 @@ void purchaseLine(RunState& s, const Invoice& invoice, const PurchaseLine& line)
     // Found by code: the line may name the component otherwise than the register.
     const std::optional<Component> reg = s.lookups.byCode(line.code);
     if (!reg) {
-        s.Descricoes_Nao_Encontradas.record(description);
+        s.missing.record(description);
         return;
     }
     if (!reg->controlled()) return;
@@ -20,7 +20,7 @@ void purchaseLine(RunState& s, const Invoice& invoice, const PurchaseLine& line)
     const QString batch = line.batch.left(30);
     const QString unit = line.unit.left(4);
     const double quantity = line.quantity.toDouble();
-    const double q = Arredondar_Qde(u"0.0000", s.lookups.convert(quantity, reg->unit, unit));
+    const double q = roundQuantity(u"0.0000", s.lookups.convert(quantity, reg->unit, unit));
     s.addMovement(QStringLiteral("Compra"), {{Col::Codigo, reg->code},
                                              {Col::Componente, description},
                                              {Col::Unidade, reg->unit},

@@ -32,7 +32,7 @@ double awayFromZero(QString text) {
 
 }  // namespace
 
-double Arredondar_Qde(QStringView mascara, double valor) {
+double roundQuantity(QStringView mascara, double valor) {
     if (!std::isfinite(valor)) return valor;  // never rounded into a plausible number
     const int d = decimalsOf(mascara);
     const QString t = QString::number(valor, 'f', d + 2);

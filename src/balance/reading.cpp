@@ -70,7 +70,7 @@ void OrdersOfPeriod::readStretch(qsizetype first) {
     QHash<OrderKey, Order*> byKey;
     while (end < count && orders_[size_t(end)].date <= to) {
         Order& o = orders_[size_t(end++)];
-        byKey.insert({o.estacao, o.orderNumber}, &o);
+        byKey.insert({o.station, o.orderNumber}, &o);
     }
     readUpTo_ = end;
 
@@ -104,7 +104,7 @@ void OrdersOfPeriod::readStretch(qsizetype first) {
 // ---------------------------------------------------------------------------
 // The store's laboratory, losses and stock counts
 
-QString Laboratorio_Loja(Reader& reader, const QString& loja) {
+QString storeLaboratory(Reader& reader, const QString& loja) {
     const data::ResultRows found = reader.read(QStringLiteral("Select LABORATORIO, LOJA from TABLAB where LOJA = ?"), {loja});
     if (!found.rows.empty() && found.rows.front()[1].toString() == loja) return found.rows.front()[0].toString();
     return {};

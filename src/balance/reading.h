@@ -44,7 +44,7 @@ struct Item {  // ITENS
 };
 
 struct Order {  // PEDIDOS
-    QString estacao;
+    QString station;
     qint64 orderNumber = 0;
     QString laboratory;
     QDate date;
@@ -78,7 +78,7 @@ private:
 };
 
 // The store's laboratory (TABLAB); empty when the store has none.
-QString Laboratorio_Loja(Reader& reader, const QString& loja);
+QString storeLaboratory(Reader& reader, const QString& loja);
 
 // A loss of the period (PERDAS) as stored.
 struct Loss {

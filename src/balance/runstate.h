@@ -63,7 +63,7 @@ public:
     void showPhase(int maximum, const QString& text);
 
     // Descriptions not found in the components register.
-    MissingList Descricoes_Nao_Encontradas;
+    MissingList missing;
 
     Lookups lookups;
     LedgerColumns columns;

@@ -24,8 +24,8 @@ void openStoreLedger(data::ResultSet& estDet, const QString& loja) {
     reopen(estDet, selectFrom(u"ESTDET", QStringLiteral("where LOJA = ? order by ") + ledgerOrderBy()), loja);
 }
 
-void openStoreLines(data::ResultSet& bspoes, const QString& loja) {
-    reopen(bspoes, selectFrom(u"BSPOES", QStringLiteral("where LOJA = ? order by Componente")), loja);
+void openStoreLines(data::ResultSet& balanceLines, const QString& loja) {
+    reopen(balanceLines, selectFrom(u"BSPOES", QStringLiteral("where LOJA = ? order by Componente")), loja);
 }
 
 }  // namespace quenzo::balance

@@ -18,6 +18,6 @@ QString selectFrom(QStringView table, const QString& rest);
 // The store's ledger in the order the balance walks it.
 void openStoreLedger(data::ResultSet& estDet, const QString& loja);
 // The store's balance lines by COMPONENTE.
-void openStoreLines(data::ResultSet& bspoes, const QString& loja);
+void openStoreLines(data::ResultSet& balanceLines, const QString& loja);
 
 }  // namespace quenzo::balance

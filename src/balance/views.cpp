@@ -9,7 +9,7 @@
 
 namespace quenzo::balance {
 
-void visualizarBalanco(RoutineContext& ctx) {
+void viewBalance(RoutineContext& ctx) {
     const QString& loja = ctx.run.loja;
     data::ResultSet& lines = ctx.dm.balanceLines;
     openStoreLines(lines, loja);
@@ -42,7 +42,7 @@ void visualizarBalanco(RoutineContext& ctx) {
     lines.close();
 }
 
-void visualizarDetalhamento(RoutineContext& ctx) {
+void viewLedger(RoutineContext& ctx) {
     data::ResultSet& ledger = ctx.dm.ledger;
     {
         const platform::WaitingNotice waiting(ctx.view);

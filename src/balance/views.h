@@ -11,10 +11,10 @@ namespace quenzo::balance {
 // record says exactly "Anual", on the quarterly form otherwise; without
 // lines, a message instead. The establishment record stays open for the
 // form's header.
-void visualizarBalanco(RoutineContext& ctx);
+void viewBalance(RoutineContext& ctx);
 
 // The store's ledger by substance and date, behind the waiting notice
 // while it is read.
-void visualizarDetalhamento(RoutineContext& ctx);
+void viewLedger(RoutineContext& ctx);
 
 }  // namespace quenzo::balance

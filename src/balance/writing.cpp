@@ -51,9 +51,9 @@ void StoreRows::undoLedger() { run(connection_, transaction_, QStringLiteral("RO
 QList<data::BatchInsert::Refusal> StoreRows::writeLines(const std::vector<BalanceLine>& lines) {
     run(connection_, transaction_, QStringLiteral("DELETE FROM BSPOES WHERE LOJA = ?"), {loja_});
     // Texts cut to what the server keeps, as every write of the module.
-    const data::TableDef& bspoes = data::table(u"BSPOES");
+    const data::TableDef& balanceLines = data::table(u"BSPOES");
     const QList<data::StoredColumn> columns =
-        withStore(data::storedColumns(connection_, transaction_, bspoes, BalanceLine::columnNames()), u"BSPOES");
+        withStore(data::storedColumns(connection_, transaction_, balanceLines, BalanceLine::columnNames()), u"BSPOES");
     std::vector<data::Row> values;
     values.reserve(lines.size());
     for (const BalanceLine& line : lines) {

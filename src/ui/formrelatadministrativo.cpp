@@ -240,7 +240,7 @@ void TFormRelatAdministrativo::buildLoginPanel(QWidget* client) {
 
 void TFormRelatAdministrativo::buildInnerPanels() {
     PainelPeriodo2 = new PeriodPanel(PainelRelatorios);
-    connect(PainelPeriodo2, &PeriodPanel::periodoGravado, this, &TFormRelatAdministrativo::Montar_Detalhamento_FB);
+    connect(PainelPeriodo2, &PeriodPanel::periodoGravado, this, &TFormRelatAdministrativo::runBalance);
 
     PainelTermometro = new TitledPanel(QStringLiteral("Progresso"), PainelRelatorios);
     int top = PainelTermometro->contentTop();
@@ -296,9 +296,9 @@ void TFormRelatAdministrativo::buildMenu() {
     connect(actConfigurar, &QAction::triggered, this, &TFormRelatAdministrativo::configurar);
     connect(actAquisicoes, &QAction::triggered, this, [this] { gate([this] { runRoutine(rotinas_.balancoAquisicoes); }); });
     connect(actCalcular, &QAction::triggered, this, [this] { gate([this] { armarPeriodo(); }); });
-    connect(actVisualizarBalanco, &QAction::triggered, this, [this] { gate([this] { runRoutine(rotinas_.visualizarBalanco); }); });
+    connect(actVisualizarBalanco, &QAction::triggered, this, [this] { gate([this] { runRoutine(rotinas_.viewBalance); }); });
     connect(actVisualizarDetalhamento, &QAction::triggered, this,
-            [this] { gate([this] { runRoutine(rotinas_.visualizarDetalhamento); }); });
+            [this] { gate([this] { runRoutine(rotinas_.viewLedger); }); });
     // The check reads what the last runs stored and changes nothing: no gate.
     connect(actConferencia, &QAction::triggered, this, [this] { runRoutine(rotinas_.conferencia); });
     connect(actSair, &QAction::triggered, this, &QWidget::close);
@@ -387,7 +387,7 @@ void TFormRelatAdministrativo::configurar() {
 
 void TFormRelatAdministrativo::armarPeriodo() { PainelPeriodo2->armar(); }
 
-void TFormRelatAdministrativo::Montar_Detalhamento_FB() {
+void TFormRelatAdministrativo::runBalance() {
     // A run that stopped on an error leaves the period panel up to try again.
     if (runRoutine(rotinas_.montarDetalhamento)) PainelPeriodo2->hide();
 }

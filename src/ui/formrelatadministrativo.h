@@ -1,7 +1,7 @@
 #pragma once
 
 #include "acquisitions/balancoaquisicoes.h"
-#include "balance/balancorun.h"
+#include "balance/balancerun.h"
 #include "balance/views.h"
 #include "conference/conference.h"
 #include "platform/routineview.h"
@@ -50,11 +50,11 @@ using Rotina = std::function<void(RoutineContext&)>;
 // window builds. The gated ones run only when the gates are lifted.
 struct Rotinas {
     Rotina balancoAquisicoes = acquisitions::balancoAquisicoes;
-    Rotina visualizarBalanco = balance::visualizarBalanco;
-    Rotina visualizarDetalhamento = balance::visualizarDetalhamento;
+    Rotina viewBalance = balance::viewBalance;
+    Rotina viewLedger = balance::viewLedger;
     Rotina printCover = routines::printCover;
     // The balance run "Calcular Balanço" starts once the period is stored.
-    Rotina montarDetalhamento = balance::Montar_Detalhamento_FB;
+    Rotina montarDetalhamento = balance::runBalance;
     Rotina conferencia = conference::runConference;
 };
 
@@ -75,7 +75,7 @@ public:
     explicit TFormRelatAdministrativo(startup::ModuleSession& session, QWidget* parent = nullptr);
     ~TFormRelatAdministrativo() override;
     // Routines left empty answer that they are not available, but for the
-    // balance run, which is then balance::Montar_Detalhamento_FB.
+    // balance run, which is then balance::runBalance.
     void setRotinas(Rotinas rotinas) { rotinas_ = std::move(rotinas); }
     // Lifted gates let the gated entries run their routines (command-line switch).
     void setGatesLifted(bool lifted) { gatesLifted_ = lifted; }
@@ -96,7 +96,7 @@ public:
     // The routine behind the balance entry: arms the period panel.
     void armarPeriodo();
     // The balance run, once the period panel has stored the period.
-    void Montar_Detalhamento_FB();
+    void runBalance();
 
     // StartupWindow
     void setCaption(const QString& caption) override;

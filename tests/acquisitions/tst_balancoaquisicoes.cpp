@@ -1,5 +1,5 @@
 #include "acquisitions/balancoaquisicoes.h"
-#include "balance/balancorun.h"
+#include "balance/balancerun.h"
 #include "balance/suiteof.h"
 #include "data/datamodules.h"
 #include "platform/messages.h"
@@ -409,7 +409,7 @@ private slots:
         b.dm2.connection.setParams(work.params());
         test::RecordingView balanceView;
         RoutineContext balanceCtx{b.run, b.dm, b.dm2, balanceView, b.reports};
-        balance::Montar_Detalhamento_FB(balanceCtx);
+        balance::runBalance(balanceCtx);
         const QStringList entries = rowsOf(
             b.db, QStringLiteral("select COMPONENTE, QDEENTRADA from ESTDET where LOJA = ? and ENTRADASAIDA = 'Entrada' order by RDB$DB_KEY"),
             {kLoja});

@@ -25,7 +25,7 @@ using test::TestDatabase;
 namespace {
 
 struct Store {
-    QString cnpj, estacao, laboratory;
+    QString cnpj, station, laboratory;
 };
 
 QString cnpj(const QString& twelveDigits) { return twelveDigits + demo::cnpjCheckDigits(twelveDigits); }
@@ -57,12 +57,12 @@ struct Suite : Installation {
             demo::DemoOptions o;
             o.database = db.database();
             o.scale = *demo::Scale::fromText(QStringLiteral("40"));
-            o.seed = quint64(s.estacao.toInt());
+            o.seed = quint64(s.station.toInt());
             o.exercicio = 2024;
             o.trimestre = 1;
-            o.accountName = QStringLiteral("estacao") + s.estacao;
+            o.accountName = QStringLiteral("estacao") + s.station;
             o.cnpj = s.cnpj;
-            o.estacao = s.estacao;
+            o.station = s.station;
             o.laboratorio = s.laboratory;
             o.cutOver = demo::cutOverInsideQuarter(2024, 1);
             demo::generateDemo(o);
@@ -78,7 +78,7 @@ struct Suite : Installation {
     void stationOf(const Store& store) const {
         data::Connection(db.params())
             .execute(QStringLiteral("update ESTACOES set USUARIO = iif(ESTACAO = ?, ?, 'estacao' || ESTACAO)"),
-                     {store.estacao, test::account()});
+                     {store.station, test::account()});
     }
 
     QProcess* start(const QString& routine) {

@@ -92,7 +92,7 @@ bool stopAt(QProcess& p, int master, const QByteArray& phase, QByteArray& seen) 
     return false;
 }
 
-void generate(const QString& database, const QString& cnpj, const QString& estacao, const QString& account, const QString& scale) {
+void generate(const QString& database, const QString& cnpj, const QString& station, const QString& account, const QString& scale) {
     demo::DemoOptions o;
     o.database = database;
     o.scale = *demo::Scale::fromText(scale);
@@ -101,7 +101,7 @@ void generate(const QString& database, const QString& cnpj, const QString& estac
     o.trimestre = 1;
     o.accountName = account;
     o.cnpj = cnpj;
-    o.estacao = estacao;
+    o.station = station;
     o.cutOver = QDateTime(QDate(2010, 1, 1), QTime(0, 0));
     demo::generateDemo(o);
 }

@@ -1,6 +1,6 @@
 #include "balancefixture.h"
 
-#include "balance/balancorun.h"
+#include "balance/balancerun.h"
 #include "balance/ledger.h"
 
 #include <QSet>
@@ -75,7 +75,7 @@ BalanceRun::BalanceRun(const Fill& fill, const QString& charset, const Fill& per
     dm2.connection.setParams(work.params());
 }
 
-void BalanceRun::go() { balance::Montar_Detalhamento_FB(ctx); }
+void BalanceRun::go() { balance::runBalance(ctx); }
 
 QStringList BalanceRun::ledger(const QString& columns, const QString& loja) const {
     data::Connection c(db.params());

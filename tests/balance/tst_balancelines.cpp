@@ -289,7 +289,7 @@ private slots:
         BalanceRun r(fill);
         QList<Seen> seen;
         recordWhatReportsSee(r, r.dm.balanceLines, seen);
-        balance::visualizarBalanco(r.ctx);
+        balance::viewBalance(r.ctx);
 
         QStringList shown;
         for (const platform::Message& m : r.sink.messages) shown << m.caption + QStringLiteral(": ") + m.text;
@@ -326,7 +326,7 @@ private slots:
         BalanceRun r(fill);
         QList<Seen> seen;
         recordWhatReportsSee(r, r.dm.ledger, seen);
-        balance::visualizarDetalhamento(r.ctx);
+        balance::viewLedger(r.ctx);
 
         QCOMPARE(seen.size(), 1);
         QCOMPARE(seen[0].object + u' ' + seen[0].report, QStringLiteral("rvprjctEstDet Report1"));

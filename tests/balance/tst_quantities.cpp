@@ -69,7 +69,7 @@ private slots:
         QFETCH(double, expected);
         // Exactly the double nearest to the rounded decimal: a fuzzy comparison
         // would let the last bits go astray.
-        const double got = Arredondar_Qde(mask, value);
+        const double got = roundQuantity(mask, value);
         QVERIFY2(got == expected, qPrintable(QStringLiteral("%1 gave %2").arg(value, 0, 'g', 17).arg(got, 0, 'g', 17)));
     }
 
@@ -102,10 +102,10 @@ private slots:
         const TestDatabase db = TestDatabase::suite(kRegister);
         data::Connection c(db.params());
         Reader reader(c);
-        QCOMPARE(Laboratorio_Loja(reader, kLoja), QStringLiteral("LAB CENTRAL"));
-        QCOMPARE(Laboratorio_Loja(reader, QStringLiteral("99999999000100")), QStringLiteral("OUTRO"));
-        QCOMPARE(Laboratorio_Loja(reader, QStringLiteral("11111111000111")), QString());
-        QCOMPARE(Laboratorio_Loja(reader, QStringLiteral("1234'")), QString());
+        QCOMPARE(storeLaboratory(reader, kLoja), QStringLiteral("LAB CENTRAL"));
+        QCOMPARE(storeLaboratory(reader, QStringLiteral("99999999000100")), QStringLiteral("OUTRO"));
+        QCOMPARE(storeLaboratory(reader, QStringLiteral("11111111000111")), QString());
+        QCOMPARE(storeLaboratory(reader, QStringLiteral("1234'")), QString());
     }
 
     // The suite's rule on either kind of database: the description and the

@@ -20,14 +20,14 @@ struct Bound {
     explicit Bound(const test::Fill& fill = {}) : work(TestDatabase::workArea(fill)) {
         dm2.connection.setParams(work.params());
         binder.bind(&start, QStringLiteral("DATAINICIAL"));
-        binder.bind(&estacao, QStringLiteral("ESTACAO"));
+        binder.bind(&station, QStringLiteral("ESTACAO"));
         binder.bind(&pedido, QStringLiteral("NPEDIDO"));
     }
     ResultSet& period() { return dm2.period; }
     TestDatabase work;
     data::WorkAreaData dm2;
     ColumnBinder binder{dm2.period, nullptr};
-    QLineEdit start, estacao, pedido;
+    QLineEdit start, station, pedido;
 };
 
 const test::Fill kOneRow = {{"PERIODO", {"DATAINICIAL", "ESTACAO", "NPEDIDO"}, {{QDate(2024, 10, 1), "07", 42}}}};
@@ -86,24 +86,24 @@ private slots:
     void fieldsFollowTheResultSet() {
         Bound b(kOneRow);
         QCOMPARE(b.start.displayText(), QStringLiteral("__/__/__"));
-        QVERIFY(b.start.isReadOnly() && b.estacao.isReadOnly());
+        QVERIFY(b.start.isReadOnly() && b.station.isReadOnly());
         b.period().open();
         QCOMPARE(b.start.displayText(), QStringLiteral("01/10/24"));
-        QCOMPARE(b.estacao.text(), QStringLiteral("07"));
+        QCOMPARE(b.station.text(), QStringLiteral("07"));
         QCOMPARE(b.pedido.text(), QStringLiteral("42"));
         QVERIFY(!b.start.isReadOnly());
-        QCOMPARE(b.estacao.maxLength(), 2);
+        QCOMPARE(b.station.maxLength(), 2);
 
-        b.estacao.selectAll();
-        QTest::keyClicks(&b.estacao, QStringLiteral("9"));
+        b.station.selectAll();
+        QTest::keyClicks(&b.station, QStringLiteral("9"));
         QCOMPARE(b.period().state(), ResultSet::State::Edit);
         QCOMPARE(b.period().asString(u"ESTACAO"), QStringLiteral("9"));
         b.period().cancel();
-        QCOMPARE(b.estacao.text(), QStringLiteral("07"));
+        QCOMPARE(b.station.text(), QStringLiteral("07"));
 
         b.period().close();
-        QCOMPARE(b.estacao.text(), QString());
-        QVERIFY(b.estacao.isReadOnly());
+        QCOMPARE(b.station.text(), QString());
+        QVERIFY(b.station.isReadOnly());
     }
 
     // Typing into a result set without rows starts one and keeps what was typed.
@@ -111,13 +111,13 @@ private slots:
         Bound b;
         b.period().open();
         QVERIFY(b.period().isEmpty());
-        QTest::keyClicks(&b.estacao, QStringLiteral("AB"));
+        QTest::keyClicks(&b.station, QStringLiteral("AB"));
         QCOMPARE(b.period().state(), ResultSet::State::Insert);
-        QCOMPARE(b.estacao.text(), QStringLiteral("AB"));
+        QCOMPARE(b.station.text(), QStringLiteral("AB"));
         QCOMPARE(b.period().asString(u"ESTACAO"), QStringLiteral("AB"));
         b.period().post();
         QCOMPARE(b.period().recordCount(), 1);
-        QCOMPARE(b.estacao.text(), QStringLiteral("AB"));
+        QCOMPARE(b.station.text(), QStringLiteral("AB"));
     }
 
     // A date is stored only once whole and possible; meanwhile the column is
@@ -165,9 +165,9 @@ private slots:
         b.period().open();
         QSignalSpy written(&b.binder, &ColumnBinder::columnWritten);
         b.binder.setColumn(QStringLiteral("ESTACAO"), QStringLiteral("12"));
-        QCOMPARE(b.estacao.text(), QStringLiteral("12"));
+        QCOMPARE(b.station.text(), QStringLiteral("12"));
         QCOMPARE(written.size(), 1);
-        QCOMPARE(b.binder.control(QStringLiteral("estacao")), &b.estacao);
+        QCOMPARE(b.binder.control(QStringLiteral("estacao")), &b.station);
         QCOMPARE(b.binder.control(QStringLiteral("CHAVE")), nullptr);
     }
 };

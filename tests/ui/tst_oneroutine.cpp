@@ -67,7 +67,7 @@ private slots:
         ui::TFormRelatAdministrativo& f = *w.window;
         int others = 0;
         const auto other = [&others](RoutineContext&) { ++others; };
-        f.setRotinas({other, other, other, other, balance::Montar_Detalhamento_FB});
+        f.setRotinas({other, other, other, other, balance::runBalance});
 
         // At each new phase of the run: every menu entry clicked, an entry's
         // shortcut, the period panel's button, the cover button, and the
@@ -105,7 +105,7 @@ private slots:
         fillWithDemo(w, QStringLiteral("5"));
         int others = 0;
         const auto other = [&others](RoutineContext&) { ++others; };
-        w.window->setRotinas({other, other, other, other, balance::Montar_Detalhamento_FB});
+        w.window->setRotinas({other, other, other, other, balance::runBalance});
         runBalance(w);
         QVERIFY(!w.window->routineRunning());
         w.window->actVisualizarBalanco->trigger();

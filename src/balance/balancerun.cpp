@@ -1,4 +1,4 @@
-#include "balance/balancorun.h"
+#include "balance/balancerun.h"
 
 #include "balance/balancereport.h"
 #include "balance/phases.h"
@@ -21,7 +21,7 @@ namespace {
 StockCounts movements(RunState& s, Reader& reader) {
     s.lookups = Lookups::read(reader);
     // The store's own laboratory; the orders' unless a default one is set.
-    const QString laboratory = Laboratorio_Loja(reader, s.loja);
+    const QString laboratory = storeLaboratory(reader, s.loja);
     OrdersOfPeriod orders(reader, s.periodStart, s.periodEnd, s.run.defaultLaboratory.isEmpty() ? laboratory : s.run.defaultLaboratory);
     exitsFromOrders(s, orders);
     entriesFromPurchases(s, invoicesReceived(reader, s.periodStart, s.periodEnd));
@@ -99,7 +99,7 @@ void writeLines(StoreRows& store, const std::vector<BalanceLine>& lines, LeftOut
 
 }  // namespace
 
-void Montar_Detalhamento_FB(RoutineContext& ctx) {
+void runBalance(RoutineContext& ctx) {
     RunState s(ctx.run, ctx.view);
     Reader reader(ctx.dm.connection);
     std::optional<routines::StoreLock> lock;

@@ -6,6 +6,6 @@ namespace quenzo::balance {
 
 // The balance run: rebuilds the store's ledger for the period stored in
 // PERIODO, writes its balance lines and runs the balance report.
-void Montar_Detalhamento_FB(RoutineContext& ctx);
+void runBalance(RoutineContext& ctx);
 
 }  // namespace quenzo::balance

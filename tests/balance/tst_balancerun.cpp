@@ -24,7 +24,7 @@ const QString kNoCountAtStart = QStringLiteral(
 
 }  // namespace
 
-class TstBalancoRun : public QObject {
+class TstBalanceRun : public QObject {
     Q_OBJECT
 
 private slots:
@@ -566,5 +566,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstBalancoRun)
-#include "tst_balancorun.moc"
+QTEST_GUILESS_MAIN(TstBalanceRun)
+#include "tst_balancerun.moc"
