@@ -1,6 +1,6 @@
 #include "app/commandline.h"
 
-#include "acquisitions/balancoaquisicoes.h"
+#include "acquisitions/acquisitionsbalance.h"
 #include "app/cliprogram.h"
 #include "balance/balancerun.h"
 #include "balance/views.h"
@@ -211,7 +211,7 @@ const QList<CommandRoutine>& commandRoutines() {
          QStringLiteral("Monta o balanço de aquisições do trimestre ou do ano indicado no cadastro do estabelecimento e gera "
                         "o seu relatório."),
          chainOptions(),
-         withoutArguments(acquisitions::balancoAquisicoes)},
+         withoutArguments(acquisitions::runAcquisitionsBalance)},
         {QStringLiteral("ver-balanco"),
          QStringLiteral("Gera de novo o relatório do último balanço calculado, trimestral ou anual conforme o cadastro do "
                         "estabelecimento."), {},

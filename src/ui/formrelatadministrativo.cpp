@@ -294,7 +294,7 @@ void TFormRelatAdministrativo::buildMenu() {
     actSair = mm1->addAction(standardIcon(QStyle::SP_DialogCloseButton), QStringLiteral("Sair"));
 
     connect(actConfigurar, &QAction::triggered, this, &TFormRelatAdministrativo::configurar);
-    connect(actAquisicoes, &QAction::triggered, this, [this] { gate([this] { runRoutine(rotinas_.balancoAquisicoes); }); });
+    connect(actAquisicoes, &QAction::triggered, this, [this] { gate([this] { runRoutine(rotinas_.runAcquisitionsBalance); }); });
     connect(actCalcular, &QAction::triggered, this, [this] { gate([this] { armarPeriodo(); }); });
     connect(actVisualizarBalanco, &QAction::triggered, this, [this] { gate([this] { runRoutine(rotinas_.viewBalance); }); });
     connect(actVisualizarDetalhamento, &QAction::triggered, this,

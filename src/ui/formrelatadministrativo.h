@@ -1,6 +1,6 @@
 #pragma once
 
-#include "acquisitions/balancoaquisicoes.h"
+#include "acquisitions/acquisitionsbalance.h"
 #include "balance/balancerun.h"
 #include "balance/views.h"
 #include "conference/conference.h"
@@ -49,7 +49,7 @@ using Rotina = std::function<void(RoutineContext&)>;
 // editor's cover button and the period panel, run with the context the
 // window builds. The gated ones run only when the gates are lifted.
 struct Rotinas {
-    Rotina balancoAquisicoes = acquisitions::balancoAquisicoes;
+    Rotina runAcquisitionsBalance = acquisitions::runAcquisitionsBalance;
     Rotina viewBalance = balance::viewBalance;
     Rotina viewLedger = balance::viewLedger;
     Rotina printCover = routines::printCover;

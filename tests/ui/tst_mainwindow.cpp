@@ -311,7 +311,7 @@ private slots:
 
         // A routine nobody provided says so.
         ui::Rotinas semAquisicoes;
-        semAquisicoes.balancoAquisicoes = nullptr;
+        semAquisicoes.runAcquisitionsBalance = nullptr;
         f.setRotinas(semAquisicoes);
         f.actAquisicoes->trigger();
         QCOMPARE(w.sink.texts(), QStringList{"Esta rotina ainda não está disponível nesta versão do QUENZO."});

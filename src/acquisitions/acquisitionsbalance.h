@@ -10,6 +10,6 @@ namespace quenzo::acquisitions {
 // printed on the quarterly or annual acquisitions form. A record that gives
 // no period opens the establishment editor for the user to complete it, and
 // nothing is built.
-void balancoAquisicoes(RoutineContext& ctx);
+void runAcquisitionsBalance(RoutineContext& ctx);
 
 }  // namespace quenzo::acquisitions

@@ -1,4 +1,4 @@
-#include "acquisitions/balancoaquisicoes.h"
+#include "acquisitions/acquisitionsbalance.h"
 #include "balance/balancerun.h"
 #include "balance/suiteof.h"
 #include "data/datamodules.h"
@@ -90,7 +90,7 @@ struct Build {
         };
     }
 
-    void go() { acquisitions::balancoAquisicoes(ctx); }
+    void go() { acquisitions::runAcquisitionsBalance(ctx); }
 
     // The lines stored for a store, in the order they were written.
     QStringList lines(const QString& columns = kLinhas, const QString& loja = kLoja) const {
@@ -117,7 +117,7 @@ struct Build {
 
 }  // namespace
 
-class TstBalancoAquisicoes : public QObject {
+class TstAcquisitionsBalance : public QObject {
     Q_OBJECT
 
 private slots:
@@ -462,5 +462,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstBalancoAquisicoes)
-#include "tst_balancoaquisicoes.moc"
+QTEST_MAIN(TstAcquisitionsBalance)
+#include "tst_acquisitionsbalance.moc"

@@ -1,4 +1,4 @@
-#include "acquisitions/balancoaquisicoes.h"
+#include "acquisitions/acquisitionsbalance.h"
 
 #include "routines/invoices.h"
 #include "routines/lookups.h"
@@ -32,7 +32,7 @@ struct FormRecord {
 
     // The same exact test chooses the period and the form, so a year is
     // never printed on the quarterly form nor a quarter on the annual one.
-    bool anual() const { return annualOrQuarterly == u"Anual"; }
+    bool annual() const { return annualOrQuarterly == u"Anual"; }
     routines::ExercisePeriod period() const { return routines::exercisePeriod(annualOrQuarterly, trimestre, exercicio); }
 };
 
@@ -72,7 +72,7 @@ QString fieldToComplete(const FormRecord& f) {
 
 QString announcement(const FormRecord& f) {
     const QString prefix = QStringLiteral("O Balanço de Aquisições será montado para ");
-    if (f.anual()) return prefix + QStringLiteral("ano de ") + f.exercicio;
+    if (f.annual()) return prefix + QStringLiteral("ano de ") + f.exercicio;
     // The fourth quarter reads "QUATO", as the suite has always announced it.
     const QString trimestre = f.trimestre == u"Quarto" ? QStringLiteral("QUATO") : upperAZ(f.trimestre);
     return prefix + trimestre + QStringLiteral(" trimestre de ") + f.exercicio;
@@ -159,10 +159,10 @@ QString named(const AcquisitionLine& a) {
 // them. A line the table cannot hold fails the build before anything is
 // written; one the server refuses, after, undone.
 void replaceStoreLines(data::Connection& connection, const QString& loja, const std::vector<AcquisitionLine>& lines) {
-    const data::TableDef& bspoAqui = data::table(u"BSPOAQUI");
+    const data::TableDef& acquisitionsTable = data::table(u"BSPOAQUI");
     try {
         data::Transaction t(connection);
-        const QList<data::StoredColumn> columns = data::storedColumns(connection, t, bspoAqui, bspoAqui.columnNames());
+        const QList<data::StoredColumn> columns = data::storedColumns(connection, t, acquisitionsTable, acquisitionsTable.columnNames());
         std::vector<data::Row> rows;
         rows.reserve(lines.size());
         for (const AcquisitionLine& a : lines) {
@@ -208,19 +208,19 @@ void build(RoutineContext& ctx, const FormRecord& f) {
     }
 
     // The form's lines, and the establishment for its header and foot.
-    data::ResultSet& aquisicoes = ctx.dm.acquisitionsQuery;
-    aquisicoes.close();
-    aquisicoes.setCommandText(QStringLiteral("Select ") + data::table(u"BSPOAQUI").columnList() +
+    data::ResultSet& query = ctx.dm.acquisitionsQuery;
+    query.close();
+    query.setCommandText(QStringLiteral("Select ") + data::table(u"BSPOAQUI").columnList() +
                                   QStringLiteral(" from BSPOAQUI where LOJA = ? order by DataNF,Componente"),
                               {loja});
-    aquisicoes.open();
+    query.open();
     ctx.dm.acquisitionsCache.close();
     ctx.dm.acquisitionsCache.open();
     data::openEstablishmentRecord(ctx.dm.establishmentQuery, loja);
     data::openEstablishmentRecord(ctx.dm.establishment, loja);
 
     const bool anyLine = !ctx.dm.acquisitionsCache.isEmpty();
-    if (f.anual()) {
+    if (f.annual()) {
         if (anyLine) routines::runForm(ctx, routines::rvprjctBSPOAquiA, QStringLiteral("Report1"));
         else platform::showMessage(QStringLiteral("Não há registros de compras no ano."), QStringLiteral("Atenção!"));
     } else {
@@ -232,7 +232,7 @@ void build(RoutineContext& ctx, const FormRecord& f) {
 
 }  // namespace
 
-void balancoAquisicoes(RoutineContext& ctx) {
+void runAcquisitionsBalance(RoutineContext& ctx) {
     const QString& loja = ctx.run.loja;
     data::ResultSet& establishment = ctx.dm.establishment;
     data::openEstablishmentRecord(establishment, loja);
