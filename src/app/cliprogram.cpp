@@ -129,10 +129,10 @@ public:
     void closeWindow() override { closed_ = true; }
 
     // LoginView: a failed login is not asked again.
-    QString nome() const override { return nome_; }
-    QString senha() const override { return senha_; }
-    void focusNome() override {}
-    void focusSenha() override {}
+    QString name() const override { return nome_; }
+    QString password() const override { return senha_; }
+    void focusName() override {}
+    void focusPassword() override {}
     void closeLogin() override { senha_.clear(); }
     void showReports() override {}
 

@@ -4,7 +4,7 @@
 
 namespace quenzo::startup {
 
-QString Codificar_Credencial(const QString& text) {
+QString encodeCredential(const QString& text) {
     const QByteArray bytes = platform::toWin1252(text);
     const qsizetype n = bytes.size();
     QString out;

@@ -8,6 +8,6 @@ namespace quenzo::startup {
 // stores them: the text's 8-bit codes read as one big-endian number, rotated
 // left by 3 bits, written from the last byte to the first, each byte as two
 // letters from "A" (0) to "P" (15), high half first. "ABC" gives "BKBCAK".
-QString Codificar_Credencial(const QString& text);
+QString encodeCredential(const QString& text);
 
 }  // namespace quenzo::startup

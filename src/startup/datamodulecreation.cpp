@@ -3,28 +3,28 @@
 #include "data/clientlibrary.h"
 #include "data/datamodules.h"
 #include "platform/messages.h"
-#include "startup/estacao.h"
+#include "startup/station.h"
 #include "startup/startupwindow.h"
 
 namespace quenzo::startup {
 
-void createDM(data::SuiteData& dm, RunValues& run, StartupWindow& window) {
+void createSuiteData(data::SuiteData& dm, RunValues& run, StartupWindow& window) {
     data::ConnectionParams params = dm.connection.params();
     params.clientLibrary = data::clientLibraryFromPathFile();
     dm.connection.close();
     params.database = (run.centralServer + kSuiteDatabase).left(90);
     dm.connection.setParams(params);
-    if (Selecionar_Estacao(dm, run, window).isEmpty()) {
+    if (selectStation(dm, run, window).isEmpty()) {
         platform::showMessage(QStringLiteral("O programa será fechado."));
         window.closeWindow();
     }
 }
 
-void createDM2(data::WorkAreaData& dm2, data::SuiteData& dm, RunValues& run, StartupWindow& window) {
+void createWorkAreaData(data::WorkAreaData& dm2, data::SuiteData& dm, RunValues& run, StartupWindow& window) {
     data::ConnectionParams params = dm2.connection.params();
     params.clientLibrary = data::clientLibraryFromPathFile();
     params.charset = QStringLiteral("win1252");
-    if (Selecionar_Estacao(dm, run, window).isEmpty())
+    if (selectStation(dm, run, window).isEmpty())
         platform::showMessage(QStringLiteral("(1) Todas as áreas de trabalho para montagem de pedidos já estão em uso no momento"));
     dm2.connection.close();
     params.database = (run.centralServer + QStringLiteral(":C:\\velmora\\interfac") + run.station +
@@ -34,8 +34,8 @@ void createDM2(data::WorkAreaData& dm2, data::SuiteData& dm, RunValues& run, Sta
 }
 
 void createDataModules(data::SuiteData& dm, data::WorkAreaData& dm2, RunValues& run, StartupWindow& window) {
-    createDM(dm, run, window);
-    createDM2(dm2, dm, run, window);
+    createSuiteData(dm, run, window);
+    createWorkAreaData(dm2, dm, run, window);
 }
 
 }  // namespace quenzo::startup

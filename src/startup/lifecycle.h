@@ -14,7 +14,7 @@ struct CutOver {
     QString date;  // "yy/mm/dd"
     QString time;  // "hh:nn:ss"
 };
-CutOver checkCutOver(const QString& versaoAnteriorAte);
+CutOver checkCutOver(const QString& previousVersionUntil);
 
 // The three messages shown, one box each, when the cut-over setting is unusable.
 QStringList cutOverMessages();

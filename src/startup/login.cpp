@@ -18,51 +18,51 @@ namespace {
 unsigned code8(QChar c) { return static_cast<unsigned char>(platform::toWin1252(QString(c)).at(0)); }
 
 void notAuthorized(LoginView& view) {
-    platform::showMessage(QStringLiteral("Usuário ") + view.nome() + QStringLiteral(" não autorizado"));
-    view.focusNome();
+    platform::showMessage(QStringLiteral("Usuário ") + view.name() + QStringLiteral(" não autorizado"));
+    view.focusName();
 }
 
 }  // namespace
 
-bool temAcessoAoModulo(const QString& acesso, QChar initial) {
-    if (acesso.size() < 8) return false;
-    return ((code8(acesso[7]) + 256 - 9) % 256) == code8(initial);
+bool mayUseModule(const QString& access, QChar initial) {
+    if (access.size() < 8) return false;
+    return ((code8(access[7]) + 256 - 9) % 256) == code8(initial);
 }
 
-bool Validar_Usuario(data::SuiteData& dm, RunValues& run, LoginView& view) {
+bool validateUser(data::SuiteData& dm, RunValues& run, LoginView& view) {
     // The suite keeps a LOG folder beside its programs; an existing one is fine.
     QDir().mkdir(platform::current().programFolder().left(60) + QStringLiteral("LOG"));
 
-    if (view.nome().isEmpty()) {
+    if (view.name().isEmpty()) {
         platform::showMessage(QStringLiteral("Não foi informado o Nome do Usuário."));
-        view.focusNome();
+        view.focusName();
         return false;
     }
-    run.loggedUser = upperAZ(view.nome()).left(60);
-    const QString n = Codificar_Credencial(run.loggedUser);
+    run.loggedUser = upperAZ(view.name()).left(60);
+    const QString n = encodeCredential(run.loggedUser);
 
-    data::ResultSet& usuarios = dm.users;
+    data::ResultSet& userRows = dm.users;
     struct CloseAtEnd {
         data::ResultSet& r;
         ~CloseAtEnd() { r.close(); }
-    } closeAtEnd{usuarios};
-    usuarios.close();
-    usuarios.setCommandText(
+    } closeAtEnd{userRows};
+    userRows.close();
+    userRows.setCommandText(
         QStringLiteral("Select ") + data::table(u"USUARIOS").columnList() + QStringLiteral(" from USUARIOS where USUARIO = ?"), {n});
-    usuarios.open();
+    userRows.open();
 
-    if (usuarios.asString(u"USUARIO") != n) {
+    if (userRows.asString(u"USUARIO") != n) {
         notAuthorized(view);
         return false;
     }
-    if (Codificar_Credencial(upperAZ(view.senha())) != usuarios.asString(u"SENHA").left(20)) {
+    if (encodeCredential(upperAZ(view.password())) != userRows.asString(u"SENHA").left(20)) {
         platform::showMessage(QStringLiteral("Senha incorreta. Tente novamente."));
-        view.focusSenha();
+        view.focusPassword();
         return false;
     }
-    run.userAccess = usuarios.asString(u"ACESSO").left(20);
-    usuarios.close();
-    if (!temAcessoAoModulo(run.userAccess, run.loggedUser.at(0))) {
+    run.userAccess = userRows.asString(u"ACESSO").left(20);
+    userRows.close();
+    if (!mayUseModule(run.userAccess, run.loggedUser.at(0))) {
         notAuthorized(view);
         return false;
     }

@@ -12,10 +12,10 @@ namespace quenzo::startup {
 class LoginView {
 public:
     virtual ~LoginView() = default;
-    virtual QString nome() const = 0;   // the name field
-    virtual QString senha() const = 0;  // the password field
-    virtual void focusNome() = 0;
-    virtual void focusSenha() = 0;
+    virtual QString name() const = 0;   // the name field
+    virtual QString password() const = 0;  // the password field
+    virtual void focusName() = 0;
+    virtual void focusPassword() = 0;
     // The login succeeded: hide the panel, empty both fields, and stop
     // answering Esc with "Cancela".
     virtual void closeLogin() = 0;
@@ -27,11 +27,11 @@ public:
 // access mark. On success writes the logon files, shows the reports panel
 // and opens the store's establishment record in `dm.establishment`. Returns whether
 // the user is now logged in.
-bool Validar_Usuario(data::SuiteData& dm, RunValues& run, LoginView& view);
+bool validateUser(data::SuiteData& dm, RunValues& run, LoginView& view);
 
 // Whether ACESSO gives access to this module to a user whose name starts
 // with `initial`: its 8th character's code minus 9 (modulo 256) is the code
 // of the initial.
-bool temAcessoAoModulo(const QString& acesso, QChar initial);
+bool mayUseModule(const QString& access, QChar initial);
 
 }  // namespace quenzo::startup

@@ -20,7 +20,7 @@ bool ModuleSession::activate() {
     return true;
 }
 
-bool ModuleSession::logIn(LoginView& view) { return Validar_Usuario(dm, run, view); }
+bool ModuleSession::logIn(LoginView& view) { return validateUser(dm, run, view); }
 
 void ModuleSession::useReportOutput(reports::ReportOutput& output) {
     engine_ = std::make_unique<reports::ReportEngine>(layouts_.connections(), output);

@@ -450,10 +450,10 @@ void TFormRelatAdministrativo::closeWindow() {
     close();
 }
 
-QString TFormRelatAdministrativo::nome() const { return EditNome->text(); }
-QString TFormRelatAdministrativo::senha() const { return EditSenhaU->text(); }
-void TFormRelatAdministrativo::focusNome() { EditNome->setFocus(Qt::OtherFocusReason); }
-void TFormRelatAdministrativo::focusSenha() { EditSenhaU->setFocus(Qt::OtherFocusReason); }
+QString TFormRelatAdministrativo::name() const { return EditNome->text(); }
+QString TFormRelatAdministrativo::password() const { return EditSenhaU->text(); }
+void TFormRelatAdministrativo::focusName() { EditNome->setFocus(Qt::OtherFocusReason); }
+void TFormRelatAdministrativo::focusPassword() { EditSenhaU->setFocus(Qt::OtherFocusReason); }
 
 void TFormRelatAdministrativo::closeLogin() {
     PainelLogin->hide();

@@ -104,10 +104,10 @@ public:
     void closeWindow() override;
 
     // LoginView
-    QString nome() const override;
-    QString senha() const override;
-    void focusNome() override;
-    void focusSenha() override;
+    QString name() const override;
+    QString password() const override;
+    void focusName() override;
+    void focusPassword() override;
     void closeLogin() override;
     void showReports() override;
 

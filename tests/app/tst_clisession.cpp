@@ -89,7 +89,7 @@ private slots:
             {"ESTACOES", {"ESTACAO", "USUARIO", "CNPJ", "DATBASNAM"}, {{"01", platform.account, kLoja, "C:\\velmora\\interfac01\\velmora.bd"}}},
             {"USUARIOS",
              {"USUARIO", "SENHA", "ACESSO"},
-             {{startup::Codificar_Credencial("DEMO"), startup::Codificar_Credencial("DEMO"), "SSSSSSSM"}}},
+             {{startup::encodeCredential("DEMO"), startup::encodeCredential("DEMO"), "SSSSSSSM"}}},
             {"DADOSGER", {"CGC", "FARMACIA"}, {{kLoja, "Farmácia São José"}}},
         });
         const TestDatabase work = TestDatabase::workArea();

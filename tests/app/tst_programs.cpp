@@ -49,7 +49,7 @@ namespace {
 const QString kLoja = QStringLiteral("12345678000199");
 
 QList<Value> user(const QString& name, const QString& password, const QString& acesso) {
-    return {startup::Codificar_Credencial(name), startup::Codificar_Credencial(password), acesso};
+    return {startup::encodeCredential(name), startup::encodeCredential(password), acesso};
 }
 
 // The station of the account (or of whoever is named), the user DEMO with

@@ -23,15 +23,15 @@ private slots:
     }
     void scramblesCredentials() {
         QFETCH(QString, text);
-        QTEST(Codificar_Credencial(text), "scrambled");
+        QTEST(encodeCredential(text), "scrambled");
     }
 
     void scramblesInputsOfAnyLengthWhole() {
         const QString base(31, u'X');
-        const QString a = Codificar_Credencial(base + QStringLiteral("A")), b = Codificar_Credencial(base + QStringLiteral("B"));
+        const QString a = encodeCredential(base + QStringLiteral("A")), b = encodeCredential(base + QStringLiteral("B"));
         QCOMPARE(a.size(), 64);
         QVERIFY(a != b);
-        const QString long1 = Codificar_Credencial(QString(300, u'Z'));
+        const QString long1 = encodeCredential(QString(300, u'Z'));
         QCOMPARE(long1.size(), 600);
         QVERIFY(QRegularExpression(QStringLiteral("^[A-P]+$")).match(long1).hasMatch());
     }
@@ -49,9 +49,9 @@ private slots:
         QTest::newRow("accented initial") << QStringLiteral("SSSSSSSÊ") << QStringLiteral("Á") << true;        // 0xCA - 9 = 0xC1
     }
     void accessMark() {
-        QFETCH(QString, acesso);
+        QFETCH(QString, access);
         QFETCH(QString, initial);
-        QTEST(temAcessoAoModulo(acesso, initial.at(0)), "granted");
+        QTEST(mayUseModule(access, initial.at(0)), "granted");
     }
 
     void cutOverSetting_data() {

@@ -395,7 +395,7 @@ private slots:
         QFETCH(QString, senha);
         QFETCH(QString, acessoBefore);
         const TestDatabase db = TestDatabase::suite();
-        const QString scrambled = startup::Codificar_Credencial(upperAZ(usuario));
+        const QString scrambled = startup::encodeCredential(upperAZ(usuario));
         if (!acessoBefore.isEmpty())
             db.fill({{"USUARIOS", {"USUARIO", "CODIGO", "SENHA", "ACESSO"}, {{scrambled, "12", "AAAA", acessoBefore}}}});
         DemoOptions o = optionsFor(db);
@@ -416,10 +416,10 @@ private slots:
         // The login of the module: scrambled name, scrambled password, access mark.
         const auto users = query(db, QStringLiteral("SELECT SENHA, ACESSO FROM USUARIOS WHERE USUARIO = ?"), {scrambled});
         QCOMPARE(users.rows.size(), size_t(1));
-        QCOMPARE(users.rows[0][0].toString(), startup::Codificar_Credencial(upperAZ(senha)));
+        QCOMPARE(users.rows[0][0].toString(), startup::encodeCredential(upperAZ(senha)));
         const QString acesso = users.rows[0][1].toString();
         QTEST(acesso, "acessoAfter");
-        QVERIFY(startup::temAcessoAoModulo(acesso.left(20), upperAZ(usuario).at(0)));
+        QVERIFY(startup::mayUseModule(acesso.left(20), upperAZ(usuario).at(0)));
     }
 
     void periodGoesToTheWorkArea_data() {

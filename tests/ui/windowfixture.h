@@ -28,7 +28,7 @@ inline const QString kLoja = QStringLiteral("12345678000199");
 inline const QByteArray kCutOver = settingsLine("FOI USADA UMA VERSAO ANTERIOR A 12.10 (fc) ATE.", "15/03/09  14:30:00");
 
 inline QList<data::Value> user(const QString& name, const QString& password, const QString& acesso) {
-    return {startup::Codificar_Credencial(name), startup::Codificar_Credencial(password), acesso};
+    return {startup::encodeCredential(name), startup::encodeCredential(password), acesso};
 }
 
 inline const TableRows kUsers = {
@@ -36,7 +36,7 @@ inline const TableRows kUsers = {
     {"USUARIO", "SENHA", "ACESSO"},
     {user("DEMO", "DEMO", "SSSSSSSM"), user("ANA", "ANA", "SSSSSSS"), user("VAZIO", "", "SSSSSSS_"), user("BETO", "B", "SSSSSSSM"),
      // A password of 7 characters scrambles to 14 letters; SENHA keeps 12.
-     {startup::Codificar_Credencial("LONGO"), startup::Codificar_Credencial("SEGREDO").left(12), "SSSSSSSU"}}};
+     {startup::encodeCredential("LONGO"), startup::encodeCredential("SEGREDO").left(12), "SSSSSSSU"}}};
 
 inline const Fill kUsersAndStore = {
     kUsers,

@@ -6,7 +6,7 @@
 #include "platform/text.h"
 #include "platform/win1252.h"
 #include "startup/credential.h"
-#include "startup/estacao.h"
+#include "startup/station.h"
 
 #include <QElapsedTimer>
 
@@ -307,7 +307,7 @@ private:
         }
     }
 
-    static QString scrambled(const QString& text) { return startup::Codificar_Credencial(upperAZ(text)); }
+    static QString scrambled(const QString& text) { return startup::encodeCredential(upperAZ(text)); }
 
     void writeEstablishment(const Pharmacy& p) {
         Inserter dados(c_, QStringLiteral("DADOSGER"),

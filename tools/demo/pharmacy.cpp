@@ -3,7 +3,7 @@
 #include "options.h"
 #include "platform/text.h"
 #include "random.h"
-#include "startup/estacao.h"
+#include "startup/station.h"
 
 #include <QHash>
 

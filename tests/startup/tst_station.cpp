@@ -2,7 +2,7 @@
 #include "platform/messages.h"
 #include "platform/text.h"
 #include "startup/datamodulecreation.h"
-#include "startup/estacao.h"
+#include "startup/station.h"
 #include "startup/startupwindow.h"
 #include "support/testdb.h"
 #include "support/testplatform.h"
@@ -60,7 +60,7 @@ struct Start {
 
 }  // namespace
 
-class TstEstacao : public QObject {
+class TstStation : public QObject {
     Q_OBJECT
 
 private slots:
@@ -117,7 +117,7 @@ private slots:
         Start s(rows, account);
         s.run.loja = QStringLiteral("anterior");
         s.run.station = QStringLiteral("99");
-        QTEST(startup::Selecionar_Estacao(s.dm, s.run, s.window), "result");
+        QTEST(startup::selectStation(s.dm, s.run, s.window), "result");
         QTEST(s.run.station, "estacao");
         QTEST(s.run.loja, "loja");
         QTEST(s.window.caption, "caption");
@@ -138,14 +138,14 @@ private slots:
                                 .query(QStringLiteral("Select ESTACAO from ESTACOES where upper(USUARIO) = 'MARIA'"))
                                 .rows.at(0)
                                 .at(0);
-        startup::Selecionar_Estacao(s.dm, s.run, s.window);
+        startup::selectStation(s.dm, s.run, s.window);
         QCOMPARE(Value(s.run.station), first);
     }
 
     // The station is marked in use only in the cache; the table keeps its values.
     void stationRowIsNotWrittenBack() {
         Start s({{"01", "maria", "12345678000199", "x", "N"}});
-        startup::Selecionar_Estacao(s.dm, s.run, s.window);
+        startup::selectStation(s.dm, s.run, s.window);
         const data::ResultRows r = data::Connection(s.db.params()).query(QStringLiteral("select EMUSO, ATCAIXA from ESTACOES"));
         QCOMPARE(r.rows.at(0).at(0), Value("N"));
         QVERIFY(r.rows.at(0).at(1).isNull());
@@ -157,8 +157,8 @@ private slots:
         s.db.publishAs(QStringLiteral("C:\\velmora\\dados\\velmora.bd"));
         work.publishAs(QStringLiteral("C:\\velmora\\interfac07\\velmora.bd"));
         s.run.centralServer = TestServer::host();
-        startup::createDM(s.dm, s.run, s.window);
-        startup::createDM2(s.dm2, s.dm, s.run, s.window);
+        startup::createSuiteData(s.dm, s.run, s.window);
+        startup::createWorkAreaData(s.dm2, s.dm, s.run, s.window);
         QCOMPARE(s.dm.connection.params().database, TestServer::host() + QStringLiteral(":C:\\velmora\\dados\\velmora.bd"));
         QVERIFY(s.dm.connection.isOpen());  // the station query opened it
         QCOMPARE(s.dm2.connection.params().database, TestServer::host() + QStringLiteral(":C:\\velmora\\interfac07\\velmora.bd"));
@@ -177,9 +177,9 @@ private slots:
         Start s({{"07", "outro", "12345678000199", "x", nullptr}});
         s.db.publishAs(QStringLiteral("C:\\velmora\\dados\\velmora.bd"));
         s.run.centralServer = TestServer::host();
-        startup::createDM(s.dm, s.run, s.window);
+        startup::createSuiteData(s.dm, s.run, s.window);
         QVERIFY(s.window.closed);
-        startup::createDM2(s.dm2, s.dm, s.run, s.window);
+        startup::createWorkAreaData(s.dm2, s.dm, s.run, s.window);
         QCOMPARE(s.sink.texts(), (QStringList{failure("maria"), "O programa será fechado.", failure("maria"),
                                               "(1) Todas as áreas de trabalho para montagem de pedidos já estão em uso no momento"}));
         QCOMPARE(s.dm2.connection.params().database, TestServer::host() + QStringLiteral(":C:\\velmora\\interfac\\velmora.bd"));
@@ -190,18 +190,18 @@ private slots:
         s.platform.writeSuiteFile(QStringLiteral("c:\\velmora\\CaminhoGDS.txt"), "/usr/lib/x86_64-linux-gnu\r\n");
         s.run.centralServer = QString();
         // Without a server the name starts with the colon and the client refuses it.
-        QVERIFY_THROWS_EXCEPTION(data::DbError, startup::createDM(s.dm, s.run, s.window));
+        QVERIFY_THROWS_EXCEPTION(data::DbError, startup::createSuiteData(s.dm, s.run, s.window));
         QCOMPARE(s.dm.connection.params().database, QStringLiteral(":C:\\velmora\\dados\\velmora.bd"));
         QCOMPARE(s.dm.connection.params().clientLibrary, QStringLiteral("/usr/lib/x86_64-linux-gnu\\GDS32.DLL"));
 
         s.run.centralServer = QString(70, u's');
-        QVERIFY_THROWS_EXCEPTION(data::DbError, startup::createDM(s.dm, s.run, s.window));
+        QVERIFY_THROWS_EXCEPTION(data::DbError, startup::createSuiteData(s.dm, s.run, s.window));
         QCOMPARE(s.dm.connection.params().database.size(), 90);
         s.dm.connection.setParams(s.db.params());  // the station query needs a reachable database
-        startup::createDM2(s.dm2, s.dm, s.run, s.window);
+        startup::createWorkAreaData(s.dm2, s.dm, s.run, s.window);
         QCOMPARE(s.dm2.connection.params().database.size(), 95);
     }
 };
 
-QTEST_GUILESS_MAIN(TstEstacao)
-#include "tst_estacao.moc"
+QTEST_GUILESS_MAIN(TstStation)
+#include "tst_station.moc"

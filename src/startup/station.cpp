@@ -1,4 +1,4 @@
-#include "startup/estacao.h"
+#include "startup/station.h"
 
 #include "data/datamodules.h"
 #include "data/tables.h"
@@ -13,15 +13,15 @@ namespace quenzo::startup {
 
 namespace {
 
-QString failureMessage(const QString& usuario) {
+QString failureMessage(const QString& userRow) {
     const QString q = QStringLiteral("\"");
     return QStringList{
-        QStringLiteral("Não foi possível selecionar uma área de trabalho para o usuário ") + q + usuario + q + QStringLiteral(". "),
+        QStringLiteral("Não foi possível selecionar uma área de trabalho para o usuário ") + q + userRow + q + QStringLiteral(". "),
         QString(),
         QStringLiteral("Causas prováveis: "),
         QString(),
         QStringLiteral("  1) Na tabela ") + q + QStringLiteral("Estacoes.db") + q +
-            QStringLiteral(" não foi incluída uma estação para o usuário ") + q + usuario + q + QStringLiteral("."),
+            QStringLiteral(" não foi incluída uma estação para o usuário ") + q + userRow + q + QStringLiteral("."),
         QStringLiteral("     Obs: Criar também a área de trabalho física (pasta C:\\Velmora\\InterfacXX) para este usuário."),
         QStringLiteral("  --> Favor contactar o suporte técnico da DORVAK SISTEMAS <--"),
     }.join(u'\r');
@@ -33,36 +33,36 @@ QString punctuatedStore(const QString& loja) {
     return loja.mid(0, 2) + u'.' + loja.mid(2, 3) + u'.' + loja.mid(5, 3) + u'/' + loja.mid(8, 4) + u'-' + loja.mid(12, 2);
 }
 
-QString Selecionar_Estacao(data::SuiteData& dm, RunValues& run, StartupWindow& window) {
+QString selectStation(data::SuiteData& dm, RunValues& run, StartupWindow& window) {
     run.station.clear();
     QString result;
     run.windowsAccount = platform::current().accountName().left(60);
     window.setLoginName(run.windowsAccount);
 
-    data::ResultSet& estacoes = dm.stations;
-    estacoes.close();
+    data::ResultSet& stationRows = dm.stations;
+    stationRows.close();
     // On a WIN1252 database the server's UPPER also changes accented letters,
     // the module's only a to z: the server finds every candidate on either
     // kind of database, and the first whose name matches by the module's
     // rule is the station.
-    estacoes.setCommandText(QStringLiteral("Select ") + data::table(u"ESTACOES").columnList() +
+    stationRows.setCommandText(QStringLiteral("Select ") + data::table(u"ESTACOES").columnList() +
                                 QStringLiteral(" from ESTACOES where upper(USUARIO) = upper(?)"),
                             {upperAZ(run.windowsAccount)});
-    estacoes.open();
+    stationRows.open();
     const QString account = upperAZ(run.windowsAccount);
-    while (!estacoes.eof() && upperAZ(estacoes.asString(u"USUARIO")) != account) estacoes.next();
+    while (!stationRows.eof() && upperAZ(stationRows.asString(u"USUARIO")) != account) stationRows.next();
 
     // An account name the system could not give would otherwise match a
     // station row whose user is empty.
-    if (run.windowsAccount.isEmpty() || estacoes.eof() || upperAZ(estacoes.asString(u"USUARIO")) != account) {
+    if (run.windowsAccount.isEmpty() || stationRows.eof() || upperAZ(stationRows.asString(u"USUARIO")) != account) {
         platform::showMessage(failureMessage(run.windowsAccount));
-        estacoes.close();
+        stationRows.close();
         return result;
     }
 
-    run.station = estacoes.asString(u"ESTACAO").left(2);
-    result = estacoes.asString(u"DATBASNAM");
-    run.loja = estacoes.asString(u"CNPJ").left(14);
+    run.station = stationRows.asString(u"ESTACAO").left(2);
+    result = stationRows.asString(u"DATBASNAM");
+    run.loja = stationRows.asString(u"CNPJ").left(14);
     if (run.loja.isEmpty())
         platform::showMessage(QStringLiteral("Erro na configuração da tabela ESTACOES:\rO campo CNPJ tabela ESTACOES não foi "
                                              "preenchido para o a estação ") +
@@ -74,12 +74,12 @@ QString Selecionar_Estacao(data::SuiteData& dm, RunValues& run, StartupWindow& w
     // The station is marked in use in the cache only: the result set has no
     // rule that writes it back, and closing it below discards the change.
     const QDateTime now = QDateTime::currentDateTime();
-    estacoes.edit();
-    estacoes.setValue(u"EMUSO", "S");
-    estacoes.setValue(u"ATCAIXA", QStringLiteral("Ultima atividade: ") + formatDateTime(u"dd/mm/yy", now.date()) + u' ' +
+    stationRows.edit();
+    stationRows.setValue(u"EMUSO", "S");
+    stationRows.setValue(u"ATCAIXA", QStringLiteral("Ultima atividade: ") + formatDateTime(u"dd/mm/yy", now.date()) + u' ' +
                                       formatDateTime(u"hh:nn:ss", {}, now.time()));
-    estacoes.post();
-    estacoes.close();
+    stationRows.post();
+    stationRows.close();
     return result;
 }
 
