@@ -62,7 +62,7 @@ struct Suite : Installation {
             o.trimestre = 1;
             o.accountName = QStringLiteral("estacao") + s.station;
             o.cnpj = s.cnpj;
-            o.station = s.station;
+            o.estacao = s.station;
             o.laboratorio = s.laboratory;
             o.cutOver = demo::cutOverInsideQuarter(2024, 1);
             demo::generateDemo(o);

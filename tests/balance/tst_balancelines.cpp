@@ -59,7 +59,7 @@ private slots:
     // Exits go to the psychotropic or the other column by the register's
     // list, exactly as written; the DCB keeps 13 characters.
     void exitsByList_data() {
-        QTest::addColumn<Value>("lista");
+        QTest::addColumn<Value>("list");
         QTest::addColumn<double>("miligramas");
         QTest::addColumn<QString>("expected");  // DCB, QDESAIDA, QDESAIDAPSIC, QDESAIDANPSIC
         QTest::newRow("C2") << Value("C2") << 3500.0 << "1234567890123 | 3,5000 | Zero | 3,5000";

@@ -31,13 +31,13 @@ private slots:
     // One formula line of one order: capsules, labels, correction factors,
     // packaging, units and the version cut-over decide the quantity.
     void formulaQuantity_data() {
-        QTest::addColumn<QString>("componente");
-        QTest::addColumn<QString>("unid");
-        QTest::addColumn<double>("qde");
+        QTest::addColumn<QString>("substance");
+        QTest::addColumn<QString>("unit");
+        QTest::addColumn<double>("quantity");
         QTest::addColumn<Value>("capsulas");
         QTest::addColumn<Value>("rotulos");
         QTest::addColumn<Value>("fatorLinha");
-        QTest::addColumn<QString>("grupo");
+        QTest::addColumn<QString>("group");
         QTest::addColumn<QDateTime>("pedido");
         QTest::addColumn<QString>("expected");  // QDE | QDESAIDA
 

@@ -46,8 +46,8 @@ private slots:
     // Both dates, the start not after the end; otherwise the reason, ended by
     // the caller's remedy.
     void periodMustBeWhole_data() {
-        QTest::addColumn<QDate>("inicio");
-        QTest::addColumn<QDate>("fim");
+        QTest::addColumn<QDate>("start");
+        QTest::addColumn<QDate>("end");
         QTest::addColumn<QString>("error");  // empty: accepted
         const QDate jan1(2024, 1, 1), mar31(2024, 3, 31);
         const QString missing = QStringLiteral("Não há um período gravado: faça assim.");

@@ -661,7 +661,7 @@ private slots:
     }
 
     void observations_data() {
-        QTest::addColumn<QString>("anualTrimestral");
+        QTest::addColumn<QString>("annualOrQuarterly");
         QTest::addColumn<QString>("trimestre");
         QTest::addColumn<QList<int>>("expected");
         QTest::newRow("quarter, in NUMOBS order") << "Trimestral" << "Primeiro" << QList<int>{1, 2};

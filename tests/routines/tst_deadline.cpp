@@ -10,7 +10,7 @@ class TstDeadline : public QObject {
 private slots:
     void deadline_data() {
         QTest::addColumn<QDate>("today");
-        QTest::addColumn<QString>("anualTrimestral");
+        QTest::addColumn<QString>("annualOrQuarterly");
         QTest::addColumn<QString>("exercicio");
         QTest::addColumn<QString>("trimestre");
         QTest::addColumn<int>("year");

@@ -37,7 +37,7 @@ private slots:
     }
 
     void accessMark_data() {
-        QTest::addColumn<QString>("acesso");
+        QTest::addColumn<QString>("access");
         QTest::addColumn<QString>("initial");
         QTest::addColumn<bool>("granted");
         QTest::newRow("D moved up to M") << "SSSSSSSM" << "D" << true;
