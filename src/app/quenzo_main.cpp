@@ -3,7 +3,7 @@
 #include "app/windowapplication.h"
 #include "platform/messages.h"
 #include "startup/modulesession.h"
-#include "ui/formrelatadministrativo.h"
+#include "ui/mainwindow.h"
 #include "ui/messageboxsink.h"
 
 #include <QCommandLineParser>
@@ -31,19 +31,19 @@ int main(int argc, char* argv[]) {
     options.setApplicationDescription(
         QStringLiteral("QUENZO - Balanço de Medicamentos Psicoativos e Outros Sujeitos a Controle Especial"));
     options.addHelpOption();
-    const QCommandLineOption liberar(QStringLiteral("liberar-rotinas"),
+    const QCommandLineOption liftGates(QStringLiteral("liberar-rotinas"),
                                      QStringLiteral("Libera as rotinas em desenvolvimento (balanços, visualizações e capa) "
                                                     "nesta execução."));
-    options.addOption(liberar);
+    options.addOption(liftGates);
     options.process(application);
 
     ui::MessageBoxSink messages;
     platform::ScopedMessageSink sink(messages);
     try {
         startup::ModuleSession session;
-        ui::TFormRelatAdministrativo window(session);
+        ui::MainWindow window(session);
         if (window.settingsMissing()) return 1;
-        window.setGatesLifted(options.isSet(liberar));
+        window.setGatesLifted(options.isSet(liftGates));
         session.createDataModules(window);
         if (window.closedEarly()) return 1;
         window.show();

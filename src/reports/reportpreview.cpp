@@ -129,7 +129,7 @@ ReportPreview::ReportPreview(const Document& document, QWidget* parent)
     bar->addWidget(button(QStringLiteral("Imprimir..."), &ReportPreview::print));
     bar->addWidget(button(QStringLiteral("Salvar como PDF..."), &ReportPreview::saveAsPdf));
     QPushButton* spreadsheet = button(QStringLiteral("Exportar planilha..."), &ReportPreview::exportSpreadsheet);
-    spreadsheet->setObjectName(QStringLiteral("exportarPlanilha"));
+    spreadsheet->setObjectName(QStringLiteral("exportSpreadsheetButton"));
     spreadsheet->setEnabled(!document_.table.columns.isEmpty());
     bar->addWidget(spreadsheet);
     bar->addSpacing(16);

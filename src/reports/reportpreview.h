@@ -27,7 +27,7 @@ void printDocument(const Document& document, QPrinter& printer, int currentPage,
 // The report preview: one page at a time at a zoom, page navigation, printing
 // through the system's print dialog, saving as PDF and exporting the rows
 // behind the report as a spreadsheet (its button, object name
-// "exportarPlanilha", is disabled for a report without rows of its own).
+// "exportSpreadsheetButton", is disabled for a report without rows of its own).
 class ReportPreview : public QDialog {
     Q_OBJECT
 public:

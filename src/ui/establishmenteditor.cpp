@@ -28,10 +28,10 @@ namespace quenzo::ui {
 
 namespace {
 
-const QString kTodasAsLojas = QStringLiteral("Mostrar todas as lojas");
-const QString kApenasLocal = QStringLiteral("Mostrar apenas a loja local");
+const QString kAllStores = QStringLiteral("Mostrar todas as lojas");
+const QString kThisStoreOnly = QStringLiteral("Mostrar apenas a loja local");
 // The CNPJ's mask: eight, four and two digits, the last two optional.
-const QString kMascaraCnpj = QStringLiteral("99.999.999/9999-00;_");
+const QString kCnpjMask = QStringLiteral("99.999.999/9999-00;_");
 
 // Letters typed into the field are turned to upper case at once.
 class UpperCaseValidator : public QValidator {
@@ -107,11 +107,11 @@ QHBoxLayout* line(QGroupBox* box) {
 
 // The store's own row derives the period; another store's row, or none,
 // leaves it alone.
-bool linhaDaLoja(data::ResultSet& establishment, const QString& loja) {
+bool storeRow(data::ResultSet& establishment, const QString& loja) {
     return establishment.isOpen() && !establishment.isEmpty() && establishment.asString(u"CGC") == loja;
 }
 
-routines::ExercisePeriod periodoDaLinha(data::ResultSet& establishment) {
+routines::ExercisePeriod rowPeriod(data::ResultSet& establishment) {
     return routines::exercisePeriod(establishment.asString(u"ANUALTRIMESTRAL"), establishment.asString(u"TRIMESTRE"),
                                        establishment.asString(u"EXERCICIO"));
 }
@@ -130,186 +130,186 @@ EstablishmentEditor::EstablishmentEditor(const QString& loja, QWidget* parent)
     auto* stores = new QVBoxLayout;
     stores->setSpacing(1);
     stores->addWidget(new QLabel(QStringLiteral("Unidades (lojas)")));
-    DBGrid1 = new QTableView;
-    DBGrid1->setFixedWidth(140);
-    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
-    DBGrid1->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+    storesGrid_ = new QTableView;
+    storesGrid_->setFixedWidth(140);
+    storesGrid_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    storesGrid_->setSelectionMode(QAbstractItemView::SingleSelection);
+    storesGrid_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                              QAbstractItemView::AnyKeyPressed);
-    DBGrid1->verticalHeader()->hide();
-    DBGrid1->verticalHeader()->setDefaultSectionSize(19);
-    DBGrid1->horizontalHeader()->setStretchLastSection(true);
-    DBGrid1->setItemDelegate(new MaskedDelegate(kMascaraCnpj, DBGrid1));
-    stores->addWidget(DBGrid1, 1);
+    storesGrid_->verticalHeader()->hide();
+    storesGrid_->verticalHeader()->setDefaultSectionSize(19);
+    storesGrid_->horizontalHeader()->setStretchLastSection(true);
+    storesGrid_->setItemDelegate(new MaskedDelegate(kCnpjMask, storesGrid_));
+    stores->addWidget(storesGrid_, 1);
     body->addLayout(stores);
 
     auto* groups = new QVBoxLayout;
     groups->setSpacing(4);
     body->addLayout(groups, 1);
 
-    QGroupBox* estabelecimento = group(QStringLiteral(" Identificação do Estabelecimento "), groups);
-    QHBoxLayout* l = line(estabelecimento);
-    DBEditFirma = field(l, QStringLiteral("Razão Social"), new QLineEdit, 1);
-    l = line(estabelecimento);
-    DBEditEndereco = field(l, QStringLiteral("Endereço"), new QLineEdit, 5);
-    DBEditNumero = field(l, QStringLiteral("Nº"), new QLineEdit, 0, 56);
-    DBEditCidade = field(l, QStringLiteral("Cidade"), new QLineEdit, 3);
-    DBEditUF = field(l, QStringLiteral("UF"), new QLineEdit, 0, 32);
-    DBEditUF->setValidator(new UpperCaseValidator(DBEditUF));
-    l = line(estabelecimento);
-    DBEditCNPJ = field(l, QStringLiteral("CNPJ"), new QLineEdit, 0, 150);
-    DBEditAutorizacao = field(l, QStringLiteral("Nº Autorização"), new QLineEdit, 0, 110);
+    QGroupBox* establishmentBox = group(QStringLiteral(" Identificação do Estabelecimento "), groups);
+    QHBoxLayout* l = line(establishmentBox);
+    companyNameEdit_ = field(l, QStringLiteral("Razão Social"), new QLineEdit, 1);
+    l = line(establishmentBox);
+    addressEdit_ = field(l, QStringLiteral("Endereço"), new QLineEdit, 5);
+    numberEdit_ = field(l, QStringLiteral("Nº"), new QLineEdit, 0, 56);
+    cityEdit_ = field(l, QStringLiteral("Cidade"), new QLineEdit, 3);
+    stateEdit_ = field(l, QStringLiteral("UF"), new QLineEdit, 0, 32);
+    stateEdit_->setValidator(new UpperCaseValidator(stateEdit_));
+    l = line(establishmentBox);
+    cnpjEdit_ = field(l, QStringLiteral("CNPJ"), new QLineEdit, 0, 150);
+    authorizationEdit_ = field(l, QStringLiteral("Nº Autorização"), new QLineEdit, 0, 110);
     l->addStretch(1);
-    l = line(estabelecimento);
-    DBEditTelefone = field(l, QStringLiteral("Telefone"), new QLineEdit, 1);
-    DBEditFax = field(l, QStringLiteral("Fax"), new QLineEdit, 1);
+    l = line(establishmentBox);
+    phoneEdit_ = field(l, QStringLiteral("Telefone"), new QLineEdit, 1);
+    faxEdit_ = field(l, QStringLiteral("Fax"), new QLineEdit, 1);
 
     QGroupBox* formulario = group(QStringLiteral(" Identificação do Formulário "), groups);
     l = line(formulario);
     QStringList years;
     for (int year = 2010; year <= 2050; ++year) years << QString::number(year);
-    dbcbb1 = field(l, QStringLiteral("Exercício"), combo(years), 0, 72);
-    dbcbb2 = field(l, QStringLiteral("Anual/Trimestral"), combo({QStringLiteral("Trimestral"), QStringLiteral("Anual")}), 0, 110);
-    dbcbb3 = field(l, QStringLiteral("Trimestre"),
+    exercicioCombo_ = field(l, QStringLiteral("Exercício"), combo(years), 0, 72);
+    formKindCombo_ = field(l, QStringLiteral("Anual/Trimestral"), combo({QStringLiteral("Trimestral"), QStringLiteral("Anual")}), 0, 110);
+    trimestreCombo_ = field(l, QStringLiteral("Trimestre"),
                    combo({QStringLiteral("Primeiro"), QStringLiteral("Segundo"), QStringLiteral("Terceiro"), QStringLiteral("Quarto")}),
                    0, 100);
-    DBEditPortaria = field(l, QStringLiteral("Nº Portaria"), new QLineEdit, 1);
-    DBEditFolhas = field(l, QStringLiteral("Total Folhas"), new QLineEdit, 0, 72);
+    ordinanceEdit_ = field(l, QStringLiteral("Nº Portaria"), new QLineEdit, 1);
+    sheetsEdit_ = field(l, QStringLiteral("Total Folhas"), new QLineEdit, 0, 72);
 
-    QGroupBox* responsavel = group(QStringLiteral(" Identificação do Responsável pela Informação "), groups);
-    l = line(responsavel);
-    DBEditResponsavel = field(l, QStringLiteral("Responsável"), new QLineEdit, 3);
-    DBEditCRF = field(l, QStringLiteral("CRF / CRQ"), new QLineEdit, 1);
-    DBEditRegiao = field(l, QStringLiteral("Região"), new QLineEdit, 1);
-    DBEditData = field(l, QStringLiteral("Data"), new QLineEdit, 0, 72);
+    QGroupBox* pharmacistBox = group(QStringLiteral(" Identificação do Responsável pela Informação "), groups);
+    l = line(pharmacistBox);
+    pharmacistEdit_ = field(l, QStringLiteral("Responsável"), new QLineEdit, 3);
+    crfEdit_ = field(l, QStringLiteral("CRF / CRQ"), new QLineEdit, 1);
+    regionEdit_ = field(l, QStringLiteral("Região"), new QLineEdit, 1);
+    signedOnEdit_ = field(l, QStringLiteral("Data"), new QLineEdit, 0, 72);
     groups->addStretch(1);
 
     auto* buttons = new QHBoxLayout;
     outer->addLayout(buttons);
-    BotTodasLojas = button(kTodasAsLojas, QStyle::SP_FileDialogListView, this);
-    BotImprimirCapa = button(QStringLiteral("Imprimir Formulário de Identificação - Capa"), QStyle::SP_FileIcon, this);
-    BotFecharJanela = button(QStringLiteral("Fechar Janela"), QStyle::SP_DialogCloseButton, this);
-    for (QPushButton* b : {BotTodasLojas, BotImprimirCapa, BotFecharJanela}) {
+    allStoresButton_ = button(kAllStores, QStyle::SP_FileDialogListView, this);
+    printCoverButton_ = button(QStringLiteral("Imprimir Formulário de Identificação - Capa"), QStyle::SP_FileIcon, this);
+    closeButton_ = button(QStringLiteral("Fechar Janela"), QStyle::SP_DialogCloseButton, this);
+    for (QPushButton* b : {allStoresButton_, printCoverButton_, closeButton_}) {
         b->setMinimumHeight(28);
         buttons->addWidget(b);
     }
 
+    // Each control's object name is its member's name without the underscore.
     const QList<std::pair<QWidget*, const char*>> names = {
-        {DBGrid1, "DBGrid1"},           {DBEditFirma, "DBEditFirma"},   {DBEditEndereco, "DBEditEndereco"},
-        {DBEditNumero, "DBEditNumero"}, {DBEditCidade, "DBEditCidade"}, {DBEditUF, "DBEditUF"},
-        {DBEditCNPJ, "DBEditCNPJ"},     {DBEditAutorizacao, "DBEditAutorizacao"}, {DBEditTelefone, "DBEditTelefone"},
-        {DBEditFax, "DBEditFax"},       {dbcbb1, "dbcbb1"},             {dbcbb2, "dbcbb2"},
-        {dbcbb3, "dbcbb3"},             {DBEditPortaria, "DBEditPortaria"}, {DBEditFolhas, "DBEditFolhas"},
-        {DBEditResponsavel, "DBEditResponsavel"}, {DBEditCRF, "DBEditCRF"}, {DBEditRegiao, "DBEditRegiao"},
-        {DBEditData, "DBEditData"},     {BotTodasLojas, "BotTodasLojas"}, {BotImprimirCapa, "BotImprimirCapa"},
-        {BotFecharJanela, "BotFecharJanela"}};
+        {storesGrid_, "storesGrid"}, {companyNameEdit_, "companyNameEdit"}, {addressEdit_, "addressEdit"},
+        {numberEdit_, "numberEdit"}, {cityEdit_, "cityEdit"}, {stateEdit_, "stateEdit"}, {cnpjEdit_, "cnpjEdit"},
+        {authorizationEdit_, "authorizationEdit"}, {phoneEdit_, "phoneEdit"}, {faxEdit_, "faxEdit"},
+        {exercicioCombo_, "exercicioCombo"}, {formKindCombo_, "formKindCombo"}, {trimestreCombo_, "trimestreCombo"},
+        {ordinanceEdit_, "ordinanceEdit"}, {sheetsEdit_, "sheetsEdit"}, {pharmacistEdit_, "pharmacistEdit"},
+        {crfEdit_, "crfEdit"}, {regionEdit_, "regionEdit"}, {signedOnEdit_, "signedOnEdit"},
+        {allStoresButton_, "allStoresButton"}, {printCoverButton_, "printCoverButton"}, {closeButton_, "closeButton"}};
     for (const auto& [control, name] : names) control->setObjectName(QString::fromLatin1(name));
 
-    const QList<QWidget*> order = {DBEditFirma, DBEditEndereco, DBEditNumero, DBEditCidade, DBEditUF, DBEditCNPJ,
-                                   DBEditAutorizacao, DBEditTelefone, DBEditFax, dbcbb1, dbcbb2, dbcbb3,
-                                   DBEditPortaria, DBEditFolhas, DBEditResponsavel, DBEditCRF, DBEditRegiao, DBEditData,
-                                   BotTodasLojas, BotImprimirCapa, BotFecharJanela, DBGrid1};
+    const QList<QWidget*> order = {companyNameEdit_, addressEdit_, numberEdit_, cityEdit_, stateEdit_, cnpjEdit_,
+                                   authorizationEdit_, phoneEdit_, faxEdit_, exercicioCombo_, formKindCombo_, trimestreCombo_,
+                                   ordinanceEdit_, sheetsEdit_, pharmacistEdit_, crfEdit_, regionEdit_, signedOnEdit_,
+                                   allStoresButton_, printCoverButton_, closeButton_, storesGrid_};
     for (qsizetype i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
     // Enter moves on as Tab would, but for three fixed jumps that make a
     // cycle through the groups.
-    for (qsizetype i = 0; i < order.indexOf(DBEditData) + 1; ++i) {
+    for (qsizetype i = 0; i < order.indexOf(signedOnEdit_) + 1; ++i) {
         QWidget* f = order[i];
-        QWidget* jump = f == DBEditFax ? static_cast<QWidget*>(dbcbb1)
-                        : f == DBEditFolhas ? DBEditResponsavel
-                        : f == DBEditData ? DBEditFirma
+        QWidget* jump = f == faxEdit_ ? static_cast<QWidget*>(exercicioCombo_)
+                        : f == sheetsEdit_ ? pharmacistEdit_
+                        : f == signedOnEdit_ ? companyNameEdit_
                                           : nullptr;
         installEnterRule(f, jump);
     }
 
-    connect(BotTodasLojas, &QPushButton::clicked, this, &EstablishmentEditor::BotTodasLojasClick);
-    connect(BotImprimirCapa, &QPushButton::clicked, this, &EstablishmentEditor::printCover);
-    connect(BotFecharJanela, &QPushButton::clicked, this, &EstablishmentEditor::BotFecharJanelaClick);
+    connect(allStoresButton_, &QPushButton::clicked, this, &EstablishmentEditor::toggleAllStores);
+    connect(printCoverButton_, &QPushButton::clicked, this, &EstablishmentEditor::printCover);
+    connect(closeButton_, &QPushButton::clicked, this, &EstablishmentEditor::closeEditor);
     // "Fechar Janela" is the window's cancel button while the editor shows.
     auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     esc->setContext(Qt::WindowShortcut);
-    connect(esc, &QShortcut::activated, BotFecharJanela, &QPushButton::click);
+    connect(esc, &QShortcut::activated, closeButton_, &QPushButton::click);
 }
 
 void EstablishmentEditor::setResultSets(data::ResultSet& establishment, data::ResultSet& period) {
-    dadosGer_ = &establishment;
+    establishment_ = &establishment;
     period_ = &period;
 
-    const ColumnFormat cnpj = ColumnFormat::digits(kMascaraCnpj);
-    grade_ = new ResultSetModel(establishment, {{QStringLiteral("CGC"), QStringLiteral(" CNPJ"), cnpj}}, this);
-    grade_->setWriter([this](int row, const ResultSetModel::Column& column, const QString& text) {
-        linhas_->moveTo(row);
+    const ColumnFormat cnpj = ColumnFormat::digits(kCnpjMask);
+    gridModel_ = new ResultSetModel(establishment, {{QStringLiteral("CGC"), QStringLiteral(" CNPJ"), cnpj}}, this);
+    gridModel_->setWriter([this](int row, const ResultSetModel::Column& column, const QString& text) {
+        rowSelector_->moveTo(row);
         const data::Value value = column.format.read(text).value_or(data::Value());
-        if (dadosGer_->value(column.field) != value) binder_->setColumn(column.field, value);
+        if (establishment_->value(column.field) != value) binder_->setColumn(column.field, value);
         return true;
     });
-    DBGrid1->setModel(grade_);
-    linhas_ = new RowSelector(DBGrid1, establishment);
+    storesGrid_->setModel(gridModel_);
+    rowSelector_ = new RowSelector(storesGrid_, establishment);
 
     binder_ = new ColumnBinder(establishment, this);
     const QList<std::pair<QLineEdit*, const char*>> edits = {
-        {DBEditFirma, "FIRMA"},           {DBEditEndereco, "ENDERECO"},    {DBEditNumero, "NUMERO"},
-        {DBEditCidade, "CIDADE"},         {DBEditUF, "ESTADO"},            {DBEditAutorizacao, "NAUTORIZACAO"},
-        {DBEditTelefone, "TELEFONE"},     {DBEditFax, "FAX"},              {DBEditPortaria, "PORTARIABSPO"},
-        {DBEditFolhas, "QDEFOLHASBSPO"},  {DBEditResponsavel, "FARMACEUTICO"}, {DBEditCRF, "CRF_Q"},
-        {DBEditRegiao, "REGIAO"},         {DBEditData, "DATABSPO"}};
+        {companyNameEdit_, "FIRMA"},           {addressEdit_, "ENDERECO"},    {numberEdit_, "NUMERO"},
+        {cityEdit_, "CIDADE"},         {stateEdit_, "ESTADO"},            {authorizationEdit_, "NAUTORIZACAO"},
+        {phoneEdit_, "TELEFONE"},     {faxEdit_, "FAX"},              {ordinanceEdit_, "PORTARIABSPO"},
+        {sheetsEdit_, "QDEFOLHASBSPO"},  {pharmacistEdit_, "FARMACEUTICO"}, {crfEdit_, "CRF_Q"},
+        {regionEdit_, "REGIAO"},         {signedOnEdit_, "DATABSPO"}};
     for (const auto& [edit, column] : edits) binder_->bind(edit, QString::fromLatin1(column));
-    binder_->bind(DBEditCNPJ, QStringLiteral("CGC"), cnpj);
-    binder_->bind(dbcbb1, QStringLiteral("EXERCICIO"));
-    binder_->bind(dbcbb2, QStringLiteral("ANUALTRIMESTRAL"));
-    binder_->bind(dbcbb3, QStringLiteral("TRIMESTRE"));
-    connect(binder_, &ColumnBinder::columnWritten, DBGrid1->viewport(), qOverload<>(&QWidget::update));
-    connect(linhas_, &RowSelector::moved, binder_, &ColumnBinder::reload);
+    binder_->bind(cnpjEdit_, QStringLiteral("CGC"), cnpj);
+    binder_->bind(exercicioCombo_, QStringLiteral("EXERCICIO"));
+    binder_->bind(formKindCombo_, QStringLiteral("ANUALTRIMESTRAL"));
+    binder_->bind(trimestreCombo_, QStringLiteral("TRIMESTRE"));
+    connect(binder_, &ColumnBinder::columnWritten, storesGrid_->viewport(), qOverload<>(&QWidget::update));
+    connect(rowSelector_, &RowSelector::moved, binder_, &ColumnBinder::reload);
 }
 
-void EstablishmentEditor::editarLojaOuIncluir() {
-    data::openEstablishmentRecord(*dadosGer_, loja_);
-    if (!dadosGer_->isEmpty() && dadosGer_->asString(u"CGC") == loja_) dadosGer_->edit();
-    else dadosGer_->append();
+void EstablishmentEditor::editStoreOrInsert() {
+    data::openEstablishmentRecord(*establishment_, loja_);
+    if (!establishment_->isEmpty() && establishment_->asString(u"CGC") == loja_) establishment_->edit();
+    else establishment_->append();
 }
 
-void EstablishmentEditor::configurar() {
-    editarLojaOuIncluir();
-    DBEditFirma->setFocus(Qt::OtherFocusReason);
+void EstablishmentEditor::configure() {
+    editStoreOrInsert();
+    companyNameEdit_->setFocus(Qt::OtherFocusReason);
 }
 
-void EstablishmentEditor::BotTodasLojasClick() {
-    if (BotTodasLojas->text() == kTodasAsLojas) {
-        dadosGer_->close();  // a change not yet posted is dropped
-        dadosGer_->setCommandText(QStringLiteral("Select ") + data::table(u"DADOSGER").columnList() + QStringLiteral(" from DADOSGER"));
-        dadosGer_->open();
-        BotTodasLojas->setText(kApenasLocal);
-        if (dadosGer_->isEmpty()) dadosGer_->insert();
-        else dadosGer_->edit();
+void EstablishmentEditor::toggleAllStores() {
+    if (allStoresButton_->text() == kAllStores) {
+        establishment_->close();  // a change not yet posted is dropped
+        establishment_->setCommandText(QStringLiteral("Select ") + data::table(u"DADOSGER").columnList() + QStringLiteral(" from DADOSGER"));
+        establishment_->open();
+        allStoresButton_->setText(kThisStoreOnly);
+        if (establishment_->isEmpty()) establishment_->insert();
+        else establishment_->edit();
     } else {
-        editarLojaOuIncluir();
-        BotTodasLojas->setText(kTodasAsLojas);
+        editStoreOrInsert();
+        allStoresButton_->setText(kAllStores);
     }
-    dbcbb1->setFocus(Qt::OtherFocusReason);
+    exercicioCombo_->setFocus(Qt::OtherFocusReason);
 }
 
 // Checked before anything is hidden or stored: a period that cannot be
 // derived would leave the record stored and PERIODO open and unwritten.
-bool EstablishmentEditor::exercicioValido() {
-    if (!linhaDaLoja(*dadosGer_, loja_) || !periodoDaLinha(*dadosGer_).invalidYear) return true;
+bool EstablishmentEditor::exercicioValid() {
+    if (!storeRow(*establishment_, loja_) || !rowPeriod(*establishment_).invalidYear) return true;
     platform::showMessage(QStringLiteral("Exercício inválido: informe o ano com quatro dígitos, por exemplo 2024."),
                           QStringLiteral("Atenção"), platform::Icon::Warning);
-    dbcbb1->setFocus(Qt::OtherFocusReason);
+    exercicioCombo_->setFocus(Qt::OtherFocusReason);
     return false;
 }
 
-void EstablishmentEditor::BotFecharJanelaClick() {
-    if (!exercicioValido()) return;
+void EstablishmentEditor::closeEditor() {
+    if (!exercicioValid()) return;
     hide();
     try {
-        dadosGer_->post();
+        establishment_->post();
     } catch (const Error& e) {
         // The editor still closes and the period is still derived, but a
         // record the database did not take is said so, not passed over.
         platform::showMessage(e.message(), {}, platform::Icon::Error);
     }
     routines::openPeriod(*period_);
-    if (linhaDaLoja(*dadosGer_, loja_)) {
-        const routines::ExercisePeriod period = periodoDaLinha(*dadosGer_);
+    if (storeRow(*establishment_, loja_)) {
+        const routines::ExercisePeriod period = rowPeriod(*establishment_);
         if (period.defined) {
             period_->setValue(u"DATAINICIAL", period.start);
             period_->setValue(u"DATAFINAL", period.end);

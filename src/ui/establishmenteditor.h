@@ -28,22 +28,14 @@ public:
 
     // "Configurar", once the panel is shown: the store's row loaded and put
     // into edit (a new row when the store has none), the focus on "Razão Social".
-    void configurar();
-    // The caption of BotTodasLojas says which step it takes.
-    void BotTodasLojasClick();
+    void configure();
+    // The caption of allStoresButton_ says which step it takes.
+    void toggleAllStores();
     // "Fechar Janela" and Esc: stores the record and derives the period. A
     // record whose period needs a year it does not have keeps the editor open.
-    void BotFecharJanelaClick();
+    void closeEditor();
     // The focus on the control of a DADOSGER column.
     void focusField(const QString& column);
-
-    QTableView* DBGrid1;
-    QLineEdit *DBEditFirma, *DBEditEndereco, *DBEditNumero, *DBEditCidade, *DBEditUF, *DBEditCNPJ, *DBEditAutorizacao,
-        *DBEditTelefone, *DBEditFax;
-    QComboBox *dbcbb1, *dbcbb2, *dbcbb3;  // exercise, form kind, quarter
-    QLineEdit *DBEditPortaria, *DBEditFolhas;
-    QLineEdit *DBEditResponsavel, *DBEditCRF, *DBEditRegiao, *DBEditData;
-    QPushButton *BotTodasLojas, *BotImprimirCapa, *BotFecharJanela;
 
 signals:
     // "Imprimir Formulário de Identificação - Capa": the window runs the cover print.
@@ -54,15 +46,24 @@ protected:
 
 private:
     // The store's record loaded and put into edit, a new row when the store has none.
-    void editarLojaOuIncluir();
-    bool exercicioValido();
+    void editStoreOrInsert();
+    bool exercicioValid();
 
     const QString& loja_;
-    data::ResultSet* dadosGer_ = nullptr;
+    data::ResultSet* establishment_ = nullptr;
     data::ResultSet* period_ = nullptr;
     ColumnBinder* binder_ = nullptr;
-    ResultSetModel* grade_ = nullptr;
-    RowSelector* linhas_ = nullptr;
+    ResultSetModel* gridModel_ = nullptr;
+    RowSelector* rowSelector_ = nullptr;
+
+    // Each with its object name, the member's name without the underscore.
+    QTableView* storesGrid_;
+    QLineEdit *companyNameEdit_, *addressEdit_, *numberEdit_, *cityEdit_, *stateEdit_, *cnpjEdit_, *authorizationEdit_,
+        *phoneEdit_, *faxEdit_;
+    QComboBox *exercicioCombo_, *formKindCombo_, *trimestreCombo_;  // exercise, form kind, quarter
+    QLineEdit *ordinanceEdit_, *sheetsEdit_;
+    QLineEdit *pharmacistEdit_, *crfEdit_, *regionEdit_, *signedOnEdit_;
+    QPushButton *allStoresButton_, *printCoverButton_, *closeButton_;
 };
 
 }  // namespace quenzo::ui

@@ -1,4 +1,4 @@
-#include "ui/formrelatadministrativo.h"
+#include "ui/mainwindow.h"
 
 #include "data/datamodules.h"
 #include "platform/messages.h"
@@ -105,7 +105,7 @@ QPixmap backgroundPicture(QSize size) {
 
 }  // namespace
 
-TFormRelatAdministrativo::TFormRelatAdministrativo(startup::ModuleSession& session, QWidget* parent)
+MainWindow::MainWindow(startup::ModuleSession& session, QWidget* parent)
     : QMainWindow(parent), session_(session), run_(session.run) {
     setWindowTitle(QStringLiteral("QUENZO - Balanço de Medicamentos Psicoativos e Outros Sujeitos a Controle Especial"));
     client_ = new QWidget(this);
@@ -113,18 +113,19 @@ TFormRelatAdministrativo::TFormRelatAdministrativo(startup::ModuleSession& sessi
     client_->installEventFilter(this);
     buildReportsPanel(client_);
     buildLoginPanel(client_);
-    PainelConfigLivro = new EstablishmentEditor(run_.loja, client_);
-    connect(PainelConfigLivro, &EstablishmentEditor::printCover, this, [this] {
-        gate([this] { runRoutine(rotinas_.printCover); });
+    establishmentEditor_ = new EstablishmentEditor(run_.loja, client_);
+    connect(establishmentEditor_, &EstablishmentEditor::printCover, this, [this] {
+        gate([this] { runRoutine(routines_.printCover); });
     });
     buildInnerPanels();
     buildMenu();
     connectDataModules();
 
-    Timer2 = new QTimer(this);
-    Timer2->setInterval(kActivityInterval);
-    connect(Timer2, &QTimer::timeout, this, &TFormRelatAdministrativo::onTimer2);
-    Timer2->start();
+    activityTimer_ = new QTimer(this);
+    activityTimer_->setInterval(kActivityInterval);
+    connect(activityTimer_, &QTimer::timeout, this, &MainWindow::writeActivity);
+    activityTimer_->start();
+    nameControls();
 
     // Creation steps.
     run_.firstActivationDone = false;
@@ -143,29 +144,29 @@ TFormRelatAdministrativo::TFormRelatAdministrativo(startup::ModuleSession& sessi
     client_->setAutoFillBackground(true);
 }
 
-TFormRelatAdministrativo::~TFormRelatAdministrativo() = default;
+MainWindow::~MainWindow() = default;
 
-void TFormRelatAdministrativo::buildReportsPanel(QWidget* client) {
-    PainelRelatorios = new QWidget(client);
-    PainelRelatorios->installEventFilter(this);
-    PainelRelatorios->hide();
-    img1 = new QLabel(PainelRelatorios);
-    img1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+void MainWindow::buildReportsPanel(QWidget* client) {
+    homePanel_ = new QWidget(client);
+    homePanel_->installEventFilter(this);
+    homePanel_->hide();
+    homePicture_ = new QLabel(homePanel_);
+    homePicture_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
-    dbgrd1 = new QTableView(PainelRelatorios);
-    dbgrd1->setGeometry(4, 456, 318, 37);
-    dbgrd1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    dbgrd1->setSelectionMode(QAbstractItemView::SingleSelection);
-    dbgrd1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    dbgrd1->verticalHeader()->hide();
-    dbgrd1->verticalHeader()->setDefaultSectionSize(17);
-    dbgrd1->horizontalHeader()->setFixedHeight(18);
-    dbgrd1->horizontalHeader()->setStretchLastSection(true);
+    establishmentGrid_ = new QTableView(homePanel_);
+    establishmentGrid_->setGeometry(4, 456, 318, 37);
+    establishmentGrid_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    establishmentGrid_->setSelectionMode(QAbstractItemView::SingleSelection);
+    establishmentGrid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    establishmentGrid_->verticalHeader()->hide();
+    establishmentGrid_->verticalHeader()->setDefaultSectionSize(17);
+    establishmentGrid_->horizontalHeader()->setFixedHeight(18);
+    establishmentGrid_->horizontalHeader()->setStretchLastSection(true);
 
-    stat1 = new QStatusBar(PainelRelatorios);
-    stat1->setSizeGripEnabled(false);
-    useFaceColours(stat1);
-    stat1->setAutoFillBackground(true);
+    statusBar_ = new QStatusBar(homePanel_);
+    statusBar_->setSizeGripEnabled(false);
+    useFaceColours(statusBar_);
+    statusBar_->setAutoFillBackground(true);
     // The sections keep their design widths where the text fits, grow with
     // the font where it does not, and the last one takes the rest of the bar.
     const QList<std::pair<QString, int>> sections = {
@@ -175,17 +176,50 @@ void TFormRelatAdministrativo::buildReportsPanel(QWidget* client) {
         auto* section = new QLabel(text);
         section->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         section->setMinimumWidth(std::max(width, section->sizeHint().width()));
-        stat1->addWidget(section, i == sections.size() - 1 ? 1 : 0);
+        statusBar_->addWidget(section, i == sections.size() - 1 ? 1 : 0);
     }
-    deadline_ = new QLabel;
-    deadline_->setObjectName(QStringLiteral("prazoEntrega"));
-    deadline_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    deadline_->setAutoFillBackground(true);
-    stat1->addPermanentWidget(deadline_);
-    deadline_->hide();
+    deadlineLabel_ = new QLabel;
+    deadlineLabel_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    deadlineLabel_->setAutoFillBackground(true);
+    statusBar_->addPermanentWidget(deadlineLabel_);
+    deadlineLabel_->hide();
 }
 
-void TFormRelatAdministrativo::showDeadline() {
+void MainWindow::nameControls() {
+    const std::initializer_list<std::pair<QObject*, const char*>> names = {
+        {menuBar_, "menuBar"},
+        {configureAction_, "configureAction"},
+        {acquisitionsAction_, "acquisitionsAction"},
+        {calculateAction_, "calculateAction"},
+        {viewBalanceAction_, "viewBalanceAction"},
+        {viewLedgerAction_, "viewLedgerAction"},
+        {conferenceAction_, "conferenceAction"},
+        {exitAction_, "exitAction"},
+        {homePanel_, "homePanel"},
+        {homePicture_, "homePicture"},
+        {establishmentGrid_, "establishmentGrid"},
+        {statusBar_, "statusBar"},
+        {loginPanel_, "loginPanel"},
+        {nameEdit_, "nameEdit"},
+        {passwordEdit_, "passwordEdit"},
+        {loginButton_, "loginButton"},
+        {cancelLoginButton_, "cancelLoginButton"},
+        {establishmentEditor_, "establishmentEditor"},
+        {periodPanel_, "periodPanel"},
+        {progressPanel_, "progressPanel"},
+        {progressGauge_, "progressGauge"},
+        {progressText_, "progressText"},
+        {consistencyPanel_, "consistencyPanel"},
+        {consistencyText_, "consistencyText"},
+        {closeConsistencyButton_, "closeConsistencyButton"},
+        {waitingPanel_, "waitingPanel"},
+        {waitingText_, "waitingText"},
+        {activityTimer_, "activityTimer"},
+        {deadlineLabel_, "deadlineLabel"}};
+    for (const auto& [control, name] : names) control->setObjectName(QLatin1String(name));
+}
+
+void MainWindow::showDeadline() {
     std::optional<routines::FilingDeadline> deadline;
     try {
         deadline = routines::storeDeadline(session_.dm.connection, run_.loja, QDate::currentDate());
@@ -193,138 +227,138 @@ void TFormRelatAdministrativo::showDeadline() {
         // A server out of reach is told by whatever needs it next.
     }
     if (!deadline) {
-        deadline_->hide();
+        deadlineLabel_->hide();
         return;
     }
     const routines::FilingDeadline& d = *deadline;
-    deadline_->setText(d.text);
+    deadlineLabel_->setText(d.text);
     // Amber in the last five days, red once the date has passed.
-    QPalette palette = stat1->palette();
+    QPalette palette = statusBar_->palette();
     if (d.warning) {
         palette.setColor(QPalette::Window, d.overdue ? QColor(0xC0, 0x00, 0x00) : QColor(0xFF, 0xC0, 0x00));
         palette.setColor(QPalette::WindowText, d.overdue ? Qt::white : Qt::black);
     }
-    deadline_->setPalette(palette);
-    deadline_->show();
+    deadlineLabel_->setPalette(palette);
+    deadlineLabel_->show();
 }
 
-void TFormRelatAdministrativo::buildLoginPanel(QWidget* client) {
-    PainelLogin = new TitledPanel(QStringLiteral("Identificação do Usuário"), client);
-    const int top = PainelLogin->contentTop();
-    label(QStringLiteral("Nome"), PainelLogin, QRect(16, top + 12, 60, 20));
-    EditNome = lineEdit(PainelLogin, QRect(80, top + 10, 230, 22));
-    EditNome->installEventFilter(this);
-    label(QStringLiteral("Senha"), PainelLogin, QRect(16, top + 40, 60, 20));
-    EditSenhaU = lineEdit(PainelLogin, QRect(80, top + 38, 120, 22));
-    EditSenhaU->setEchoMode(QLineEdit::Password);
+void MainWindow::buildLoginPanel(QWidget* client) {
+    loginPanel_ = new TitledPanel(QStringLiteral("Identificação do Usuário"), client);
+    const int top = loginPanel_->contentTop();
+    label(QStringLiteral("Nome"), loginPanel_, QRect(16, top + 12, 60, 20));
+    nameEdit_ = lineEdit(loginPanel_, QRect(80, top + 10, 230, 22));
+    nameEdit_->installEventFilter(this);
+    label(QStringLiteral("Senha"), loginPanel_, QRect(16, top + 40, 60, 20));
+    passwordEdit_ = lineEdit(loginPanel_, QRect(80, top + 38, 120, 22));
+    passwordEdit_->setEchoMode(QLineEdit::Password);
     auto* hashes = new HashPasswordStyle;
-    hashes->setParent(EditSenhaU);
-    EditSenhaU->setStyle(hashes);
-    EditSenhaU->installEventFilter(this);
-    BotOkSenha = button(QStringLiteral("OK"), QStyle::SP_DialogOkButton, PainelLogin, QRect(130, top + 72, 85, 26));
-    BotCancSenha = button(QStringLiteral("Cancela"), QStyle::SP_DialogCancelButton, PainelLogin, QRect(225, top + 72, 85, 26));
-    setTabOrder(EditNome, EditSenhaU);
-    setTabOrder(EditSenhaU, BotOkSenha);
-    setTabOrder(BotOkSenha, BotCancSenha);
-    installEnterRule(EditNome);
+    hashes->setParent(passwordEdit_);
+    passwordEdit_->setStyle(hashes);
+    passwordEdit_->installEventFilter(this);
+    loginButton_ = button(QStringLiteral("OK"), QStyle::SP_DialogOkButton, loginPanel_, QRect(130, top + 72, 85, 26));
+    cancelLoginButton_ = button(QStringLiteral("Cancela"), QStyle::SP_DialogCancelButton, loginPanel_, QRect(225, top + 72, 85, 26));
+    setTabOrder(nameEdit_, passwordEdit_);
+    setTabOrder(passwordEdit_, loginButton_);
+    setTabOrder(loginButton_, cancelLoginButton_);
+    installEnterRule(nameEdit_);
 
-    connect(BotOkSenha, &QPushButton::clicked, this, &TFormRelatAdministrativo::validarUsuario);
-    connect(BotCancSenha, &QPushButton::clicked, this, [this] {
-        PainelLogin->hide();
+    connect(loginButton_, &QPushButton::clicked, this, &MainWindow::logIn);
+    connect(cancelLoginButton_, &QPushButton::clicked, this, [this] {
+        loginPanel_->hide();
         close();
     });
     // "Cancela" answers Esc until a login succeeds.
-    escCancela_ = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    connect(escCancela_, &QShortcut::activated, BotCancSenha, &QPushButton::click);
+    escapeCancels_ = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escapeCancels_, &QShortcut::activated, cancelLoginButton_, &QPushButton::click);
 }
 
-void TFormRelatAdministrativo::buildInnerPanels() {
-    PainelPeriodo2 = new PeriodPanel(PainelRelatorios);
-    connect(PainelPeriodo2, &PeriodPanel::periodoGravado, this, &TFormRelatAdministrativo::runBalance);
+void MainWindow::buildInnerPanels() {
+    periodPanel_ = new PeriodPanel(homePanel_);
+    connect(periodPanel_, &PeriodPanel::periodStored, this, &MainWindow::runBalance);
 
-    PainelTermometro = new TitledPanel(QStringLiteral("Progresso"), PainelRelatorios);
-    int top = PainelTermometro->contentTop();
-    Termometro = new PieGauge(PainelTermometro);
-    Termometro->setGeometry(121, top + 8, 120, 120);
-    Label1 = new QLabel(QStringLiteral("Pesquisando pedidos"), PainelTermometro);
-    Label1->setAlignment(Qt::AlignCenter);
-    Label1->setGeometry(8, top + 136, 346, 20);
+    progressPanel_ = new TitledPanel(QStringLiteral("Progresso"), homePanel_);
+    int top = progressPanel_->contentTop();
+    progressGauge_ = new PieGauge(progressPanel_);
+    progressGauge_->setGeometry(121, top + 8, 120, 120);
+    progressText_ = new QLabel(QStringLiteral("Pesquisando pedidos"), progressPanel_);
+    progressText_->setAlignment(Qt::AlignCenter);
+    progressText_->setGeometry(8, top + 136, 346, 20);
 
-    PainelMemo1 = new TitledPanel(QStringLiteral("Erros de Consistência"), PainelRelatorios);
-    top = PainelMemo1->contentTop();
-    Memo1 = new QPlainTextEdit(PainelMemo1);
-    Memo1->setReadOnly(true);
-    Memo1->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
-    Memo1->setGeometry(8, top + 6, 412, 208);
-    BotFecharMemo = button(QStringLiteral("Fechar"), QStyle::SP_DialogCloseButton, PainelMemo1, QRect(170, top + 222, 88, 26));
-    connect(BotFecharMemo, &QPushButton::clicked, PainelMemo1, &QWidget::hide);
+    consistencyPanel_ = new TitledPanel(QStringLiteral("Erros de Consistência"), homePanel_);
+    top = consistencyPanel_->contentTop();
+    consistencyText_ = new QPlainTextEdit(consistencyPanel_);
+    consistencyText_->setReadOnly(true);
+    consistencyText_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    consistencyText_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    consistencyText_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    consistencyText_->setGeometry(8, top + 6, 412, 208);
+    closeConsistencyButton_ = button(QStringLiteral("Fechar"), QStyle::SP_DialogCloseButton, consistencyPanel_, QRect(170, top + 222, 88, 26));
+    connect(closeConsistencyButton_, &QPushButton::clicked, consistencyPanel_, &QWidget::hide);
 
-    pnlProgresso = new QFrame(PainelRelatorios);
-    pnlProgresso->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    useFaceColours(pnlProgresso);
-    pnlProgresso->setAutoFillBackground(true);
-    pnlProgresso->hide();
-    lbl19 = new QLabel(QStringLiteral("Aguarde..."), pnlProgresso);
-    lbl19->setAlignment(Qt::AlignCenter);
-    QFont big = lbl19->font();
+    waitingPanel_ = new QFrame(homePanel_);
+    waitingPanel_->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    useFaceColours(waitingPanel_);
+    waitingPanel_->setAutoFillBackground(true);
+    waitingPanel_->hide();
+    waitingText_ = new QLabel(QStringLiteral("Aguarde..."), waitingPanel_);
+    waitingText_->setAlignment(Qt::AlignCenter);
+    QFont big = waitingText_->font();
     big.setPointSize(20);
     big.setBold(true);
-    lbl19->setFont(big);
-    QPalette navy = lbl19->palette();
+    waitingText_->setFont(big);
+    QPalette navy = waitingText_->palette();
     navy.setColor(QPalette::WindowText, kNavy);
-    lbl19->setPalette(navy);
-    lbl19->setGeometry(0, 0, 593, 57);
+    waitingText_->setPalette(navy);
+    waitingText_->setGeometry(0, 0, 593, 57);
 }
 
-void TFormRelatAdministrativo::buildMenu() {
-    mm1 = menuBar();
+void MainWindow::buildMenu() {
+    menuBar_ = menuBar();
     auto* style = new MenuBarStyle;
-    style->setParent(mm1);
-    mm1->setStyle(style);
-    actConfigurar = mm1->addAction(standardIcon(QStyle::SP_FileDialogDetailedView), QStringLiteral("Configurar"));
-    actAquisicoes = mm1->addAction(QStringLiteral("Balanço de Aquisições"));
-    QMenu* balanco = mm1->addMenu(QStringLiteral("Balanço"));
-    actCalcular = balanco->addAction(QStringLiteral("Calcular Bal. Completo - Entradas e Saídas"));
-    actVisualizarBalanco = balanco->addAction(QStringLiteral("Bal. Completo - Visualizar"));
-    actVisualizarDetalhamento = balanco->addAction(QStringLiteral("Detalhamento - Visualizar"));
-    balanco->addSeparator();
-    actConferencia = balanco->addAction(QStringLiteral("Conferência do Balanço"));
-    actSair = mm1->addAction(standardIcon(QStyle::SP_DialogCloseButton), QStringLiteral("Sair"));
+    style->setParent(menuBar_);
+    menuBar_->setStyle(style);
+    configureAction_ = menuBar_->addAction(standardIcon(QStyle::SP_FileDialogDetailedView), QStringLiteral("Configurar"));
+    acquisitionsAction_ = menuBar_->addAction(QStringLiteral("Balanço de Aquisições"));
+    QMenu* balanceMenu = menuBar_->addMenu(QStringLiteral("Balanço"));
+    calculateAction_ = balanceMenu->addAction(QStringLiteral("Calcular Bal. Completo - Entradas e Saídas"));
+    viewBalanceAction_ = balanceMenu->addAction(QStringLiteral("Bal. Completo - Visualizar"));
+    viewLedgerAction_ = balanceMenu->addAction(QStringLiteral("Detalhamento - Visualizar"));
+    balanceMenu->addSeparator();
+    conferenceAction_ = balanceMenu->addAction(QStringLiteral("Conferência do Balanço"));
+    exitAction_ = menuBar_->addAction(standardIcon(QStyle::SP_DialogCloseButton), QStringLiteral("Sair"));
 
-    connect(actConfigurar, &QAction::triggered, this, &TFormRelatAdministrativo::configurar);
-    connect(actAquisicoes, &QAction::triggered, this, [this] { gate([this] { runRoutine(rotinas_.runAcquisitionsBalance); }); });
-    connect(actCalcular, &QAction::triggered, this, [this] { gate([this] { armarPeriodo(); }); });
-    connect(actVisualizarBalanco, &QAction::triggered, this, [this] { gate([this] { runRoutine(rotinas_.viewBalance); }); });
-    connect(actVisualizarDetalhamento, &QAction::triggered, this,
-            [this] { gate([this] { runRoutine(rotinas_.viewLedger); }); });
+    connect(configureAction_, &QAction::triggered, this, &MainWindow::configure);
+    connect(acquisitionsAction_, &QAction::triggered, this, [this] { gate([this] { runRoutine(routines_.runAcquisitionsBalance); }); });
+    connect(calculateAction_, &QAction::triggered, this, [this] { gate([this] { armPeriod(); }); });
+    connect(viewBalanceAction_, &QAction::triggered, this, [this] { gate([this] { runRoutine(routines_.viewBalance); }); });
+    connect(viewLedgerAction_, &QAction::triggered, this,
+            [this] { gate([this] { runRoutine(routines_.viewLedger); }); });
     // The check reads what the last runs stored and changes nothing: no gate.
-    connect(actConferencia, &QAction::triggered, this, [this] { runRoutine(rotinas_.conferencia); });
-    connect(actSair, &QAction::triggered, this, &QWidget::close);
+    connect(conferenceAction_, &QAction::triggered, this, [this] { runRoutine(routines_.runConference); });
+    connect(exitAction_, &QAction::triggered, this, &QWidget::close);
 }
 
-void TFormRelatAdministrativo::connectDataModules() {
+void MainWindow::connectDataModules() {
     preview_ = std::make_unique<reports::PreviewOutput>(this);
     session_.useReportOutput(*preview_);
     data::SuiteData& dm = session_.dm;
     data::WorkAreaData& dm2 = session_.dm2;
-    PainelConfigLivro->setResultSets(dm.establishment, dm2.period);
-    PainelPeriodo2->setPeriodo(dm2.period);
-    dbgrd1->setModel(new ResultSetModel(dm.establishment,
+    establishmentEditor_->setResultSets(dm.establishment, dm2.period);
+    periodPanel_->setPeriod(dm2.period);
+    establishmentGrid_->setModel(new ResultSetModel(dm.establishment,
                                         {{QStringLiteral("EXERCICIO"), QStringLiteral(" Exercício")},
                                          {QStringLiteral("ANUALTRIMESTRAL"), QStringLiteral(" Anual ou Trimestral?")},
                                          {QStringLiteral("TRIMESTRE"), QStringLiteral(" Trimestre")}},
-                                        dbgrd1));
-    dbgrd1->setColumnWidth(0, 64);
-    dbgrd1->setColumnWidth(1, 152);
-    new RowSelector(dbgrd1, dm.establishment);
+                                        establishmentGrid_));
+    establishmentGrid_->setColumnWidth(0, 64);
+    establishmentGrid_->setColumnWidth(1, 152);
+    new RowSelector(establishmentGrid_, dm.establishment);
 }
 
 // ---------------------------------------------------------------------------
 // Gates and menu routines
 
-void TFormRelatAdministrativo::gate(const std::function<void()>& routine) {
+void MainWindow::gate(const std::function<void()>& routine) {
     if (routineRunning_) return;
     if (!gatesLifted_) {
         platform::showMessage(kGateMessage);
@@ -333,7 +367,7 @@ void TFormRelatAdministrativo::gate(const std::function<void()>& routine) {
     routine();
 }
 
-bool TFormRelatAdministrativo::runRoutine(const Rotina& routine) {
+bool MainWindow::runRoutine(const Routine& routine) {
     if (!routine) {
         platform::showMessage(QStringLiteral("Esta rotina ainda não está disponível nesta versão do QUENZO."));
         return false;
@@ -369,107 +403,107 @@ bool TFormRelatAdministrativo::runRoutine(const Rotina& routine) {
     return ended;
 }
 
-void TFormRelatAdministrativo::setRoutineControlsEnabled(bool enabled) {
-    for (QAction* a : {actConfigurar, actAquisicoes, actCalcular, actVisualizarBalanco, actVisualizarDetalhamento, actConferencia, actSair})
+void MainWindow::setRoutineControlsEnabled(bool enabled) {
+    for (QAction* a : {configureAction_, acquisitionsAction_, calculateAction_, viewBalanceAction_, viewLedgerAction_, conferenceAction_, exitAction_})
         a->setEnabled(enabled);
-    for (QWidget* w : {static_cast<QWidget*>(PainelConfigLivro), static_cast<QWidget*>(PainelPeriodo2), static_cast<QWidget*>(dbgrd1)})
+    for (QWidget* w : {static_cast<QWidget*>(establishmentEditor_), static_cast<QWidget*>(periodPanel_), static_cast<QWidget*>(establishmentGrid_)})
         w->setEnabled(enabled);
 }
 
-void TFormRelatAdministrativo::configurar() {
+void MainWindow::configure() {
     if (routineRunning_) return;
     editorFillsClient_ = true;
-    PainelConfigLivro->setGeometry(client_->rect());
-    PainelConfigLivro->show();
-    PainelConfigLivro->raise();
-    PainelConfigLivro->configurar();
+    establishmentEditor_->setGeometry(client_->rect());
+    establishmentEditor_->show();
+    establishmentEditor_->raise();
+    establishmentEditor_->configure();
 }
 
-void TFormRelatAdministrativo::armarPeriodo() { PainelPeriodo2->armar(); }
+void MainWindow::armPeriod() { periodPanel_->arm(); }
 
-void TFormRelatAdministrativo::runBalance() {
+void MainWindow::runBalance() {
     // A run that stopped on an error leaves the period panel up to try again.
-    if (runRoutine(rotinas_.montarDetalhamento)) PainelPeriodo2->hide();
+    if (runRoutine(routines_.runBalance)) periodPanel_->hide();
 }
 
 // ---------------------------------------------------------------------------
 // What routines show
 
-void TFormRelatAdministrativo::showProgress() {
-    PainelTermometro->setGeometry(215, 112, 362, 187);
-    PainelTermometro->show();
-    PainelTermometro->raise();
+void MainWindow::showProgress() {
+    progressPanel_->setGeometry(215, 112, 362, 187);
+    progressPanel_->show();
+    progressPanel_->raise();
 }
 
-void TFormRelatAdministrativo::hideProgress() { PainelTermometro->hide(); }
-void TFormRelatAdministrativo::setProgressMaximum(int maximum) { Termometro->setMaximum(maximum); }
-void TFormRelatAdministrativo::setProgressPosition(int position) { Termometro->setProgress(position); }
+void MainWindow::hideProgress() { progressPanel_->hide(); }
+void MainWindow::setProgressMaximum(int maximum) { progressGauge_->setMaximum(maximum); }
+void MainWindow::setProgressPosition(int position) { progressGauge_->setProgress(position); }
 
-void TFormRelatAdministrativo::setProgressText(const QString& text) {
-    Label1->setText(text);
+void MainWindow::setProgressText(const QString& text) {
+    progressText_->setText(text);
     // Between records only pending events run: the phase shows now.
-    Label1->repaint();
+    progressText_->repaint();
 }
 
-void TFormRelatAdministrativo::clearConsistency() { Memo1->clear(); }
-void TFormRelatAdministrativo::addConsistencyLine(const QString& line) { Memo1->appendPlainText(line); }
+void MainWindow::clearConsistency() { consistencyText_->clear(); }
+void MainWindow::addConsistencyLine(const QString& line) { consistencyText_->appendPlainText(line); }
 
-void TFormRelatAdministrativo::showConsistency() {
-    PainelMemo1->setGeometry(112, 80, 428, 280);
-    PainelMemo1->show();
-    PainelMemo1->raise();
+void MainWindow::showConsistency() {
+    consistencyPanel_->setGeometry(112, 80, 428, 280);
+    consistencyPanel_->show();
+    consistencyPanel_->raise();
 }
 
-void TFormRelatAdministrativo::showWaiting() {
-    pnlProgresso->setGeometry(20, 160, 593, 57);
-    pnlProgresso->show();
-    pnlProgresso->raise();
+void MainWindow::showWaiting() {
+    waitingPanel_->setGeometry(20, 160, 593, 57);
+    waitingPanel_->show();
+    waitingPanel_->raise();
     // The notice stands while the routine reads, without the event loop.
-    pnlProgresso->repaint();
+    waitingPanel_->repaint();
 }
 
-void TFormRelatAdministrativo::hideWaiting() { pnlProgresso->hide(); }
-void TFormRelatAdministrativo::processPendingEvents() { QCoreApplication::processEvents(); }
-void TFormRelatAdministrativo::showEstablishmentEditor(const QString& column) {
+void MainWindow::hideWaiting() { waitingPanel_->hide(); }
+void MainWindow::processPendingEvents() { QCoreApplication::processEvents(); }
+void MainWindow::showEstablishmentEditor(const QString& column) {
     editorFillsClient_ = false;
-    PainelConfigLivro->setGeometry(3, 3, 622, 401);
-    PainelConfigLivro->show();
-    PainelConfigLivro->raise();
-    PainelConfigLivro->focusField(column);
+    establishmentEditor_->setGeometry(3, 3, 622, 401);
+    establishmentEditor_->show();
+    establishmentEditor_->raise();
+    establishmentEditor_->focusField(column);
 }
 
 // ---------------------------------------------------------------------------
 // Start-up and login
 
-void TFormRelatAdministrativo::setCaption(const QString& caption) { setWindowTitle(caption); }
+void MainWindow::setCaption(const QString& caption) { setWindowTitle(caption); }
 
-void TFormRelatAdministrativo::setLoginName(const QString& name) { EditNome->setText(name); }
+void MainWindow::setLoginName(const QString& name) { nameEdit_->setText(name); }
 
-void TFormRelatAdministrativo::closeWindow() {
+void MainWindow::closeWindow() {
     closedEarly_ = true;
     close();
 }
 
-QString TFormRelatAdministrativo::name() const { return EditNome->text(); }
-QString TFormRelatAdministrativo::password() const { return EditSenhaU->text(); }
-void TFormRelatAdministrativo::focusName() { EditNome->setFocus(Qt::OtherFocusReason); }
-void TFormRelatAdministrativo::focusPassword() { EditSenhaU->setFocus(Qt::OtherFocusReason); }
+QString MainWindow::name() const { return nameEdit_->text(); }
+QString MainWindow::password() const { return passwordEdit_->text(); }
+void MainWindow::focusName() { nameEdit_->setFocus(Qt::OtherFocusReason); }
+void MainWindow::focusPassword() { passwordEdit_->setFocus(Qt::OtherFocusReason); }
 
-void TFormRelatAdministrativo::closeLogin() {
-    PainelLogin->hide();
-    EditNome->clear();
-    EditSenhaU->clear();
-    escCancela_->setEnabled(false);
+void MainWindow::closeLogin() {
+    loginPanel_->hide();
+    nameEdit_->clear();
+    passwordEdit_->clear();
+    escapeCancels_->setEnabled(false);
     loggedIn_ = true;
 }
 
-void TFormRelatAdministrativo::showReports() {
-    PainelRelatorios->setGeometry(client_->rect());
-    PainelRelatorios->show();
+void MainWindow::showReports() {
+    homePanel_->setGeometry(client_->rect());
+    homePanel_->show();
     showDeadline();
 }
 
-void TFormRelatAdministrativo::validarUsuario() {
+void MainWindow::logIn() {
     session_.logIn(*this);
 }
 
@@ -478,7 +512,7 @@ void TFormRelatAdministrativo::validarUsuario() {
 
 // The window counts as activated when the system activates it, or once it
 // is shown: without a window manager no activation ever arrives.
-bool TFormRelatAdministrativo::event(QEvent* event) {
+bool MainWindow::event(QEvent* event) {
     const bool handled = QMainWindow::event(event);
     if (event->type() == QEvent::WindowActivate && !run_.firstActivationDone) firstActivation();
     if (event->type() == QEvent::Show && !run_.firstActivationDone)
@@ -488,66 +522,66 @@ bool TFormRelatAdministrativo::event(QEvent* event) {
     return handled;
 }
 
-void TFormRelatAdministrativo::firstActivation() {
+void MainWindow::firstActivation() {
     run_.firstActivationDone = true;
     if (!session_.activate()) {
         close();
         return;
     }
-    img1->setPixmap(backgroundPicture(client_->size()));
+    homePicture_->setPixmap(backgroundPicture(client_->size()));
     QCoreApplication::processEvents();
 
-    PainelRelatorios->setGeometry(client_->rect());
-    PainelRelatorios->hide();
-    PainelLogin->setGeometry(215, 173, 331, 130);
-    PainelLogin->show();
-    PainelLogin->raise();
-    if (EditSenhaU->isEnabled() && EditSenhaU->isVisible()) EditSenhaU->setFocus(Qt::OtherFocusReason);
+    homePanel_->setGeometry(client_->rect());
+    homePanel_->hide();
+    loginPanel_->setGeometry(215, 173, 331, 130);
+    loginPanel_->show();
+    loginPanel_->raise();
+    if (passwordEdit_->isEnabled() && passwordEdit_->isVisible()) passwordEdit_->setFocus(Qt::OtherFocusReason);
 }
 
-void TFormRelatAdministrativo::onTimer2() {
-    Timer2->stop();
+void MainWindow::writeActivity() {
+    activityTimer_->stop();
     startup::writeActivityFile();  // an error leaves the timer stopped
-    Timer2->start();
+    activityTimer_->start();
 }
 
-void TFormRelatAdministrativo::closeEvent(QCloseEvent* event) {
+void MainWindow::closeEvent(QCloseEvent* event) {
     // Torn down half-way, a routine would leave its work to chance: the
     // window closes when it ends.
     if (routineRunning_) {
         closeAfterRoutine_ = true;
-        stat1->showMessage(QStringLiteral("O QUENZO será fechado ao fim da rotina em andamento."));
+        statusBar_->showMessage(QStringLiteral("O QUENZO será fechado ao fim da rotina em andamento."));
         event->ignore();
         return;
     }
     if (!closing_) {
         closing_ = true;
-        Timer2->stop();
+        activityTimer_->stop();
         session_.close();
         session_.dm.establishment.close();
     }
     event->accept();
 }
 
-bool TFormRelatAdministrativo::eventFilter(QObject* watched, QEvent* event) {
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Resize) {
         // Panels that fill an area follow its size.
         if (watched == client_) {
-            if (PainelRelatorios->isVisible()) PainelRelatorios->setGeometry(client_->rect());
-            if (PainelConfigLivro->isVisible() && editorFillsClient_) PainelConfigLivro->setGeometry(client_->rect());
-        } else if (watched == PainelRelatorios) {
-            img1->setGeometry(PainelRelatorios->rect());
-            const int barHeight = stat1->sizeHint().height();
-            stat1->setGeometry(0, PainelRelatorios->height() - barHeight, PainelRelatorios->width(), barHeight);
+            if (homePanel_->isVisible()) homePanel_->setGeometry(client_->rect());
+            if (establishmentEditor_->isVisible() && editorFillsClient_) establishmentEditor_->setGeometry(client_->rect());
+        } else if (watched == homePanel_) {
+            homePicture_->setGeometry(homePanel_->rect());
+            const int barHeight = statusBar_->sizeHint().height();
+            statusBar_->setGeometry(0, homePanel_->height() - barHeight, homePanel_->width(), barHeight);
         }
-    } else if (watched == EditSenhaU && event->type() == QEvent::KeyPress) {
+    } else if (watched == passwordEdit_ && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            validarUsuario();
+            logIn();
             return true;
         }
-    } else if (watched == EditNome && event->type() == QEvent::FocusOut) {
-        EditNome->setText(upperAZ(EditNome->text()));
+    } else if (watched == nameEdit_ && event->type() == QEvent::FocusOut) {
+        nameEdit_->setText(upperAZ(nameEdit_->text()));
     }
     return QMainWindow::eventFilter(watched, event);
 }

@@ -43,40 +43,37 @@ class PeriodPanel;
 class PieGauge;
 class TitledPanel;
 
-using Rotina = std::function<void(RoutineContext&)>;
+using Routine = std::function<void(RoutineContext&)>;
 
 // The routines of other subsystems that stand behind the menu entries, the
 // editor's cover button and the period panel, run with the context the
 // window builds. The gated ones run only when the gates are lifted.
-struct Rotinas {
-    Rotina runAcquisitionsBalance = acquisitions::runAcquisitionsBalance;
-    Rotina viewBalance = balance::viewBalance;
-    Rotina viewLedger = balance::viewLedger;
-    Rotina printCover = routines::printCover;
+struct Routines {
+    Routine runAcquisitionsBalance = acquisitions::runAcquisitionsBalance;
+    Routine viewBalance = balance::viewBalance;
+    Routine viewLedger = balance::viewLedger;
+    Routine printCover = routines::printCover;
     // The balance run "Calcular Balanço" starts once the period is stored.
-    Rotina montarDetalhamento = balance::runBalance;
-    Rotina conferencia = conference::runConference;
+    Routine runBalance = balance::runBalance;
+    Routine runConference = conference::runConference;
 };
 
 inline const QString kGateMessage = QStringLiteral("ROTINA EM DESENVOLVIMENTO PARA ESTA VERSÃO DO SISTEMA");
 
 // The module's only window: the panels, the menu and the handlers that
 // belong to no routine; the routines themselves live in their subsystems.
-class TFormRelatAdministrativo : public QMainWindow,
-                                 public startup::StartupWindow,
-                                 public startup::LoginView,
-                                 public platform::RoutineView {
+class MainWindow : public QMainWindow, public startup::StartupWindow, public startup::LoginView, public platform::RoutineView {
     Q_OBJECT
 
 public:
     // Creation: size and place, the session's suite settings, the
     // background colour, the activity timer; the panels over the session's
     // data modules, and reports into the preview.
-    explicit TFormRelatAdministrativo(startup::ModuleSession& session, QWidget* parent = nullptr);
-    ~TFormRelatAdministrativo() override;
+    explicit MainWindow(startup::ModuleSession& session, QWidget* parent = nullptr);
+    ~MainWindow() override;
     // Routines left empty answer that they are not available, but for the
     // balance run, which is then balance::runBalance.
-    void setRotinas(Rotinas rotinas) { rotinas_ = std::move(rotinas); }
+    void setRoutines(Routines routines) { routines_ = std::move(routines); }
     // Lifted gates let the gated entries run their routines (command-line switch).
     void setGatesLifted(bool lifted) { gatesLifted_ = lifted; }
 
@@ -87,14 +84,17 @@ public:
     bool closedEarly() const { return closedEarly_; }
     bool loggedIn() const { return loggedIn_; }
     bool routineRunning() const { return routineRunning_; }
+    // The activity file rewritten, as the activity timer does every minute;
+    // an error leaves the timer stopped and is thrown.
+    void writeActivity();
 
     // Shows the gate message, or runs the routine when the gates are lifted.
     void gate(const std::function<void()>& routine);
 
     // "Configurar": the establishment editor filling the client area on the store's row.
-    void configurar();
+    void configure();
     // The routine behind the balance entry: arms the period panel.
-    void armarPeriodo();
+    void armPeriod();
     // The balance run, once the period panel has stored the period.
     void runBalance();
 
@@ -124,33 +124,6 @@ public:
     void hideWaiting() override;
     void processPendingEvents() override;
 
-    // Panels and controls, named as the suite names them.
-    QMenuBar* mm1;
-    QAction *actConfigurar, *actAquisicoes, *actCalcular, *actVisualizarBalanco, *actVisualizarDetalhamento, *actConferencia, *actSair;
-    QWidget* PainelRelatorios;
-    QLabel* img1;
-    QTableView* dbgrd1;
-    QStatusBar* stat1;
-    TitledPanel* PainelLogin;
-    QLineEdit* EditNome;
-    QLineEdit* EditSenhaU;
-    QPushButton* BotOkSenha;
-    QPushButton* BotCancSenha;
-    EstablishmentEditor* PainelConfigLivro;
-    PeriodPanel* PainelPeriodo2;
-    TitledPanel* PainelTermometro;
-    PieGauge* Termometro;
-    QLabel* Label1;
-    TitledPanel* PainelMemo1;
-    QPlainTextEdit* Memo1;
-    QPushButton* BotFecharMemo;
-    QFrame* pnlProgresso;
-    QLabel* lbl19;
-    QTimer* Timer2;
-
-public slots:
-    void onTimer2();
-
 protected:
     bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -163,9 +136,9 @@ private:
     void buildMenu();
     void connectDataModules();
     void firstActivation();
-    void validarUsuario();
+    void logIn();
     // Runs a routine as the only thing the window does; whether it ran to its end.
-    bool runRoutine(const Rotina& routine);
+    bool runRoutine(const Routine& routine);
     // The editor placed for the user to complete the record, the focus on
     // the control of `column` (a DADOSGER column).
     void showEstablishmentEditor(const QString& column);
@@ -173,14 +146,41 @@ private:
     // The filing deadline of the store's form in the status bar, from the
     // establishment record, in warning colours near and after it.
     void showDeadline();
+    // Object names for the panels and controls.
+    void nameControls();
+
+    // Panels and controls, each with its object name (the member's name
+    // without the underscore), by which tests find them.
+    QMenuBar* menuBar_;
+    QAction *configureAction_, *acquisitionsAction_, *calculateAction_, *viewBalanceAction_, *viewLedgerAction_, *conferenceAction_, *exitAction_;
+    QWidget* homePanel_;
+    QLabel* homePicture_;
+    QTableView* establishmentGrid_;
+    QStatusBar* statusBar_;
+    TitledPanel* loginPanel_;
+    QLineEdit* nameEdit_;
+    QLineEdit* passwordEdit_;
+    QPushButton* loginButton_;
+    QPushButton* cancelLoginButton_;
+    EstablishmentEditor* establishmentEditor_;
+    PeriodPanel* periodPanel_;
+    TitledPanel* progressPanel_;
+    PieGauge* progressGauge_;
+    QLabel* progressText_;
+    TitledPanel* consistencyPanel_;
+    QPlainTextEdit* consistencyText_;
+    QPushButton* closeConsistencyButton_;
+    QFrame* waitingPanel_;
+    QLabel* waitingText_;
+    QTimer* activityTimer_;
+    QLabel* deadlineLabel_;
 
     startup::ModuleSession& session_;
     RunValues& run_;
-    Rotinas rotinas_;
+    Routines routines_;
     std::unique_ptr<reports::PreviewOutput> preview_;
-    QLabel* deadline_;
     QWidget* client_;
-    QShortcut* escCancela_;
+    QShortcut* escapeCancels_;
     bool gatesLifted_ = false;
     bool editorFillsClient_ = false;  // placed by "Configurar" rather than by a routine
     bool settingsMissing_ = false;

@@ -1,9 +1,9 @@
 #include "ui/periodpanel.h"
 
-#include "routines/period.h"
 #include "data/resultset.h"
 #include "platform/error.h"
 #include "platform/messages.h"
+#include "routines/period.h"
 #include "ui/columnbinding.h"
 #include "ui/enterrule.h"
 
@@ -16,52 +16,56 @@ PeriodPanel::PeriodPanel(QWidget* parent) : TitledPanel(QStringLiteral("Informe 
     const int top = contentTop();
     label(QStringLiteral("Data Inicial"), this, QRect(40, top + 16, 100, 20));
     label(QStringLiteral("Data Final"), this, QRect(180, top + 16, 100, 20));
-    DBEditDI = lineEdit(this, QRect(40, top + 38, 100, 22));
-    DBEditDF = lineEdit(this, QRect(180, top + 38, 100, 22));
-    BotMontaRelatorio =
+    startDateEdit_ = lineEdit(this, QRect(40, top + 38, 100, 22));
+    endDateEdit_ = lineEdit(this, QRect(180, top + 38, 100, 22));
+    calculateButton_ =
         button(QStringLiteral("Calcular Balanço"), QStyle::SP_DialogApplyButton, this, QRect(30, top + 84, 130, 28));
-    BotCancelaRelatorios =
+    cancelButton_ =
         button(QStringLiteral("Cancelar"), QStyle::SP_DialogCancelButton, this, QRect(170, top + 84, 130, 28));
-    for (QLineEdit* date : {DBEditDI, DBEditDF}) installEnterRule(date);
-    setTabOrder(DBEditDI, DBEditDF);
-    setTabOrder(DBEditDF, BotMontaRelatorio);
-    setTabOrder(BotMontaRelatorio, BotCancelaRelatorios);
-    connect(BotMontaRelatorio, &QPushButton::clicked, this, &PeriodPanel::BotMontaRelatorioClick);
-    connect(BotCancelaRelatorios, &QPushButton::clicked, this, &PeriodPanel::BotCancelaRelatoriosClick);
+    startDateEdit_->setObjectName(QStringLiteral("startDateEdit"));
+    endDateEdit_->setObjectName(QStringLiteral("endDateEdit"));
+    calculateButton_->setObjectName(QStringLiteral("calculateButton"));
+    cancelButton_->setObjectName(QStringLiteral("cancelButton"));
+    for (QLineEdit* date : {startDateEdit_, endDateEdit_}) installEnterRule(date);
+    setTabOrder(startDateEdit_, endDateEdit_);
+    setTabOrder(endDateEdit_, calculateButton_);
+    setTabOrder(calculateButton_, cancelButton_);
+    connect(calculateButton_, &QPushButton::clicked, this, &PeriodPanel::calculate);
+    connect(cancelButton_, &QPushButton::clicked, this, &PeriodPanel::cancelTyping);
 }
 
-void PeriodPanel::setPeriodo(data::ResultSet& period) {
+void PeriodPanel::setPeriod(data::ResultSet& period) {
     period_ = &period;
     delete binder_;
     binder_ = new ColumnBinder(period, this);
-    binder_->bind(DBEditDI, QStringLiteral("DATAINICIAL"));
-    binder_->bind(DBEditDF, QStringLiteral("DATAFINAL"));
+    binder_->bind(startDateEdit_, QStringLiteral("DATAINICIAL"));
+    binder_->bind(endDateEdit_, QStringLiteral("DATAFINAL"));
 }
 
-void PeriodPanel::armar() {
+void PeriodPanel::arm() {
     tag_ = 1;
     setGeometry(225, 134, 330, 157);
     show();
     raise();
     routines::openPeriod(*period_);
-    DBEditDI->setFocus(Qt::OtherFocusReason);
+    startDateEdit_->setFocus(Qt::OtherFocusReason);
 }
 
-void PeriodPanel::BotMontaRelatorioClick() {
-    if (tag_ == 1 && !periodoLegivel()) return;
+void PeriodPanel::calculate() {
+    if (tag_ == 1 && !periodReadable()) return;
     hide();
-    driver();
+    storeAndHandOver();
 }
 
 // The panel stays open until the dates make a period the run can use
 // (routines::checkPeriod), pointing at the field to correct. A field that
 // holds no date is named on its own, with the way dates are typed.
-bool PeriodPanel::periodoLegivel() {
+bool PeriodPanel::periodReadable() {
     if (!period_ || !period_->isOpen()) return true;  // storing it reports why it cannot be stored
     const QDate start = period_->asDate(u"DATAINICIAL");
     const QDate end = period_->asDate(u"DATAFINAL");
     QString message;
-    QLineEdit* field = start.isValid() ? DBEditDF : DBEditDI;
+    QLineEdit* field = start.isValid() ? endDateEdit_ : startDateEdit_;
     if (!start.isValid()) {
         message = QStringLiteral("Informe uma Data Inicial válida (dd/mm/aa).");
     } else if (!end.isValid()) {
@@ -79,14 +83,14 @@ bool PeriodPanel::periodoLegivel() {
     return false;
 }
 
-void PeriodPanel::driver() {
+void PeriodPanel::storeAndHandOver() {
     if (tag_ != 1) return;
     routines::storePeriod(*period_);
     hide();
-    emit periodoGravado();
+    emit periodStored();
 }
 
-void PeriodPanel::BotCancelaRelatoriosClick() {
+void PeriodPanel::cancelTyping() {
     if (period_) {
         period_->cancel();
         period_->close();

@@ -22,29 +22,29 @@ class PeriodPanel : public TitledPanel {
 public:
     explicit PeriodPanel(QWidget* parent);
 
-    void setPeriodo(data::ResultSet& period);
+    void setPeriod(data::ResultSet& period);
 
     // Marks the panel as armed for the balance run (tag 1), places and shows
     // it, opens the period for editing (a new row when PERIODO has none) and
     // puts the focus on the start date.
-    void armar();
+    void arm();
     int tag() const { return tag_; }
-
-    QLineEdit* DBEditDI;
-    QLineEdit* DBEditDF;
-    QPushButton* BotMontaRelatorio;
-    QPushButton* BotCancelaRelatorios;
 
 signals:
     // The period is stored and closed: the balance run may start.
-    void periodoGravado();
+    void periodStored();
 
 private:
-    void BotMontaRelatorioClick();
-    void BotCancelaRelatoriosClick();
-    void driver();
-    bool periodoLegivel();
+    void calculate();
+    void cancelTyping();
+    void storeAndHandOver();
+    bool periodReadable();
 
+    // Each with its object name, the member's name without the underscore.
+    QLineEdit* startDateEdit_;
+    QLineEdit* endDateEdit_;
+    QPushButton* calculateButton_;
+    QPushButton* cancelButton_;
     data::ResultSet* period_ = nullptr;
     ColumnBinder* binder_ = nullptr;
     int tag_ = 0;

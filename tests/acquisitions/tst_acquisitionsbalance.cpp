@@ -5,6 +5,7 @@
 #include "platform/messages.h"
 #include "support/recordingview.h"
 #include "ui/windowfixture.h"
+#include "support/named.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -182,7 +183,7 @@ private slots:
     // The purchased quantity as the form stores it: three decimals, and none
     // below a thousandth.
     void quantity_data() {
-        QTest::addColumn<Value>("quantidade");
+        QTest::addColumn<Value>("quantity");
         QTest::addColumn<QString>("stored");
         QTest::newRow("below a thousandth is none") << Value(0.0004) << "0.000000";
         QTest::newRow("just below a thousandth is none") << Value(0.0009) << "0.000000";
@@ -346,8 +347,8 @@ private slots:
     // lines it had, never a part of a new balance.
     void failureKeepsTheFormerLines_data() {
         QTest::addColumn<QString>("constraint");  // put on BSPOAQUI before the build
-        QTest::addColumn<QString>("codigoFornecedor");
-        QTest::addColumn<double>("quantidade");  // of the second purchase
+        QTest::addColumn<QString>("supplierCode");
+        QTest::addColumn<double>("quantity");  // of the second purchase
         QTest::addColumn<QString>("error");
         QTest::newRow("supplier code not a number")
             << "" << "F1" << 1.0
@@ -426,8 +427,8 @@ private slots:
         QTest::addColumn<QString>("trimestre");
         QTest::addColumn<QString>("exercicio");
         QTest::addColumn<QString>("focus");  // object name of the focused control; empty: the balance is built
-        QTest::newRow("no exercise") << "Quarto" << "" << "dbcbb1";
-        QTest::newRow("no such quarter") << "4º" << "2024" << "dbcbb3";
+        QTest::newRow("no exercise") << "Quarto" << "" << "exercicioCombo";
+        QTest::newRow("no such quarter") << "4º" << "2024" << "trimestreCombo";
         QTest::newRow("complete record") << "Quarto" << "2024" << "";
     }
     void fromTheWindow() {
@@ -440,22 +441,22 @@ private slots:
                                                 compras({{"01", 1, d, "123", "0007", "MORFINA", "M01", "DISTRIBUIDORA SETE", 1.0, "G"},
                                                          {"01", 2, d, "123", "0007", "SEM CADASTRO", "X99", "DISTRIBUIDORA SETE", 1.0, "G"}})});
         w.ready();
-        ui::TFormRelatAdministrativo& f = *w.window;
+        ui::MainWindow& f = *w.window;
         f.setGatesLifted(true);
         w.sink.messages.clear();
-        f.actAquisicoes->trigger();
+        test::named<QAction>(f, "acquisitionsAction")->trigger();
         if (!focus.isEmpty()) {
-            QVERIFY(f.PainelConfigLivro->isVisible());
-            QCOMPARE(f.PainelConfigLivro->geometry(), QRect(3, 3, 622, 401));
+            QVERIFY(test::named<ui::EstablishmentEditor>(f, "establishmentEditor")->isVisible());
+            QCOMPARE(test::named<ui::EstablishmentEditor>(f, "establishmentEditor")->geometry(), QRect(3, 3, 622, 401));
             QCOMPARE(w.dm.establishment.state(), data::ResultSet::State::Edit);
             QTRY_VERIFY(QApplication::focusWidget());
             QCOMPARE(QApplication::focusWidget()->objectName(), focus);
             QVERIFY(w.reports.runs.isEmpty());
         } else {
-            QVERIFY(!f.PainelConfigLivro->isVisible());
-            QVERIFY(!f.PainelTermometro->isVisible());
-            QVERIFY(f.PainelMemo1->isVisible());
-            QCOMPARE(f.Memo1->toPlainText().split(u'\n'), kHeader + QStringList{"SEM CADASTRO"});
+            QVERIFY(!test::named<ui::EstablishmentEditor>(f, "establishmentEditor")->isVisible());
+            QVERIFY(!test::named<ui::TitledPanel>(f, "progressPanel")->isVisible());
+            QVERIFY(test::named<ui::TitledPanel>(f, "consistencyPanel")->isVisible());
+            QCOMPARE(test::named<QPlainTextEdit>(f, "consistencyText")->toPlainText().split(u'\n'), kHeader + QStringList{"SEM CADASTRO"});
             QCOMPARE(w.reports.runs.size(), 1);
             QCOMPARE(w.reports.runs[0].object, QStringLiteral("rvprjctBSPOAquiT"));
         }

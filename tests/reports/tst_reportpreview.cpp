@@ -128,7 +128,7 @@ private slots:
     void noSpreadsheetWithoutRows() {
         const Document document = pages(1);
         ReportPreview preview(document);
-        auto* button = preview.findChild<QPushButton*>(QStringLiteral("exportarPlanilha"));
+        auto* button = preview.findChild<QPushButton*>(QStringLiteral("exportSpreadsheetButton"));
         QVERIFY(button);
         QCOMPARE(button->text(), QStringLiteral("Exportar planilha..."));
         QVERIFY(!button->isEnabled());

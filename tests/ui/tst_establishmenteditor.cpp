@@ -1,5 +1,6 @@
 #include "ui/establishmenteditor.h"
 #include "ui/windowfixture.h"
+#include "support/named.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -32,9 +33,9 @@ struct Editor : Window {
     explicit Editor(const Fill& suite = {kUsers, kDadosGer}, const Fill& work = kPeriodoAnterior)
         : Window(kCutOver, suite, work) {
         ready();
-        window->actConfigurar->trigger();
+        named<QAction>(window, "configureAction")->trigger();
     }
-    EstablishmentEditor& e() { return *window->PainelConfigLivro; }
+    EstablishmentEditor& e() { return *named<ui::EstablishmentEditor>(window, "establishmentEditor"); }
 
     // Replaces a field's text by typing, as a user would.
     static void type(QWidget* field, const QString& text) {
@@ -44,15 +45,15 @@ struct Editor : Window {
         for (QChar c : text) QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, QString(c), Qt::NoModifier);
     }
     void setRecord(const QString& exercicio, const QString& annualOrQuarterly, const QString& trimestre) {
-        type(e().dbcbb1, exercicio);
-        type(e().dbcbb2, annualOrQuarterly);
-        type(e().dbcbb3, trimestre);
+        type(named<QComboBox>(e(), "exercicioCombo"), exercicio);
+        type(named<QComboBox>(e(), "formKindCombo"), annualOrQuarterly);
+        type(named<QComboBox>(e(), "trimestreCombo"), trimestre);
     }
-    void fechar() { QTest::mouseClick(e().BotFecharJanela, Qt::LeftButton); }
+    void fechar() { QTest::mouseClick(named<QPushButton>(e(), "closeButton"), Qt::LeftButton); }
     QStringList period() const { return rows(work, kPeriodoSql); }
     QStringList establishment() const { return rows(db, kDadosGerSql); }
     void selectGridRow(int row) {
-        QTableView* grid = e().DBGrid1;
+        QTableView* grid = named<QTableView>(e(), "storesGrid");
         const QRect cell = grid->visualRect(grid->model()->index(row, 0));
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
     }
@@ -70,16 +71,16 @@ private slots:
         QVERIFY(e.isVisible());
         QCOMPARE(e.geometry(), w.window->centralWidget()->rect());
         QCOMPARE(w.dm.establishment.state(), data::ResultSet::State::Edit);
-        QCOMPARE(QApplication::focusWidget(), e.DBEditFirma);
-        QCOMPARE(e.DBEditFirma->text(), QStringLiteral("Botica Central"));
-        QCOMPARE(e.DBEditCNPJ->displayText(), QStringLiteral("12.345.678/0001-99"));
-        QCOMPARE(e.dbcbb1->currentText(), QStringLiteral("2024"));
-        QCOMPARE(e.dbcbb3->currentText(), QStringLiteral("Quarto"));
-        QCOMPARE(e.DBGrid1->model()->rowCount(), 1);
-        QCOMPARE(e.DBGrid1->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral(" CNPJ"));
-        QCOMPARE(e.BotTodasLojas->text(), QStringLiteral("Mostrar todas as lojas"));
-        QCOMPARE(e.dbcbb1->count(), 41);
-        QCOMPARE(e.dbcbb1->itemText(40), QStringLiteral("2050"));
+        QCOMPARE(QApplication::focusWidget(), named<QLineEdit>(e, "companyNameEdit"));
+        QCOMPARE(named<QLineEdit>(e, "companyNameEdit")->text(), QStringLiteral("Botica Central"));
+        QCOMPARE(named<QLineEdit>(e, "cnpjEdit")->displayText(), QStringLiteral("12.345.678/0001-99"));
+        QCOMPARE(named<QComboBox>(e, "exercicioCombo")->currentText(), QStringLiteral("2024"));
+        QCOMPARE(named<QComboBox>(e, "trimestreCombo")->currentText(), QStringLiteral("Quarto"));
+        QCOMPARE(named<QTableView>(e, "storesGrid")->model()->rowCount(), 1);
+        QCOMPARE(named<QTableView>(e, "storesGrid")->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral(" CNPJ"));
+        QCOMPARE(named<QPushButton>(e, "allStoresButton")->text(), QStringLiteral("Mostrar todas as lojas"));
+        QCOMPARE(named<QComboBox>(e, "exercicioCombo")->count(), 41);
+        QCOMPARE(named<QComboBox>(e, "exercicioCombo")->itemText(40), QStringLiteral("2050"));
         // The window follows its size while the editor fills it.
         w.window->resize(900, 650);
         QTRY_COMPARE(e.geometry(), w.window->centralWidget()->rect());
@@ -92,12 +93,12 @@ private slots:
         Editor w({kUsers}, {});
         EstablishmentEditor& e = w.e();
         QCOMPARE(w.dm.establishment.state(), data::ResultSet::State::Insert);
-        QCOMPARE(e.DBEditCNPJ->displayText(), QStringLiteral("12.345.678/0001-99"));
-        Editor::type(e.DBEditFirma, QStringLiteral("Farmácia São João D'Ávila \"1\" C:\\"));
-        Editor::type(e.DBEditUF, QStringLiteral("sp"));
-        QCOMPARE(e.DBEditUF->text(), QStringLiteral("SP"));
+        QCOMPARE(named<QLineEdit>(e, "cnpjEdit")->displayText(), QStringLiteral("12.345.678/0001-99"));
+        Editor::type(named<QLineEdit>(e, "companyNameEdit"), QStringLiteral("Farmácia São João D'Ávila \"1\" C:\\"));
+        Editor::type(named<QLineEdit>(e, "stateEdit"), QStringLiteral("sp"));
+        QCOMPARE(named<QLineEdit>(e, "stateEdit")->text(), QStringLiteral("SP"));
         w.setRecord(QStringLiteral("2024"), QStringLiteral("Trimestral"), QStringLiteral("Quarto"));
-        QTest::keyClick(e.DBEditFirma, Qt::Key_Escape);  // Esc is "Fechar Janela"
+        QTest::keyClick(named<QLineEdit>(e, "companyNameEdit"), Qt::Key_Escape);  // Esc is "Fechar Janela"
         QVERIFY(!e.isVisible());
         QVERIFY(w.sink.messages.isEmpty());
         QCOMPARE(w.establishment(), QStringList{kLoja + QStringLiteral("|Farmácia São João D'Ávila \"1\" C:\\|SP|2024|Trimestral|Quarto")});
@@ -125,7 +126,7 @@ private slots:
         QFETCH(bool, withPeriodo);
         Editor w({kUsers, kDadosGer}, withPeriodo ? kPeriodoAnterior : Fill{});
         w.setRecord(exercicio, anual, trimestre);
-        QCOMPARE(w.e().dbcbb2->currentText(), anual);  // typed exactly, not completed from the list
+        QCOMPARE(named<QComboBox>(w.e(), "formKindCombo")->currentText(), anual);  // typed exactly, not completed from the list
         w.fechar();
         QVERIFY(w.sink.messages.isEmpty());
         QVERIFY(!w.e().isVisible());
@@ -140,16 +141,16 @@ private slots:
     void anotherStoresRowKeepsThePeriod() {
         Editor w;
         EstablishmentEditor& e = w.e();
-        QTest::mouseClick(e.BotTodasLojas, Qt::LeftButton);
-        QCOMPARE(e.BotTodasLojas->text(), QStringLiteral("Mostrar apenas a loja local"));
-        QCOMPARE(QApplication::focusWidget(), e.dbcbb1);
-        QCOMPARE(e.DBGrid1->model()->rowCount(), 2);
-        QCOMPARE(e.DBGrid1->model()->index(1, 0).data().toString(), QStringLiteral("99.888.777/0001-66"));
+        QTest::mouseClick(named<QPushButton>(e, "allStoresButton"), Qt::LeftButton);
+        QCOMPARE(named<QPushButton>(e, "allStoresButton")->text(), QStringLiteral("Mostrar apenas a loja local"));
+        QCOMPARE(QApplication::focusWidget(), named<QComboBox>(e, "exercicioCombo"));
+        QCOMPARE(named<QTableView>(e, "storesGrid")->model()->rowCount(), 2);
+        QCOMPARE(named<QTableView>(e, "storesGrid")->model()->index(1, 0).data().toString(), QStringLiteral("99.888.777/0001-66"));
         w.selectGridRow(1);
         QCOMPARE(w.dm.establishment.recNo(), 2);
-        QCOMPARE(e.DBEditFirma->text(), QStringLiteral("Filial Norte"));
-        QCOMPARE(e.dbcbb2->currentText(), QStringLiteral("Anual"));
-        Editor::type(e.DBEditFirma, QStringLiteral("Filial Norte II"));
+        QCOMPARE(named<QLineEdit>(e, "companyNameEdit")->text(), QStringLiteral("Filial Norte"));
+        QCOMPARE(named<QComboBox>(e, "formKindCombo")->currentText(), QStringLiteral("Anual"));
+        Editor::type(named<QLineEdit>(e, "companyNameEdit"), QStringLiteral("Filial Norte II"));
         w.fechar();
         QVERIFY(w.sink.messages.isEmpty());
         QCOMPARE(w.period(), QStringList{kAnterior});
@@ -160,9 +161,9 @@ private slots:
     void gridEditsInPlace() {
         Editor w;
         EstablishmentEditor& e = w.e();
-        QTest::mouseClick(e.BotTodasLojas, Qt::LeftButton);
+        QTest::mouseClick(named<QPushButton>(e, "allStoresButton"), Qt::LeftButton);
         w.selectGridRow(1);
-        QTableView* grid = e.DBGrid1;
+        QTableView* grid = named<QTableView>(e, "storesGrid");
         grid->setFocus();
         // Opens the cell of the second row and types over it.
         const auto typeInCell = [grid](const QString& digits) -> QLineEdit* {
@@ -183,10 +184,10 @@ private slots:
         cell = typeInCell(QStringLiteral("55444333000122"));
         QVERIFY(cell);
         QTest::keyClick(cell, Qt::Key_Return);  // the grid commits once the key is handled
-        QTRY_COMPARE(e.DBEditCNPJ->displayText(), QStringLiteral("55.444.333/0001-22"));
+        QTRY_COMPARE(named<QLineEdit>(e, "cnpjEdit")->displayText(), QStringLiteral("55.444.333/0001-22"));
         QCOMPARE(w.dm.establishment.asString(u"CGC"), QStringLiteral("55444333000122"));
         w.selectGridRow(0);
-        QCOMPARE(e.DBEditFirma->text(), QStringLiteral("Botica Central"));
+        QCOMPARE(named<QLineEdit>(e, "companyNameEdit")->text(), QStringLiteral("Botica Central"));
         QCOMPARE(w.establishment()[1], QStringLiteral("55444333000122|Filial Norte|<null>|2023|Anual|Primeiro"));
     }
 
@@ -195,17 +196,17 @@ private slots:
     void changedCnpj() {
         Editor w;
         EstablishmentEditor& e = w.e();
-        e.DBEditCNPJ->setFocus();
-        e.DBEditCNPJ->home(false);
-        QTest::keyClicks(e.DBEditCNPJ, QStringLiteral("11222333000144"));
-        QCOMPARE(e.DBEditCNPJ->displayText(), QStringLiteral("11.222.333/0001-44"));
+        named<QLineEdit>(e, "cnpjEdit")->setFocus();
+        named<QLineEdit>(e, "cnpjEdit")->home(false);
+        QTest::keyClicks(named<QLineEdit>(e, "cnpjEdit"), QStringLiteral("11222333000144"));
+        QCOMPARE(named<QLineEdit>(e, "cnpjEdit")->displayText(), QStringLiteral("11.222.333/0001-44"));
         w.fechar();
         QCOMPARE(w.period(), QStringList{kAnterior});
         QCOMPARE(w.establishment()[0], QStringLiteral("11222333000144|Botica Central|<null>|2024|Trimestral|Quarto"));
-        w.window->actConfigurar->trigger();
+        named<QAction>(w.window, "configureAction")->trigger();
         QCOMPARE(w.dm.establishment.state(), data::ResultSet::State::Insert);
-        QCOMPARE(e.DBEditCNPJ->displayText(), QStringLiteral("12.345.678/0001-99"));
-        QCOMPARE(e.DBEditFirma->text(), QString());
+        QCOMPARE(named<QLineEdit>(e, "cnpjEdit")->displayText(), QStringLiteral("12.345.678/0001-99"));
+        QCOMPARE(named<QLineEdit>(e, "companyNameEdit")->text(), QString());
     }
 
     // Closing the result set for the toggle drops what was typed; the caption
@@ -213,31 +214,31 @@ private slots:
     void toggleLosesATypedChange() {
         Editor w;
         EstablishmentEditor& e = w.e();
-        Editor::type(e.DBEditFirma, QStringLiteral("Nome digitado"));
-        QTest::mouseClick(e.BotTodasLojas, Qt::LeftButton);
-        QCOMPARE(e.DBEditFirma->text(), QStringLiteral("Botica Central"));
+        Editor::type(named<QLineEdit>(e, "companyNameEdit"), QStringLiteral("Nome digitado"));
+        QTest::mouseClick(named<QPushButton>(e, "allStoresButton"), Qt::LeftButton);
+        QCOMPARE(named<QLineEdit>(e, "companyNameEdit")->text(), QStringLiteral("Botica Central"));
         QCOMPARE(w.dm.establishment.state(), data::ResultSet::State::Edit);
         QCOMPARE(w.establishment()[0].section(u'|', 1, 1), QStringLiteral("Botica Central"));
 
         w.fechar();
-        w.window->actConfigurar->trigger();
-        QCOMPARE(e.BotTodasLojas->text(), QStringLiteral("Mostrar apenas a loja local"));
-        QCOMPARE(e.DBGrid1->model()->rowCount(), 1);
-        QTest::mouseClick(e.BotTodasLojas, Qt::LeftButton);
-        QCOMPARE(e.BotTodasLojas->text(), QStringLiteral("Mostrar todas as lojas"));
-        QCOMPARE(e.DBGrid1->model()->rowCount(), 1);
-        QCOMPARE(QApplication::focusWidget(), e.dbcbb1);
+        named<QAction>(w.window, "configureAction")->trigger();
+        QCOMPARE(named<QPushButton>(e, "allStoresButton")->text(), QStringLiteral("Mostrar apenas a loja local"));
+        QCOMPARE(named<QTableView>(e, "storesGrid")->model()->rowCount(), 1);
+        QTest::mouseClick(named<QPushButton>(e, "allStoresButton"), Qt::LeftButton);
+        QCOMPARE(named<QPushButton>(e, "allStoresButton")->text(), QStringLiteral("Mostrar todas as lojas"));
+        QCOMPARE(named<QTableView>(e, "storesGrid")->model()->rowCount(), 1);
+        QCOMPARE(QApplication::focusWidget(), named<QComboBox>(e, "exercicioCombo"));
     }
 
     void enterMovesTheFocus_data() {
         QTest::addColumn<QString>("from");
         QTest::addColumn<QString>("to");
-        QTest::newRow("next field") << "DBEditFirma" << "DBEditEndereco";
-        QTest::newRow("next line") << "DBEditUF" << "DBEditCNPJ";
-        QTest::newRow("Fax to Exercício") << "DBEditFax" << "dbcbb1";
-        QTest::newRow("combo to combo") << "dbcbb1" << "dbcbb2";
-        QTest::newRow("Total Folhas to Responsável") << "DBEditFolhas" << "DBEditResponsavel";
-        QTest::newRow("Data back to Razão Social") << "DBEditData" << "DBEditFirma";
+        QTest::newRow("next field") << "companyNameEdit" << "addressEdit";
+        QTest::newRow("next line") << "stateEdit" << "cnpjEdit";
+        QTest::newRow("Fax to Exercício") << "faxEdit" << "exercicioCombo";
+        QTest::newRow("combo to combo") << "exercicioCombo" << "formKindCombo";
+        QTest::newRow("Total Folhas to Responsável") << "sheetsEdit" << "pharmacistEdit";
+        QTest::newRow("Data back to Razão Social") << "signedOnEdit" << "companyNameEdit";
     }
     void enterMovesTheFocus() {
         QFETCH(QString, from);
@@ -268,19 +269,19 @@ private slots:
         EstablishmentEditor& e = w.e();
         const QStringList stored = w.establishment();
         w.setRecord(exercicio, QStringLiteral("Trimestral"), QStringLiteral("Terceiro"));
-        QTest::keyClick(e.dbcbb3, Qt::Key_Escape);
+        QTest::keyClick(named<QComboBox>(e, "trimestreCombo"), Qt::Key_Escape);
         QCOMPARE(w.sink.texts(), QStringList{"Exercício inválido: informe o ano com quatro dígitos, por exemplo 2024."});
         QCOMPARE(w.sink.messages[0].caption, QStringLiteral("Atenção"));
         QVERIFY(e.isVisible());
-        QCOMPARE(QApplication::focusWidget(), e.dbcbb1);
+        QCOMPARE(QApplication::focusWidget(), named<QComboBox>(e, "exercicioCombo"));
         QCOMPARE(w.dm.establishment.state(), data::ResultSet::State::Edit);
-        QCOMPARE(e.dbcbb1->currentText(), exercicio);
-        QCOMPARE(e.dbcbb3->currentText(), QStringLiteral("Terceiro"));
+        QCOMPARE(named<QComboBox>(e, "exercicioCombo")->currentText(), exercicio);
+        QCOMPARE(named<QComboBox>(e, "trimestreCombo")->currentText(), QStringLiteral("Terceiro"));
         QCOMPARE(w.establishment(), stored);
         QVERIFY(!w.dm2.period.isOpen());
         QCOMPARE(w.period(), QStringList{kAnterior});
 
-        Editor::type(e.dbcbb1, QStringLiteral("2025"));
+        Editor::type(named<QComboBox>(e, "exercicioCombo"), QStringLiteral("2025"));
         w.fechar();
         QVERIFY(!e.isVisible());
         QCOMPARE(w.sink.messages.size(), 1);
@@ -307,10 +308,10 @@ private slots:
     // "Configurar" while the editor shows reloads the store's row.
     void configurarAgainDropsATypedChange() {
         Editor w;
-        Editor::type(w.e().DBEditFirma, QStringLiteral("Nome digitado"));
-        w.window->actConfigurar->trigger();
-        QCOMPARE(w.e().DBEditFirma->text(), QStringLiteral("Botica Central"));
-        QCOMPARE(QApplication::focusWidget(), w.e().DBEditFirma);
+        Editor::type(named<QLineEdit>(w.e(), "companyNameEdit"), QStringLiteral("Nome digitado"));
+        named<QAction>(w.window, "configureAction")->trigger();
+        QCOMPARE(named<QLineEdit>(w.e(), "companyNameEdit")->text(), QStringLiteral("Botica Central"));
+        QCOMPARE(QApplication::focusWidget(), named<QLineEdit>(w.e(), "companyNameEdit"));
     }
 };
 

@@ -2,6 +2,7 @@
 #include "ui/periodpanel.h"
 #include "ui/widgets.h"
 #include "ui/windowfixture.h"
+#include "support/named.h"
 
 #include <QApplication>
 #include <QDir>
@@ -21,7 +22,7 @@
 using namespace quenzo;
 using namespace quenzo::test;
 using quenzo::data::Value;
-using ui::TFormRelatAdministrativo;
+using ui::MainWindow;
 
 class TstMainWindow : public QObject {
     Q_OBJECT
@@ -43,7 +44,7 @@ private slots:
 
     void creationReadsTheSettings() {
         Window w(settingsLine("IP DO SERVIDOR CENTRAL", "127.0.0.1/3055") + settingsLine("COR DE FUNDO DAS TELAS", "$0000FF"));
-        TFormRelatAdministrativo& f = *w.window;
+        MainWindow& f = *w.window;
         QVERIFY(!f.settingsMissing());
         QCOMPARE(f.windowTitle(), QStringLiteral("QUENZO - Balanço de Medicamentos Psicoativos e Outros Sujeitos a Controle Especial"));
         QCOMPARE(f.size(), QSize(800, 580));
@@ -52,12 +53,12 @@ private slots:
         QVERIFY(!w.run.firstActivationDone);
         QCOMPARE(f.centralWidget()->palette().color(QPalette::Window), QColor(255, 0, 0));
         // Panels and the status bar keep the system's face colour over it.
-        for (QWidget* panel : QList<QWidget*>{f.PainelLogin, f.PainelPeriodo2, f.pnlProgresso, f.stat1})
+        for (QWidget* panel : QList<QWidget*>{named<ui::TitledPanel>(f, "loginPanel"), named<ui::PeriodPanel>(f, "periodPanel"), named<QFrame>(f, "waitingPanel"), named<QStatusBar>(f, "statusBar")})
             QCOMPARE(panel->palette().color(QPalette::Window), QApplication::palette().color(QPalette::Window));
         QCOMPARE(w.panelsShown(), QList<bool>(7, false));
         QVERIFY(w.sink.messages.isEmpty());
-        QVERIFY(f.Timer2->isActive());
-        QCOMPARE(f.Timer2->interval(), 60000);
+        QVERIFY(named<QTimer>(f, "activityTimer")->isActive());
+        QCOMPARE(named<QTimer>(f, "activityTimer")->interval(), 60000);
     }
 
     void missingSettingsEndTheModuleWithTheirMessage() {
@@ -65,7 +66,7 @@ private slots:
         platform::RecordingMessageSink sink;
         platform::ScopedMessageSink scope(sink);
         startup::ModuleSession session;
-        TFormRelatAdministrativo window(session);
+        MainWindow window(session);
         QVERIFY(window.settingsMissing());
         QCOMPARE(sink.texts(), QStringList{"Arquivo VELMORA.INI não encontrado. Execute o programa Rendolf.exe para criá-lo."});
     }
@@ -85,37 +86,37 @@ private slots:
     void menuInItsOrder() {
         Window w;
         QStringList top;
-        for (QAction* a : w.window->mm1->actions()) top << a->text();
+        for (QAction* a : named<QMenuBar>(w.window, "menuBar")->actions()) top << a->text();
         QCOMPARE(top, (QStringList{"Configurar", "Balanço de Aquisições", "Balanço", "Sair"}));
         QStringList inner;
-        for (QAction* a : w.window->mm1->actions()[2]->menu()->actions()) inner << a->text();
+        for (QAction* a : named<QMenuBar>(w.window, "menuBar")->actions()[2]->menu()->actions()) inner << a->text();
         QCOMPARE(inner, (QStringList{"Calcular Bal. Completo - Entradas e Saídas", "Bal. Completo - Visualizar", "Detalhamento - Visualizar",
                                      QString(), "Conferência do Balanço"}));
-        QVERIFY(!w.window->actConfigurar->icon().isNull());
-        QVERIFY(!w.window->actSair->icon().isNull());
+        QVERIFY(!named<QAction>(w.window, "configureAction")->icon().isNull());
+        QVERIFY(!named<QAction>(w.window, "exitAction")->icon().isNull());
     }
 
     void firstActivationShowsTheLogin() {
         Window w;
         w.activate();
-        TFormRelatAdministrativo& f = *w.window;
+        MainWindow& f = *w.window;
         QVERIFY(w.sink.messages.isEmpty());
-        QCOMPARE(f.PainelLogin->geometry(), QRect(215, 173, 331, 130));
-        QVERIFY(f.PainelLogin->isVisible());
-        QVERIFY(!f.PainelRelatorios->isVisible());
-        QCOMPARE(QApplication::focusWidget(), f.EditSenhaU);
+        QCOMPARE(named<ui::TitledPanel>(f, "loginPanel")->geometry(), QRect(215, 173, 331, 130));
+        QVERIFY(named<ui::TitledPanel>(f, "loginPanel")->isVisible());
+        QVERIFY(!named<QWidget>(f, "homePanel")->isVisible());
+        QCOMPARE(QApplication::focusWidget(), named<QLineEdit>(f, "passwordEdit"));
         QCOMPARE(w.run.previousVersionDate, QStringLiteral("09/03/15"));
         QCOMPARE(w.run.previousVersionTime, QStringLiteral("14:30:00"));
         QCOMPARE(QLocale().decimalPoint(), QStringLiteral(","));
         QCOMPARE(QLocale().groupSeparator(), QStringLiteral("."));
         QVERIFY(!w.run.synchronizerWasRunning);
         QVERIFY(!QFile::exists(w.platform.suitePath(QStringLiteral("c:\\velmora\\Pontrel.Fec"))));
-        QCOMPARE(f.EditSenhaU->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter), int('#'));
+        QCOMPARE(named<QLineEdit>(f, "passwordEdit")->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter), int('#'));
         // A later activation changes nothing.
-        f.PainelLogin->hide();
+        named<ui::TitledPanel>(f, "loginPanel")->hide();
         QEvent activate(QEvent::WindowActivate);
         QApplication::sendEvent(&f, &activate);
-        QVERIFY(!f.PainelLogin->isVisible());
+        QVERIFY(!named<ui::TitledPanel>(f, "loginPanel")->isVisible());
     }
 
     void missingCutOverClosesTheWindow() {
@@ -129,7 +130,7 @@ private slots:
         QCOMPARE(w.sink.messages[1].text.count(u'\r'), 10);
         QCOMPARE(w.sink.messages[2].text, QStringLiteral("O módulo do QUENZO será fechado."));
         QVERIFY(!w.window->isVisible());
-        QVERIFY(!w.window->PainelLogin->isVisible());
+        QVERIFY(!named<ui::TitledPanel>(w.window, "loginPanel")->isVisible());
         // The synchronisation program is not asked to close when nobody would restart it.
         QVERIFY(!QFile::exists(w.platform.suitePath(QStringLiteral("c:\\velmora\\Pontrel.Fec"))));
     }
@@ -180,9 +181,9 @@ private slots:
         w.login(name, password);
         QTEST(w.sink.texts().join(u'|'), "message");
         QFETCH(bool, focusOnName);
-        QCOMPARE(QApplication::focusWidget(), focusOnName ? w.window->EditNome : w.window->EditSenhaU);
-        QVERIFY(w.window->PainelLogin->isVisible());
-        QVERIFY(!w.window->PainelRelatorios->isVisible());
+        QCOMPARE(QApplication::focusWidget(), focusOnName ? named<QLineEdit>(w.window, "nameEdit") : named<QLineEdit>(w.window, "passwordEdit"));
+        QVERIFY(named<ui::TitledPanel>(w.window, "loginPanel")->isVisible());
+        QVERIFY(!named<QWidget>(w.window, "homePanel")->isVisible());
         QVERIFY(!w.dm.users.isOpen());
         QVERIFY(!QFile::exists(w.platform.suitePath(QStringLiteral("c:\\velmora\\LOGON.LLF"))));
         // Failed attempts can be repeated.
@@ -196,14 +197,14 @@ private slots:
         const QRegularExpression date(QStringLiteral("^\\d\\d/\\d\\d/\\d\\d$")), time(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d$"));
         w.login(QStringLiteral("demo"), QStringLiteral("demo"));  // lower case matches the stored upper case
         QVERIFY(w.sink.messages.isEmpty());
-        TFormRelatAdministrativo& f = *w.window;
+        MainWindow& f = *w.window;
         QVERIFY(f.loggedIn());
         QCOMPARE(w.run.loggedUser, QStringLiteral("DEMO"));
         QCOMPARE(w.run.userAccess, QStringLiteral("SSSSSSSM"));
-        QVERIFY(!f.PainelLogin->isVisible());
-        QVERIFY(f.EditNome->text().isEmpty() && f.EditSenhaU->text().isEmpty());
-        QVERIFY(f.PainelRelatorios->isVisible());
-        QCOMPARE(f.PainelRelatorios->geometry(), f.centralWidget()->rect());
+        QVERIFY(!named<ui::TitledPanel>(f, "loginPanel")->isVisible());
+        QVERIFY(named<QLineEdit>(f, "nameEdit")->text().isEmpty() && named<QLineEdit>(f, "passwordEdit")->text().isEmpty());
+        QVERIFY(named<QWidget>(f, "homePanel")->isVisible());
+        QCOMPARE(named<QWidget>(f, "homePanel")->geometry(), f.centralWidget()->rect());
         QVERIFY(QDir(w.platform.program + QStringLiteral("LOG")).exists());
 
         const QStringList logon = fileLines(w.platform.suitePath(QStringLiteral("c:\\velmora\\LOGON.LLF")));
@@ -216,9 +217,9 @@ private slots:
         QVERIFY(w.dm.establishment.isOpen());
         QVERIFY(w.dm.establishment.commandText().endsWith(QStringLiteral(" from DADOSGER where CGC = ?")));
         QCOMPARE(w.dm.establishment.params(), QList<data::Value>{kLoja});
-        QCOMPARE(f.dbgrd1->model()->rowCount(), 1);
-        QCOMPARE(f.dbgrd1->model()->data(f.dbgrd1->model()->index(0, 2)).toString(), QStringLiteral("Quarto"));
-        QCOMPARE(f.dbgrd1->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral(" Anual ou Trimestral?"));
+        QCOMPARE(named<QTableView>(f, "establishmentGrid")->model()->rowCount(), 1);
+        QCOMPARE(named<QTableView>(f, "establishmentGrid")->model()->data(named<QTableView>(f, "establishmentGrid")->model()->index(0, 2)).toString(), QStringLiteral("Quarto"));
+        QCOMPARE(named<QTableView>(f, "establishmentGrid")->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral(" Anual ou Trimestral?"));
 
         // Esc no longer closes the window.
         QTest::keyClick(&f, Qt::Key_Escape);
@@ -246,7 +247,7 @@ private slots:
         QCOMPARE(w.sink.messages.size(), 1);
         QVERIFY(w.sink.messages[0].text.startsWith(QStringLiteral("Não foi possível gravar o arquivo c:\\velmora\\LOGON.LLF")));
         QVERIFY(w.window->loggedIn());
-        QVERIFY(w.window->PainelRelatorios->isVisible());
+        QVERIFY(named<QWidget>(w.window, "homePanel")->isVisible());
         QVERIFY(w.dm.establishment.isOpen());
     }
 
@@ -255,18 +256,18 @@ private slots:
         w.activate();
         QTest::keyClick(w.window.get(), Qt::Key_Escape);
         QVERIFY(!w.window->isVisible());
-        QVERIFY(!w.window->PainelLogin->isVisible());
+        QVERIFY(!named<ui::TitledPanel>(w.window, "loginPanel")->isVisible());
     }
 
     void nameIsUpperCasedWhenItLosesFocus() {
         Window w;
         w.activate();
-        w.window->EditNome->setFocus();
-        w.window->EditNome->setText(QStringLiteral("joão d'ávila"));
-        QTest::keyClick(w.window->EditNome, Qt::Key_Return);  // Enter moves on, as Tab would
-        QCOMPARE(QApplication::focusWidget(), w.window->EditSenhaU);
-        QCOMPARE(w.window->EditNome->text(), QStringLiteral("JOãO D'áVILA"));
-        QTest::keyClick(w.window->EditSenhaU, Qt::Key_Return);  // Enter in the password validates
+        named<QLineEdit>(w.window, "nameEdit")->setFocus();
+        named<QLineEdit>(w.window, "nameEdit")->setText(QStringLiteral("joão d'ávila"));
+        QTest::keyClick(named<QLineEdit>(w.window, "nameEdit"), Qt::Key_Return);  // Enter moves on, as Tab would
+        QCOMPARE(QApplication::focusWidget(), named<QLineEdit>(w.window, "passwordEdit"));
+        QCOMPARE(named<QLineEdit>(w.window, "nameEdit")->text(), QStringLiteral("JOãO D'áVILA"));
+        QTest::keyClick(named<QLineEdit>(w.window, "passwordEdit"), Qt::Key_Return);  // Enter in the password validates
         QCOMPARE(w.sink.texts(), QStringList{"Usuário JOãO D'áVILA não autorizado"});
     }
 
@@ -275,17 +276,17 @@ private slots:
     void gatesShowTheirMessageAndTouchNothing() {
         Window w;
         w.ready();
-        TFormRelatAdministrativo& f = *w.window;
+        MainWindow& f = *w.window;
         QList<platform::RoutineView*> views;
         const auto count = [&views](RoutineContext& ctx) { views << &ctx.view; };
-        f.setRotinas({count, count, count, count, count});
+        f.setRoutines({count, count, count, count, count});
         const QList<std::function<void()>> entries = {
-            [&] { f.actAquisicoes->trigger(); },         [&] { f.actCalcular->trigger(); },
-            [&] { f.actVisualizarBalanco->trigger(); },  [&] { f.actVisualizarDetalhamento->trigger(); },
-            [&] { f.PainelConfigLivro->BotImprimirCapa->click(); }};
-        f.PainelMemo1->setGeometry(112, 80, 428, 280);
+            [&] { named<QAction>(f, "acquisitionsAction")->trigger(); },         [&] { named<QAction>(f, "calculateAction")->trigger(); },
+            [&] { named<QAction>(f, "viewBalanceAction")->trigger(); },  [&] { named<QAction>(f, "viewLedgerAction")->trigger(); },
+            [&] { named<QPushButton>(f, "printCoverButton")->click(); }};
+        named<ui::TitledPanel>(f, "consistencyPanel")->setGeometry(112, 80, 428, 280);
         for (const bool memoShown : {false, true}) {
-            f.PainelMemo1->setVisible(memoShown);
+            named<ui::TitledPanel>(f, "consistencyPanel")->setVisible(memoShown);
             const QList<bool> panels = w.panelsShown();
             const int recNo = w.dm.establishment.recNo();
             w.sink.messages.clear();
@@ -306,14 +307,14 @@ private slots:
         w.sink.messages.clear();
         for (const auto& entry : entries) entry();
         QCOMPARE(views, QList<platform::RoutineView*>(4, &f));
-        QVERIFY(f.PainelPeriodo2->isVisible());
+        QVERIFY(named<ui::PeriodPanel>(f, "periodPanel")->isVisible());
         QVERIFY(w.sink.messages.isEmpty());
 
         // A routine nobody provided says so.
-        ui::Rotinas semAquisicoes;
+        ui::Routines semAquisicoes;
         semAquisicoes.runAcquisitionsBalance = nullptr;
-        f.setRotinas(semAquisicoes);
-        f.actAquisicoes->trigger();
+        f.setRoutines(semAquisicoes);
+        named<QAction>(f, "acquisitionsAction")->trigger();
         QCOMPARE(w.sink.texts(), QStringList{"Esta rotina ainda não está disponível nesta versão do QUENZO."});
     }
 
@@ -321,15 +322,15 @@ private slots:
         Window w;
         w.activate();
         w.login(QStringLiteral("DEMO"), QStringLiteral("DEMO"));
-        TFormRelatAdministrativo& f = *w.window;
-        f.Memo1->setPlainText(QStringLiteral("   DESCRIÇÃO"));
-        f.PainelMemo1->show();
-        QTest::mouseClick(f.BotFecharMemo, Qt::LeftButton);
-        QVERIFY(!f.PainelMemo1->isVisible());
-        QCOMPARE(f.Memo1->toPlainText(), QStringLiteral("   DESCRIÇÃO"));
-        QVERIFY(f.Memo1->isReadOnly());
-        f.PainelMemo1->show();  // shown again by the next run that finds errors
-        QVERIFY(f.PainelMemo1->isVisible());
+        MainWindow& f = *w.window;
+        named<QPlainTextEdit>(f, "consistencyText")->setPlainText(QStringLiteral("   DESCRIÇÃO"));
+        named<ui::TitledPanel>(f, "consistencyPanel")->show();
+        QTest::mouseClick(named<QPushButton>(f, "closeConsistencyButton"), Qt::LeftButton);
+        QVERIFY(!named<ui::TitledPanel>(f, "consistencyPanel")->isVisible());
+        QCOMPARE(named<QPlainTextEdit>(f, "consistencyText")->toPlainText(), QStringLiteral("   DESCRIÇÃO"));
+        QVERIFY(named<QPlainTextEdit>(f, "consistencyText")->isReadOnly());
+        named<ui::TitledPanel>(f, "consistencyPanel")->show();  // shown again by the next run that finds errors
+        QVERIFY(named<ui::TitledPanel>(f, "consistencyPanel")->isVisible());
     }
 
     // What a routine asks of the window: panels placed, shown and hidden,
@@ -337,36 +338,36 @@ private slots:
     void routineViewPlacesThePanels() {
         Window w;
         w.ready();
-        TFormRelatAdministrativo& f = *w.window;
+        MainWindow& f = *w.window;
         platform::RoutineView& view = f;
 
         view.setProgressMaximum(40);
         view.setProgressPosition(10);
         view.setProgressText(QStringLiteral("Pesquisando compras"));
         view.showProgress();
-        QCOMPARE(f.PainelTermometro->geometry(), QRect(215, 112, 362, 187));
-        QVERIFY(f.PainelTermometro->isVisible());
-        QCOMPARE(f.Termometro->percent(), 25);
-        QCOMPARE(f.Label1->text(), QStringLiteral("Pesquisando compras"));
+        QCOMPARE(named<ui::TitledPanel>(f, "progressPanel")->geometry(), QRect(215, 112, 362, 187));
+        QVERIFY(named<ui::TitledPanel>(f, "progressPanel")->isVisible());
+        QCOMPARE(named<ui::PieGauge>(f, "progressGauge")->percent(), 25);
+        QCOMPARE(named<QLabel>(f, "progressText")->text(), QStringLiteral("Pesquisando compras"));
         view.hideProgress();
-        QVERIFY(!f.PainelTermometro->isVisible());
+        QVERIFY(!named<ui::TitledPanel>(f, "progressPanel")->isVisible());
 
-        f.Memo1->setPlainText(QStringLiteral("de uma execução anterior"));
+        named<QPlainTextEdit>(f, "consistencyText")->setPlainText(QStringLiteral("de uma execução anterior"));
         view.clearConsistency();
         for (const char* line : {"   DESCRIÇÕES NÃO ENCONTRADAS", "   NO CADASTRO DE COMPONENTES", "ÁCIDO BÓRICO"})
             view.addConsistencyLine(QString::fromUtf8(line));
-        QVERIFY(!f.PainelMemo1->isVisible());
+        QVERIFY(!named<ui::TitledPanel>(f, "consistencyPanel")->isVisible());
         view.showConsistency();
-        QCOMPARE(f.PainelMemo1->geometry(), QRect(112, 80, 428, 280));
-        QVERIFY(f.PainelMemo1->isVisible());
-        QCOMPARE(f.Memo1->toPlainText().split(u'\n'),
+        QCOMPARE(named<ui::TitledPanel>(f, "consistencyPanel")->geometry(), QRect(112, 80, 428, 280));
+        QVERIFY(named<ui::TitledPanel>(f, "consistencyPanel")->isVisible());
+        QCOMPARE(named<QPlainTextEdit>(f, "consistencyText")->toPlainText().split(u'\n'),
                  (QStringList{"   DESCRIÇÕES NÃO ENCONTRADAS", "   NO CADASTRO DE COMPONENTES", "ÁCIDO BÓRICO"}));
 
         view.showWaiting();
-        QCOMPARE(f.pnlProgresso->geometry(), QRect(20, 160, 593, 57));
-        QVERIFY(f.pnlProgresso->isVisible());
+        QCOMPARE(named<QFrame>(f, "waitingPanel")->geometry(), QRect(20, 160, 593, 57));
+        QVERIFY(named<QFrame>(f, "waitingPanel")->isVisible());
         view.hideWaiting();
-        QVERIFY(!f.pnlProgresso->isVisible());
+        QVERIFY(!named<QFrame>(f, "waitingPanel")->isVisible());
 
         bool ran = false;
         QTimer::singleShot(0, [&ran] { ran = true; });
@@ -377,34 +378,34 @@ private slots:
     void routineOpensTheEditorForCompletion_data() {
         QTest::addColumn<QString>("column");
         QTest::addColumn<QString>("control");
-        QTest::newRow("exercise") << "EXERCICIO" << "dbcbb1";
-        QTest::newRow("form kind") << "ANUALTRIMESTRAL" << "dbcbb2";
-        QTest::newRow("quarter") << "TRIMESTRE" << "dbcbb3";
-        QTest::newRow("any column, any case") << "cidade" << "DBEditCidade";
+        QTest::newRow("exercise") << "EXERCICIO" << "exercicioCombo";
+        QTest::newRow("form kind") << "ANUALTRIMESTRAL" << "formKindCombo";
+        QTest::newRow("quarter") << "TRIMESTRE" << "trimestreCombo";
+        QTest::newRow("any column, any case") << "cidade" << "cityEdit";
     }
     void routineOpensTheEditorForCompletion() {
         QFETCH(QString, column);
         Window w;
         w.ready();
-        TFormRelatAdministrativo& f = *w.window;
+        MainWindow& f = *w.window;
         f.setGatesLifted(true);
         // A routine that asks for the record to be completed, as the
         // acquisitions balance does, with the record open for editing.
-        f.setRotinas({[&](RoutineContext& ctx) {
+        f.setRoutines({[&](RoutineContext& ctx) {
             ctx.dm.establishment.edit();
             throw EstablishmentIncomplete(column);
         }});
-        f.actAquisicoes->trigger();
-        QCOMPARE(f.PainelConfigLivro->geometry(), QRect(3, 3, 622, 401));
-        QVERIFY(f.PainelConfigLivro->isVisible());
+        named<QAction>(f, "acquisitionsAction")->trigger();
+        QCOMPARE(named<ui::EstablishmentEditor>(f, "establishmentEditor")->geometry(), QRect(3, 3, 622, 401));
+        QVERIFY(named<ui::EstablishmentEditor>(f, "establishmentEditor")->isVisible());
         // Every field fits the smaller placement.
-        for (QWidget* child : f.PainelConfigLivro->findChildren<QWidget*>())
+        for (QWidget* child : named<ui::EstablishmentEditor>(f, "establishmentEditor")->findChildren<QWidget*>())
             if (child->isVisible()) QVERIFY2(child->geometry().right() < 622 && child->geometry().bottom() < 401, qPrintable(child->objectName()));
         QTEST(QApplication::focusWidget()->objectName(), "control");
         // A routine's placement does not follow the window's size.
         f.resize(900, 650);
         QTRY_COMPARE(f.centralWidget()->width(), 900);
-        QCOMPARE(f.PainelConfigLivro->geometry(), QRect(3, 3, 622, 401));
+        QCOMPARE(named<ui::EstablishmentEditor>(f, "establishmentEditor")->geometry(), QRect(3, 3, 622, 401));
     }
 
     // The status bar keeps its three sections; their texts show whole and
@@ -412,8 +413,8 @@ private slots:
     void statusBarTextsShowWhole() {
         Window w;
         w.ready();
-        QList<QLabel*> sections = w.window->stat1->findChildren<QLabel*>(Qt::FindDirectChildrenOnly);
-        QLabel* deadline = w.window->stat1->findChild<QLabel*>(QStringLiteral("prazoEntrega"));
+        QList<QLabel*> sections = named<QStatusBar>(w.window, "statusBar")->findChildren<QLabel*>(Qt::FindDirectChildrenOnly);
+        QLabel* deadline = named<QStatusBar>(w.window, "statusBar")->findChild<QLabel*>(QStringLiteral("deadlineLabel"));
         QVERIFY(deadline && deadline->isVisible());
         sections.removeOne(deadline);
         QCOMPARE(sections.size(), 3);
@@ -426,7 +427,7 @@ private slots:
         }
         QVERIFY(sections[1]->width() >= 100);
         QVERIFY(sections[2]->geometry().right() > deadline->geometry().left() - 20);
-        QVERIFY(deadline->geometry().right() > w.window->stat1->width() - 20);
+        QVERIFY(deadline->geometry().right() > named<QStatusBar>(w.window, "statusBar")->width() - 20);
     }
 
     // The store's filing deadline in the status bar, red once it has passed.
@@ -445,26 +446,26 @@ private slots:
         QFETCH(bool, red);
         Window w(kCutOver, {kUsers, {"DADOSGER", {"CGC", "EXERCICIO", "ANUALTRIMESTRAL", "TRIMESTRE"}, {{kLoja, exercicio, "Trimestral", trimestre}}}});
         w.ready();
-        QLabel* deadline = w.window->stat1->findChild<QLabel*>(QStringLiteral("prazoEntrega"));
+        QLabel* deadline = named<QStatusBar>(w.window, "statusBar")->findChild<QLabel*>(QStringLiteral("deadlineLabel"));
         QVERIFY2(deadline->text().startsWith(start), qPrintable(deadline->text()));
         QCOMPARE(deadline->palette().color(QPalette::Window) == QColor(0xC0, 0x00, 0x00), red);
     }
 
     void activityTimerRewritesItsFile() {
         Window w;
-        w.window->onTimer2();
+        w.window->writeActivity();
         const QStringList lines = fileLines(w.platform.suitePath(QStringLiteral("c:\\velmora\\ultativ.LLF")));
         QCOMPARE(lines.size(), 2);
         QVERIFY(QRegularExpression(QStringLiteral("^\\d\\d/\\d\\d/\\d\\d$")).match(lines[0]).hasMatch());
-        QVERIFY(w.window->Timer2->isActive());
-        QCOMPARE(w.window->Timer2->remainingTime() > 59000, true);
+        QVERIFY(named<QTimer>(w.window, "activityTimer")->isActive());
+        QCOMPARE(named<QTimer>(w.window, "activityTimer")->remainingTime() > 59000, true);
 
         // After a write error the timer stays stopped.
         QDir(w.platform.root).removeRecursively();
         QFile blocker(w.platform.root);
         QVERIFY(blocker.open(QIODevice::WriteOnly));
-        QVERIFY_THROWS_EXCEPTION(Error, w.window->onTimer2());
-        QVERIFY(!w.window->Timer2->isActive());
+        QVERIFY_THROWS_EXCEPTION(Error, w.window->writeActivity());
+        QVERIFY(!named<QTimer>(w.window, "activityTimer")->isActive());
     }
 
     void progressGaugeShowsItsPercentage() {

@@ -3,6 +3,7 @@
 // gauge goes on moving.
 
 #include "demowindow.h"
+#include "support/named.h"
 
 #include <QLabel>
 #include <QMenu>
@@ -29,9 +30,9 @@ void runBalance(Window& w) {
     w.ready();
     QVERIFY(w.window->loggedIn());
     w.window->setGatesLifted(true);
-    w.window->actCalcular->trigger();
-    QVERIFY(w.window->PainelPeriodo2->isVisible());
-    QTest::mouseClick(w.window->PainelPeriodo2->BotMontaRelatorio, Qt::LeftButton);
+    named<QAction>(w.window, "calculateAction")->trigger();
+    QVERIFY(named<ui::PeriodPanel>(w.window, "periodPanel")->isVisible());
+    QTest::mouseClick(named<QPushButton>(w.window, "calculateButton"), Qt::LeftButton);
 }
 
 // Clicks every entry of every menu of the bar, as a user would.
@@ -64,10 +65,10 @@ private slots:
 
         Window w(kCutOver, Fill{});
         fillWithDemo(w);
-        ui::TFormRelatAdministrativo& f = *w.window;
+        ui::MainWindow& f = *w.window;
         int others = 0;
         const auto other = [&others](RoutineContext&) { ++others; };
-        f.setRotinas({other, other, other, other, balance::runBalance});
+        f.setRoutines({other, other, other, other, balance::runBalance});
 
         // At each new phase of the run: every menu entry clicked, an entry's
         // shortcut, the period panel's button, the cover button, and the
@@ -76,12 +77,12 @@ private slots:
         bool closeWaited = true;
         QTimer watch;
         connect(&watch, &QTimer::timeout, this, [&] {
-            if (!f.routineRunning() || (!phases.isEmpty() && phases.last() == f.Label1->text())) return;
-            phases << f.Label1->text();
-            clickEveryMenuEntry(f.mm1);
-            f.actVisualizarBalanco->trigger();
-            QTest::mouseClick(f.PainelPeriodo2->BotMontaRelatorio, Qt::LeftButton);
-            f.configurar();
+            if (!f.routineRunning() || (!phases.isEmpty() && phases.last() == named<QLabel>(f, "progressText")->text())) return;
+            phases << named<QLabel>(f, "progressText")->text();
+            clickEveryMenuEntry(named<QMenuBar>(f, "menuBar"));
+            named<QAction>(f, "viewBalanceAction")->trigger();
+            QTest::mouseClick(named<QPushButton>(f, "calculateButton"), Qt::LeftButton);
+            f.configure();
             f.close();
             closeWaited = closeWaited && f.isVisible() && f.routineRunning();
         });
@@ -105,11 +106,11 @@ private slots:
         fillWithDemo(w, QStringLiteral("5"));
         int others = 0;
         const auto other = [&others](RoutineContext&) { ++others; };
-        w.window->setRotinas({other, other, other, other, balance::runBalance});
+        w.window->setRoutines({other, other, other, other, balance::runBalance});
         runBalance(w);
         QVERIFY(!w.window->routineRunning());
-        w.window->actVisualizarBalanco->trigger();
-        w.window->actAquisicoes->trigger();
+        named<QAction>(w.window, "viewBalanceAction")->trigger();
+        named<QAction>(w.window, "acquisitionsAction")->trigger();
         QCOMPARE(others, 2);
         QVERIFY(w.window->isVisible());
     }

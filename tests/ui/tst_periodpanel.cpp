@@ -1,5 +1,6 @@
 #include "ui/periodpanel.h"
 #include "ui/windowfixture.h"
+#include "support/named.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -23,15 +24,15 @@ struct Balance : Window {
     explicit Balance(const Fill& period = kPrimeiroTrimestre) : Window(kCutOver, kUsersAndStore, period) {
         ready();
         window->setGatesLifted(true);
-        ui::Rotinas rotinas;
-        rotinas.montarDetalhamento = [this](RoutineContext& ctx) {
+        ui::Routines rotinas;
+        rotinas.runBalance = [this](RoutineContext& ctx) {
             runs << rows(work, kPeriodoSql).join(u';');
             periodoOpenAtRun = ctx.dm2.period.isOpen();
-            panelShownAtRun = window->PainelPeriodo2->isVisible();
+            panelShownAtRun = named<ui::PeriodPanel>(window, "periodPanel")->isVisible();
         };
-        window->setRotinas(rotinas);
+        window->setRoutines(rotinas);
     }
-    ui::PeriodPanel& panel() { return *window->PainelPeriodo2; }
+    ui::PeriodPanel& panel() { return *named<ui::PeriodPanel>(window, "periodPanel"); }
     // Types over a date field from its first position, as the mask lets one.
     void typeDate(QLineEdit* field, const QString& digits) {
         field->setFocus();
@@ -52,33 +53,33 @@ class TstPeriodPanel : public QObject {
 private slots:
     void armedByTheBalanceEntry() {
         Balance b;
-        b.window->actCalcular->trigger();
+        named<QAction>(b.window, "calculateAction")->trigger();
         ui::PeriodPanel& p = b.panel();
         QCOMPARE(p.tag(), 1);
         QVERIFY(p.isVisible());
         QCOMPARE(p.geometry(), QRect(225, 134, 330, 157));
         QCOMPARE(b.dm2.period.state(), data::ResultSet::State::Edit);
-        QCOMPARE(QApplication::focusWidget(), p.DBEditDI);
-        QCOMPARE(p.DBEditDI->displayText(), QStringLiteral("01/01/24"));
-        QCOMPARE(p.DBEditDF->displayText(), QStringLiteral("31/03/24"));
+        QCOMPARE(QApplication::focusWidget(), named<QLineEdit>(p, "startDateEdit"));
+        QCOMPARE(named<QLineEdit>(p, "startDateEdit")->displayText(), QStringLiteral("01/01/24"));
+        QCOMPARE(named<QLineEdit>(p, "endDateEdit")->displayText(), QStringLiteral("31/03/24"));
         QVERIFY(b.sink.messages.isEmpty());
     }
 
     // The dates typed reach PERIODO before the run starts, once.
     void calcularStoresTheTypedDatesAndRunsOnce() {
         Balance b;
-        b.window->actCalcular->trigger();
+        named<QAction>(b.window, "calculateAction")->trigger();
         ui::PeriodPanel& p = b.panel();
-        b.typeDate(p.DBEditDI, QStringLiteral("011024"));
-        QTest::keyClick(p.DBEditDI, Qt::Key_Return);
-        QCOMPARE(QApplication::focusWidget(), p.DBEditDF);
-        QCOMPARE(p.DBEditDI->displayText(), QStringLiteral("01/10/24"));  // Enter typed nothing
-        b.typeDate(p.DBEditDF, QStringLiteral("311224"));
-        QTest::keyClick(p.DBEditDF, Qt::Key_Enter);
-        QCOMPARE(QApplication::focusWidget(), p.BotMontaRelatorio);
+        b.typeDate(named<QLineEdit>(p, "startDateEdit"), QStringLiteral("011024"));
+        QTest::keyClick(named<QLineEdit>(p, "startDateEdit"), Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), named<QLineEdit>(p, "endDateEdit"));
+        QCOMPARE(named<QLineEdit>(p, "startDateEdit")->displayText(), QStringLiteral("01/10/24"));  // Enter typed nothing
+        b.typeDate(named<QLineEdit>(p, "endDateEdit"), QStringLiteral("311224"));
+        QTest::keyClick(named<QLineEdit>(p, "endDateEdit"), Qt::Key_Enter);
+        QCOMPARE(QApplication::focusWidget(), named<QPushButton>(p, "calculateButton"));
         QVERIFY(b.runs.isEmpty());
 
-        QTest::keyClick(p.BotMontaRelatorio, Qt::Key_Space);
+        QTest::keyClick(named<QPushButton>(p, "calculateButton"), Qt::Key_Space);
         QCOMPARE(b.runs, QStringList{"2024-10-01|2024-12-31|K"});
         QVERIFY(!b.periodoOpenAtRun);
         QVERIFY(!b.panelShownAtRun);
@@ -89,13 +90,13 @@ private slots:
 
     void firstPeriodOfAStation() {
         Balance b(Fill{});
-        b.window->actCalcular->trigger();
+        named<QAction>(b.window, "calculateAction")->trigger();
         ui::PeriodPanel& p = b.panel();
         QCOMPARE(b.dm2.period.state(), data::ResultSet::State::Insert);
-        QCOMPARE(p.DBEditDI->displayText(), QStringLiteral("__/__/__"));
-        b.typeDate(p.DBEditDI, QStringLiteral("010124"));
-        b.typeDate(p.DBEditDF, QStringLiteral("311224"));
-        QTest::mouseClick(p.BotMontaRelatorio, Qt::LeftButton);
+        QCOMPARE(named<QLineEdit>(p, "startDateEdit")->displayText(), QStringLiteral("__/__/__"));
+        b.typeDate(named<QLineEdit>(p, "startDateEdit"), QStringLiteral("010124"));
+        b.typeDate(named<QLineEdit>(p, "endDateEdit"), QStringLiteral("311224"));
+        QTest::mouseClick(named<QPushButton>(p, "calculateButton"), Qt::LeftButton);
         QCOMPARE(b.runs, QStringList{"2024-01-01|2024-12-31|<null>"});
     }
 
@@ -108,25 +109,25 @@ private slots:
     void cancelarLeavesPeriodoAsItWas() {
         QFETCH(bool, withRow);
         Balance b(withRow ? kPrimeiroTrimestre : Fill{});
-        b.window->actCalcular->trigger();
+        named<QAction>(b.window, "calculateAction")->trigger();
         ui::PeriodPanel& p = b.panel();
-        b.typeDate(p.DBEditDI, QStringLiteral("011024"));
-        b.typeDate(p.DBEditDF, QStringLiteral("311224"));
-        QTest::mouseClick(p.BotCancelaRelatorios, Qt::LeftButton);
+        b.typeDate(named<QLineEdit>(p, "startDateEdit"), QStringLiteral("011024"));
+        b.typeDate(named<QLineEdit>(p, "endDateEdit"), QStringLiteral("311224"));
+        QTest::mouseClick(named<QPushButton>(p, "cancelButton"), Qt::LeftButton);
         QVERIFY(!p.isVisible());
         QVERIFY(!b.dm2.period.isOpen());
         QTEST(Window::rows(b.work, kPeriodoSql), "stored");
         QVERIFY(b.runs.isEmpty());
         // Closed, the fields show nothing and take nothing.
-        QCOMPARE(p.DBEditDI->displayText(), QStringLiteral("__/__/__"));
-        QVERIFY(p.DBEditDI->isReadOnly());
+        QCOMPARE(named<QLineEdit>(p, "startDateEdit")->displayText(), QStringLiteral("__/__/__"));
+        QVERIFY(named<QLineEdit>(p, "startDateEdit")->isReadOnly());
     }
 
     // A period the run could not use keeps the panel open, says why and
     // points at the field; nothing is stored and nothing runs.
     void unusableDatesKeepThePanelOpen_data() {
-        QTest::addColumn<QString>("inicio");
-        QTest::addColumn<QString>("fim");
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("end");
         QTest::addColumn<QString>("message");
         QTest::addColumn<bool>("onEnd");
         QTest::newRow("start left empty") << "" << "311224" << "Informe uma Data Inicial válida (dd/mm/aa)." << false;
@@ -140,27 +141,27 @@ private slots:
         QFETCH(QString, start);
         QFETCH(QString, end);
         Balance b;
-        b.window->actCalcular->trigger();
+        named<QAction>(b.window, "calculateAction")->trigger();
         ui::PeriodPanel& p = b.panel();
-        p.DBEditDI->setFocus();
-        p.DBEditDI->selectAll();
-        QTest::keyClick(p.DBEditDI, Qt::Key_Backspace);
-        b.typeDate(p.DBEditDI, start);
-        b.typeDate(p.DBEditDF, end);
-        QTest::mouseClick(p.BotMontaRelatorio, Qt::LeftButton);
+        named<QLineEdit>(p, "startDateEdit")->setFocus();
+        named<QLineEdit>(p, "startDateEdit")->selectAll();
+        QTest::keyClick(named<QLineEdit>(p, "startDateEdit"), Qt::Key_Backspace);
+        b.typeDate(named<QLineEdit>(p, "startDateEdit"), start);
+        b.typeDate(named<QLineEdit>(p, "endDateEdit"), end);
+        QTest::mouseClick(named<QPushButton>(p, "calculateButton"), Qt::LeftButton);
         QTEST(b.sink.texts().join(u'|'), "message");
         QCOMPARE(b.sink.messages[0].caption, QStringLiteral("Atenção"));
         QVERIFY(p.isVisible());
         QFETCH(bool, onEnd);
-        QCOMPARE(QApplication::focusWidget(), onEnd ? p.DBEditDF : p.DBEditDI);
+        QCOMPARE(QApplication::focusWidget(), onEnd ? named<QLineEdit>(p, "endDateEdit") : named<QLineEdit>(p, "startDateEdit"));
         QVERIFY(b.runs.isEmpty());
         QCOMPARE(b.dm2.period.state(), data::ResultSet::State::Edit);
         QCOMPARE(Window::rows(b.work, kPeriodoSql), QStringList{"2024-01-01|2024-03-31|K"});
 
         // Put right, the same panel goes on.
-        b.typeDate(p.DBEditDI, QStringLiteral("011024"));
-        b.typeDate(p.DBEditDF, QStringLiteral("311224"));
-        QTest::mouseClick(p.BotMontaRelatorio, Qt::LeftButton);
+        b.typeDate(named<QLineEdit>(p, "startDateEdit"), QStringLiteral("011024"));
+        b.typeDate(named<QLineEdit>(p, "endDateEdit"), QStringLiteral("311224"));
+        QTest::mouseClick(named<QPushButton>(p, "calculateButton"), Qt::LeftButton);
         QCOMPARE(b.runs, QStringList{"2024-10-01|2024-12-31|K"});
     }
 };

@@ -4,6 +4,7 @@
 
 #include "demowindow.h"
 #include "support/spareserver.h"
+#include "support/named.h"
 
 #include <QLabel>
 #include <QTimer>
@@ -27,7 +28,7 @@ private slots:
         w.dm2.connection.setParams(work.params());
         w.ready();
         QVERIFY(w.window->loggedIn());
-        ui::TFormRelatAdministrativo& f = *w.window;
+        ui::MainWindow& f = *w.window;
         f.setGatesLifted(true);
         w.sink.messages.clear();
 
@@ -35,12 +36,12 @@ private slots:
         bool killed = false;
         QTimer watch;
         connect(&watch, &QTimer::timeout, this, [&] {
-            if (!killed && f.Label1->text() == u"Calculando Saldos Diários") killed = server.kill(SIGKILL);
+            if (!killed && named<QLabel>(f, "progressText")->text() == u"Calculando Saldos Diários") killed = server.kill(SIGKILL);
         });
         watch.start(0);
-        f.actCalcular->trigger();
-        QVERIFY(f.PainelPeriodo2->isVisible());
-        QTest::mouseClick(f.PainelPeriodo2->BotMontaRelatorio, Qt::LeftButton);
+        named<QAction>(f, "calculateAction")->trigger();
+        QVERIFY(named<ui::PeriodPanel>(f, "periodPanel")->isVisible());
+        QTest::mouseClick(named<QPushButton>(f, "calculateButton"), Qt::LeftButton);
         watch.stop();
         const auto errorShown = [&] {
             return std::any_of(w.sink.messages.begin(), w.sink.messages.end(),
@@ -52,21 +53,21 @@ private slots:
         QVERIFY2(error.contains(QStringLiteral("Unable to complete network request")) || error.contains(QStringLiteral("connection")),
                  qPrintable(error));
         QVERIFY(w.reports.runs.isEmpty());
-        QVERIFY(!f.PainelTermometro->isVisible());
-        QVERIFY(!f.pnlProgresso->isVisible());
-        QVERIFY(f.PainelRelatorios->isVisible());
+        QVERIFY(!named<ui::TitledPanel>(f, "progressPanel")->isVisible());
+        QVERIFY(!named<QFrame>(f, "waitingPanel")->isVisible());
+        QVERIFY(named<QWidget>(f, "homePanel")->isVisible());
 
         // Back, the server takes the next routines, the interrupted one too.
         QVERIFY(server.start());
         w.sink.messages.clear();
-        f.actAquisicoes->trigger();
-        f.actCalcular->trigger();
-        QTest::mouseClick(f.PainelPeriodo2->BotMontaRelatorio, Qt::LeftButton);
+        named<QAction>(f, "acquisitionsAction")->trigger();
+        named<QAction>(f, "calculateAction")->trigger();
+        QTest::mouseClick(named<QPushButton>(f, "calculateButton"), Qt::LeftButton);
         QVERIFY2(!errorShown(), qPrintable(w.sink.texts().join(u'\n')));
         QCOMPARE(w.reports.runs.size(), 2);
         QCOMPARE(w.reports.runs[0].object, QStringLiteral("rvprjctBSPOAquiT"));
         QCOMPARE(w.reports.runs[1].object, QStringLiteral("rvprjctBSPOESt"));
-        QVERIFY(!f.PainelTermometro->isVisible());
+        QVERIFY(!named<ui::TitledPanel>(f, "progressPanel")->isVisible());
     }
 };
 

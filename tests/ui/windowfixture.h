@@ -7,17 +7,28 @@
 #include "platform/messages.h"
 #include "startup/credential.h"
 #include "startup/modulesession.h"
+#include "support/named.h"
 #include "support/recordingview.h"
 #include "support/testdb.h"
 #include "support/testplatform.h"
 #include "ui/establishmenteditor.h"
-#include "ui/formrelatadministrativo.h"
+#include "ui/mainwindow.h"
 #include "ui/periodpanel.h"
+#include "ui/widgets.h"
 
+#include <QAction>
+#include <QComboBox>
 #include <QFile>
+#include <QFrame>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStatusBar>
+#include <QTableView>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -58,7 +69,7 @@ struct Window {
     explicit Window(const QByteArray& settings = kCutOver, const Fill& fill = kUsersAndStore, const Fill& workFill = {})
         : db(TestDatabase::suite(fill)), work(TestDatabase::workArea(workFill)), scope(sink) {
         platform.writeProgramFile(QStringLiteral("VELMORA.INI"), settings);
-        window = std::make_unique<ui::TFormRelatAdministrativo>(session);
+        window = std::make_unique<ui::MainWindow>(session);
         run.loja = kLoja;
         dm.connection.setParams(db.params());
         dm2.connection.setParams(work.params());
@@ -72,9 +83,9 @@ struct Window {
         QTRY_VERIFY(run.firstActivationDone);
     }
     void login(const QString& name, const QString& password) {
-        window->EditNome->setText(name);
-        window->EditSenhaU->setText(password);
-        QTest::mouseClick(window->BotOkSenha, Qt::LeftButton);
+        named<QLineEdit>(window, "nameEdit")->setText(name);
+        named<QLineEdit>(window, "passwordEdit")->setText(password);
+        QTest::mouseClick(named<QPushButton>(window, "loginButton"), Qt::LeftButton);
     }
     // Shown, activated and logged in as DEMO: the home panel up.
     void ready() {
@@ -83,10 +94,10 @@ struct Window {
     }
     QList<bool> panelsShown() const {
         QList<bool> shown;
-        for (QWidget* p : {window->PainelRelatorios, static_cast<QWidget*>(window->PainelLogin),
-                           static_cast<QWidget*>(window->PainelConfigLivro), static_cast<QWidget*>(window->PainelPeriodo2),
-                           static_cast<QWidget*>(window->PainelTermometro), static_cast<QWidget*>(window->PainelMemo1),
-                           static_cast<QWidget*>(window->pnlProgresso)})
+        for (QWidget* p : {named<QWidget>(window, "homePanel"), static_cast<QWidget*>(named<ui::TitledPanel>(window, "loginPanel")),
+                           static_cast<QWidget*>(named<ui::EstablishmentEditor>(window, "establishmentEditor")), static_cast<QWidget*>(named<ui::PeriodPanel>(window, "periodPanel")),
+                           static_cast<QWidget*>(named<ui::TitledPanel>(window, "progressPanel")), static_cast<QWidget*>(named<ui::TitledPanel>(window, "consistencyPanel")),
+                           static_cast<QWidget*>(named<QFrame>(window, "waitingPanel"))})
             shown << p->isVisible();
         return shown;
     }
@@ -112,7 +123,7 @@ struct Window {
     RunValues& run = session.run;
     data::SuiteData& dm = session.dm;
     data::WorkAreaData& dm2 = session.dm2;
-    std::unique_ptr<ui::TFormRelatAdministrativo> window;
+    std::unique_ptr<ui::MainWindow> window;
 };
 
 }  // namespace quenzo::test
