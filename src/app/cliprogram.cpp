@@ -129,28 +129,28 @@ public:
     void closeWindow() override { closed_ = true; }
 
     // LoginView: a failed login is not asked again.
-    QString name() const override { return nome_; }
-    QString password() const override { return senha_; }
+    QString name() const override { return typedName_; }
+    QString password() const override { return typedPassword_; }
     void focusName() override {}
     void focusPassword() override {}
-    void closeLogin() override { senha_.clear(); }
+    void closeLogin() override { typedPassword_.clear(); }
     void showReports() override {}
 
 private:
     bool login() {
-        const std::optional<QString> nome = credential(command_.usuario, "QUENZO_USUARIO", [this] {
+        const std::optional<QString> givenName = credential(command_.user, "QUENZO_USUARIO", [this] {
             const QString offered = accountName_.isEmpty() ? QString() : QStringLiteral(" [%1]").arg(accountName_);
             std::optional<QString> typed = askOnTerminal(QStringLiteral("Usuário%1: ").arg(offered), true);
             if (typed && typed->isEmpty()) typed = accountName_;
             return typed;
         });
-        if (!nome) return missingCredential(QStringLiteral("o usuário"), QStringLiteral("--usuario"), QStringLiteral("QUENZO_USUARIO"));
-        const std::optional<QString> senha =
-            credential(command_.senha, "QUENZO_SENHA", [] { return askOnTerminal(QStringLiteral("Senha: "), false); });
-        if (!senha) return missingCredential(QStringLiteral("a senha"), QStringLiteral("--senha"), QStringLiteral("QUENZO_SENHA"));
-        nome_ = *nome;
-        senha_ = *senha;
-        password_ = *senha;
+        if (!givenName) return missingCredential(QStringLiteral("o usuário"), QStringLiteral("--usuario"), QStringLiteral("QUENZO_USUARIO"));
+        const std::optional<QString> givenPassword =
+            credential(command_.password, "QUENZO_SENHA", [] { return askOnTerminal(QStringLiteral("Senha: "), false); });
+        if (!givenPassword) return missingCredential(QStringLiteral("a senha"), QStringLiteral("--senha"), QStringLiteral("QUENZO_SENHA"));
+        typedName_ = *givenName;
+        typedPassword_ = *givenPassword;
+        password_ = *givenPassword;
         return succeeds([&] { return session_.logIn(*this); });
     }
 
@@ -167,7 +167,7 @@ private:
         }
         ChainSettings settings{QCoreApplication::applicationFilePath(), command_.storeArguments,
                                command_.pdfFolder.isEmpty() ? QDir::currentPath() : command_.pdfFolder, command_.csvFolder,
-                               command_.parallel, nome_, password_};
+                               command_.parallel, typedName_, password_};
         const QList<StoreRun> runs = runForEveryStore(
             cnpjs, settings,
             [](const StoreRun& run) {
@@ -187,7 +187,7 @@ private:
     ConsoleView& view_;
     startup::ModuleSession& session_;
     QString accountName_;
-    QString nome_, senha_;
+    QString typedName_, typedPassword_;
     QString password_;  // kept for a chain's runs, which log in as this user
     bool closed_ = false;
 };

@@ -25,11 +25,11 @@ namespace {
 
 // Options of every routine.
 struct CommonOptions {
-    QCommandLineOption usuario{QStringLiteral("usuario"),
+    QCommandLineOption user{QStringLiteral("usuario"),
                                QStringLiteral("Nome do usuário do QUENZO. Sem esta opção, vale a variável QUENZO_USUARIO; "
                                               "sem ela, o nome é perguntado no terminal."),
                                QStringLiteral("NOME")};
-    QCommandLineOption senha{QStringLiteral("senha"),
+    QCommandLineOption password{QStringLiteral("senha"),
                              QStringLiteral("Senha do usuário. Sem esta opção, vale a variável QUENZO_SENHA, que não aparece "
                                             "na lista de processos; sem ela, a senha é perguntada no terminal, sem eco."),
                              QStringLiteral("SENHA")};
@@ -54,7 +54,7 @@ const QString kExitStatuses = QStringLiteral(
     "de entrega vencido (prazo); 130 ou 143 interrompida por Ctrl+C ou SIGTERM.");
 
 void addCommon(QCommandLineParser& parser, const CommonOptions& common) {
-    parser.addOptions({common.usuario, common.senha, common.pdf, common.csv, common.loja});
+    parser.addOptions({common.user, common.password, common.pdf, common.csv, common.loja});
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addPositionalArgument(QStringLiteral("rotina"), QStringLiteral("A rotina a executar."));
@@ -139,11 +139,11 @@ std::optional<std::pair<QDate, QDate>> periodOptions(const QCommandLineParser& p
     return period;
 }
 
-RoutineRun prepareBalanco(const QCommandLineParser& parser) {
+RoutineRun prepareBalance(const QCommandLineParser& parser) {
     const std::optional<std::pair<QDate, QDate>> period = periodOptions(parser);
     const bool ownStore = !parser.isSet(QStringLiteral("loja"));
     return [period, ownStore](RoutineContext& ctx) -> std::optional<int> {
-        calcularBalanco(ctx, period, ownStore);
+        calculateBalance(ctx, period, ownStore);
         return std::nullopt;
     };
 }
@@ -162,7 +162,7 @@ std::pair<QDate, QDate> recordPeriod(RoutineContext& ctx) {
     return {p.start, p.end};
 }
 
-RoutineRun prepareConferencia(const QCommandLineParser& parser) {
+RoutineRun prepareConference(const QCommandLineParser& parser) {
     const std::optional<std::pair<QDate, QDate>> period = periodOptions(parser);
     const bool ownStore = !parser.isSet(QStringLiteral("loja"));
     return [period, ownStore](RoutineContext& ctx) -> std::optional<int> {
@@ -206,7 +206,7 @@ const QList<CommandRoutine>& commandRoutines() {
          periodOptionList(QStringLiteral("Primeiro dia do período; com --ate, o período é gravado antes do cálculo. "
                                          "Sem as duas datas, vale o período já gravado.")) +
              chainOptions(),
-         prepareBalanco},
+         prepareBalance},
         {QStringLiteral("aquisicoes"),
          QStringLiteral("Monta o balanço de aquisições do trimestre ou do ano indicado no cadastro do estabelecimento e gera "
                         "o seu relatório."),
@@ -223,7 +223,7 @@ const QList<CommandRoutine>& commandRoutines() {
                         "negativos, ajustes de contagem, substâncias sem contagem inicial, DCB, fornecedores sem CNPJ)."),
          periodOptionList(QStringLiteral("Primeiro dia do período conferido; sem --de e --ate, vale o período gravado.")) +
              chainOptions(),
-         prepareConferencia},
+         prepareConference},
         {QStringLiteral("prazo"),
          QStringLiteral("Mostra o prazo de entrega do BSPO da loja, conforme o cadastro do estabelecimento; termina com 5 "
                         "quando o prazo já venceu."),
@@ -285,8 +285,8 @@ CommandLine parseCommandLine(const QStringList& arguments, const QList<CommandRo
     } catch (const UsageError& e) {
         return wrong(e.message());
     }
-    if (own.isSet(common.usuario)) c.usuario = own.value(common.usuario);
-    if (own.isSet(common.senha)) c.senha = own.value(common.senha);
+    if (own.isSet(common.user)) c.user = own.value(common.user);
+    if (own.isSet(common.password)) c.password = own.value(common.password);
     if (own.isSet(common.pdf)) {
         QString problem;
         c.pdfFolder = outputFolder(QStringLiteral("pdf"), QStringLiteral("dos relatórios"), own.value(common.pdf), problem);
@@ -318,7 +318,7 @@ CommandLine parseCommandLine(const QStringList& arguments, const QList<CommandRo
     return c;
 }
 
-void calcularBalanco(RoutineContext& ctx, const std::optional<std::pair<QDate, QDate>>& period, bool ownStore) {
+void calculateBalance(RoutineContext& ctx, const std::optional<std::pair<QDate, QDate>>& period, bool ownStore) {
     if (!ownStore) {
         ctx.run.givenPeriod = period ? *period : recordPeriod(ctx);
         balance::runBalance(ctx);

@@ -48,7 +48,7 @@ struct CommandLine {
     QString text;  // the help, or what is wrong
     QString routine;
     RoutineRun run;
-    std::optional<QString> usuario, senha;
+    std::optional<QString> user, password;
     QString pdfFolder;  // absolute; empty: the current folder
     QString csvFolder;  // absolute; empty: no spreadsheets
     // Another store than the station's (--loja), its period not stored.
@@ -73,6 +73,6 @@ CommandLine parseCommandLine(const QStringList& arguments, const QList<CommandRo
 // The balance from the command line. The station's own store stores the
 // period given (else runs on the stored one); another store's run keeps it
 // for the run only, taking its record's period when none is given.
-void calcularBalanco(RoutineContext& ctx, const std::optional<std::pair<QDate, QDate>>& period, bool ownStore = true);
+void calculateBalance(RoutineContext& ctx, const std::optional<std::pair<QDate, QDate>>& period, bool ownStore = true);
 
 }  // namespace quenzo::app

@@ -35,8 +35,8 @@ Running start(const QString& cnpj, const ChainSettings& settings) {
     if (!settings.csvFolder.isEmpty()) arguments << QStringLiteral("--csv") << QDir(settings.csvFolder).filePath(cnpj);
     r.run.log = QDir(pdf).filePath(settings.arguments.value(0) + QStringLiteral(".log"));
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QUENZO_USUARIO"), settings.usuario);
-    environment.insert(QStringLiteral("QUENZO_SENHA"), settings.senha);
+    environment.insert(QStringLiteral("QUENZO_USUARIO"), settings.user);
+    environment.insert(QStringLiteral("QUENZO_SENHA"), settings.password);
     r.process = std::make_unique<QProcess>();
     r.process->setProcessEnvironment(environment);
     r.process->setStandardOutputFile(r.run.log);

@@ -20,7 +20,7 @@ struct ChainSettings {
     QStringList arguments;     // the routine and its own options
     QString pdfFolder, csvFolder;  // each store in a sub-folder named by its CNPJ
     int parallel = 2;
-    QString usuario, senha;    // handed over in the environment, never as arguments
+    QString user, password;    // handed over in the environment, never as arguments
 };
 
 // Runs the routine for each store, `parallel` at a time, each as a run of

@@ -134,8 +134,8 @@ private slots:
         QTEST(c.kind, "kind");
         QVERIFY2(c.text.contains(text), qPrintable(c.text));
         const QString none = QStringLiteral("(nenhum)");
-        QTEST(c.usuario.value_or(none), "usuario");
-        QTEST(c.senha.value_or(none), "senha");
+        QTEST(c.user.value_or(none), "usuario");
+        QTEST(c.password.value_or(none), "senha");
         QCOMPARE(bool(c.run), c.kind == CommandLine::Kind::Run);
         QVERIFY(c.pdfFolder.isEmpty());
     }
@@ -357,7 +357,7 @@ private slots:
         test::RecordingReports reports;
         RoutineContext ctx{run, dm, dm2, view, reports};
         try {
-            app::calcularBalanco(ctx, std::nullopt);
+            app::calculateBalance(ctx, std::nullopt);
             QFAIL("the run started");
         } catch (const Error& e) {
             QTEST(e.message(), "error");
