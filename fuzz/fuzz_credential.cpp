@@ -1,4 +1,4 @@
-// Codificar_Credencial against its definition on bits, written here apart
+// encodeCredential against its definition on bits, written here apart
 // from the module's byte arithmetic: the text's 8n bits as one big-endian
 // number, rotated left by 3 within those bits, its bytes written from the last
 // to the first, each as "A" + high nibble, "A" + low nibble.
@@ -41,12 +41,12 @@ bool lettersAtoP(const QString& s) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    using quenzo::startup::Codificar_Credencial;
+    using quenzo::startup::encodeCredential;
 
     // The input as the 8-bit codes of the text: every Windows-1252 code,
     // the five unassigned ones included, must come out as the definition says.
     const QString text = quenzo::platform::fromWin1252(reinterpret_cast<const char*>(data), qsizetype(size));
-    const QString got = Codificar_Credencial(text);
+    const QString got = encodeCredential(text);
     const std::string want = byDefinition(data, size);
     FUZZ_CHECK(got.size() == qsizetype(2 * size), "length %lld for %zu characters", (long long)got.size(), size);
     FUZZ_CHECK(lettersAtoP(got), "%s", qPrintable(got));
@@ -58,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         QString wide(qsizetype(size / 2), Qt::Uninitialized);
         std::memcpy(wide.data(), data, size);
         const QByteArray codes = quenzo::platform::toWin1252(wide);
-        const QString scrambled = Codificar_Credencial(wide);
+        const QString scrambled = encodeCredential(wide);
         FUZZ_CHECK(codes.size() == wide.size(), "%lld codes for %lld characters", (long long)codes.size(), (long long)wide.size());
         FUZZ_CHECK(scrambled.toStdString() == byDefinition(reinterpret_cast<const uint8_t*>(codes.constData()), size_t(codes.size())),
                    "%s", qPrintable(scrambled));

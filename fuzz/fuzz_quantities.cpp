@@ -1,4 +1,4 @@
-// Arredondar_Qde with the two masks of the balance run ("0.0000", "0.000",
+// roundQuantity with the two masks of the balance run ("0.0000", "0.000",
 // d = 4 and 3 decimals), against its rounding rule worked out here in exact
 // integer arithmetic. With u = 10^-d, the value v rounds to K·u where
 //   - K is the nearest integer to v/u, so |v - K·u| < 0.495·u, unless
@@ -78,7 +78,7 @@ double nearestDouble(bool negative, u128 k, int d) {
 }
 
 void check(QStringView mask, int d, double v) {
-    const double r = quenzo::balance::Arredondar_Qde(mask, v);
+    const double r = quenzo::balance::roundQuantity(mask, v);
     if (std::isnan(v)) {
         FUZZ_CHECK(std::isnan(r), "NaN came back as %.17g", r);
         return;

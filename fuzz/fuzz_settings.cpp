@@ -63,8 +63,8 @@ void checkValue(const QString& value, qsizetype width, const char* name) {
 }
 
 bool sameValues(const SuiteSettings& a, const SuiteSettings& b) {
-    return a.ServidorCentral == b.ServidorCentral && a.VersaoAnteriorAte == b.VersaoAnteriorAte &&
-           a.CorDeFundo == b.CorDeFundo && a.LaboratorioPadrao == b.LaboratorioPadrao;
+    return a.centralServer == b.centralServer && a.previousVersionUntil == b.previousVersionUntil &&
+           a.backgroundColour == b.backgroundColour && a.defaultLaboratory == b.defaultLaboratory;
 }
 
 }  // namespace
@@ -72,9 +72,9 @@ bool sameValues(const SuiteSettings& a, const SuiteSettings& b) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray content(reinterpret_cast<const char*>(data), qsizetype(size));
     const Outcome plain = read(content);
-    checkValue(plain.values.ServidorCentral, 60, "ServidorCentral");
-    checkValue(plain.values.VersaoAnteriorAte, 60, "VersaoAnteriorAte");
-    checkValue(plain.values.LaboratorioPadrao, 30, "LaboratorioPadrao");
+    checkValue(plain.values.centralServer, 60, "centralServer");
+    checkValue(plain.values.previousVersionUntil, 60, "previousVersionUntil");
+    checkValue(plain.values.defaultLaboratory, 30, "defaultLaboratory");
 
     const Outcome lf = read(withEndings(content, "\n"));
     const Outcome crlf = read(withEndings(content, "\r\n"));
