@@ -42,7 +42,7 @@ Rows dcbRows(const Findings& f) {
 Rows supplierRows(const Findings& f) {
     Rows rows;
     for (const Acquisition& a : f.suppliersWithoutCnpj)
-        rows.append({a.invoiceNumber, a.dataNF, a.supplier, a.substance, a.purchasedQuantity, a.unit});
+        rows.append({a.invoiceNumber, a.invoiceDate, a.supplier, a.substance, a.purchasedQuantity, a.unit});
     return rows;
 }
 

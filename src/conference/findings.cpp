@@ -166,7 +166,7 @@ QStringList findingLines(const Findings& findings) {
     if (!findings.suppliersWithoutCnpj.empty()) heading(out, QStringLiteral("COMPRAS DE FORNECEDOR SEM CNPJ"));
     for (const Acquisition& f : findings.suppliersWithoutCnpj) {
         const QString supplier = trimmedRight(f.supplier);
-        out << QStringLiteral("NF ") + f.invoiceNumber.trimmed() + QStringLiteral(" de ") + date(f.dataNF) + QStringLiteral(", ") +
+        out << QStringLiteral("NF ") + f.invoiceNumber.trimmed() + QStringLiteral(" de ") + date(f.invoiceDate) + QStringLiteral(", ") +
                    (supplier.isEmpty() ? QStringLiteral("fornecedor sem nome") : supplier) + QStringLiteral(": ") +
                    trimmedRight(f.substance) + u' ' + quantity(f.purchasedQuantity) + u' ' + f.unit.trimmed();
     }

@@ -32,7 +32,7 @@ struct Acquisition {
     QString substance, unit;
     double purchasedQuantity = 0;
     QString supplierCnpj, supplier, invoiceNumber;
-    QDate dataNF;
+    QDate invoiceDate;
 };
 
 struct ConferenceInput {

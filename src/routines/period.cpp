@@ -24,12 +24,12 @@ bool fourDigitYear(const QString& text) {
 ExercisePeriod exercisePeriod(const QString& annualOrQuarterly, const QString& trimestre, const QString& exercicio) {
     static const QStringList quarters = {QStringLiteral("Primeiro"), QStringLiteral("Segundo"), QStringLiteral("Terceiro"),
                                          QStringLiteral("Quarto")};
-    const bool anual = annualOrQuarterly == QStringLiteral("Anual");
-    const qsizetype quarter = anual ? -1 : quarters.indexOf(trimestre);
-    if (!anual && quarter < 0) return {};
+    const bool annual = annualOrQuarterly == QStringLiteral("Anual");
+    const qsizetype quarter = annual ? -1 : quarters.indexOf(trimestre);
+    if (!annual && quarter < 0) return {};
     if (!fourDigitYear(exercicio)) return {false, true, {}, {}};
     const int year = exercicio.toInt();
-    if (anual) return {true, false, QDate(year, 1, 1), QDate(year, 12, 31)};
+    if (annual) return {true, false, QDate(year, 1, 1), QDate(year, 12, 31)};
     const QDate start(year, int(quarter) * 3 + 1, 1);
     return {true, false, start, start.addMonths(3).addDays(-1)};
 }

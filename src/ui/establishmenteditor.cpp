@@ -164,8 +164,8 @@ EstablishmentEditor::EstablishmentEditor(const QString& loja, QWidget* parent)
     phoneEdit_ = field(l, QStringLiteral("Telefone"), new QLineEdit, 1);
     faxEdit_ = field(l, QStringLiteral("Fax"), new QLineEdit, 1);
 
-    QGroupBox* formulario = group(QStringLiteral(" Identificação do Formulário "), groups);
-    l = line(formulario);
+    QGroupBox* formBox = group(QStringLiteral(" Identificação do Formulário "), groups);
+    l = line(formBox);
     QStringList years;
     for (int year = 2010; year <= 2050; ++year) years << QString::number(year);
     exercicioCombo_ = field(l, QStringLiteral("Exercício"), combo(years), 0, 72);

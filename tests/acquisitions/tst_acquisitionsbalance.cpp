@@ -26,8 +26,8 @@ const QStringList kHeader = {QStringLiteral("   DESCRIÇÕES NO CAD. DE COMPRAS 
                              QStringLiteral("   ----------------------------------")};
 const QString kLinhas = QStringLiteral("DCB, COMPONENTE, UNIDADE, QDECOMPRADA, CNPJFORNECEDOR, FORNECEDOR, NOTAFISCAL, DATANF");
 
-TableRows establishment(const QString& anual, const QString& trimestre, const QString& exercicio, const QString& loja = kLoja) {
-    return {"DADOSGER", {"CGC", "FIRMA", "ANUALTRIMESTRAL", "TRIMESTRE", "EXERCICIO"}, {{loja, "Farmácia Boa Saúde", anual, trimestre, exercicio}}};
+TableRows establishment(const QString& annual, const QString& trimestre, const QString& exercicio, const QString& loja = kLoja) {
+    return {"DADOSGER", {"CGC", "FIRMA", "ANUALTRIMESTRAL", "TRIMESTRE", "EXERCICIO"}, {{loja, "Farmácia Boa Saúde", annual, trimestre, exercicio}}};
 }
 TableRows nfiscal(const QList<QList<Value>>& rows) {
     return {"NFISCAL", {"ESTACAO", "CODIGO", "LOJA", "DATA", "NOTAFISCAL", "CODIGOFORNECEDOR", "DATARECEBIM"}, rows};
@@ -125,7 +125,7 @@ private slots:
     // The record's form kind, quarter and exercise choose the invoices read,
     // the announcement and the form; the kind is tested exactly for both.
     void periodAndForm_data() {
-        QTest::addColumn<QString>("anual");
+        QTest::addColumn<QString>("annual");
         QTest::addColumn<QString>("trimestre");
         QTest::addColumn<QString>("announcement");
         QTest::addColumn<QString>("report");
@@ -147,7 +147,7 @@ private slots:
             << "ANUAL" << "Segundo" << a + "SEGUNDO trimestre de 2011" << t << QStringList{"ABR01", "JUN30"};
     }
     void periodAndForm() {
-        QFETCH(QString, anual);
+        QFETCH(QString, annual);
         QFETCH(QString, trimestre);
         QFETCH(QString, announcement);
         QFETCH(QStringList, printed);
@@ -164,7 +164,7 @@ private slots:
             notas << QList<Value>{"01", code, "12345", emitida, nf, "0007", recebida};
             linhas << QList<Value>{"01", code, emitida, nf, "0007", "MORFINA", "M01", "DISTRIBUIDORA SETE", 1.0, "G"};
         }
-        Build b(kBase + Fill{establishment(anual, trimestre, "2011"), nfiscal(notas), compras(linhas)});
+        Build b(kBase + Fill{establishment(annual, trimestre, "2011"), nfiscal(notas), compras(linhas)});
         b.go();
         QCOMPARE(shown(b.sink), QStringList{announcement});
         QTEST(b.reportsRun().join(u','), "report");
@@ -241,7 +241,7 @@ private slots:
     // data are missing, and nothing built.
     void recordToComplete_data() {
         QTest::addColumn<bool>("record");
-        QTest::addColumn<QString>("anual");
+        QTest::addColumn<QString>("annual");
         QTest::addColumn<QString>("trimestre");
         QTest::addColumn<QString>("exercicio");
         QTest::addColumn<QString>("focus");
@@ -255,11 +255,11 @@ private slots:
     }
     void recordToComplete() {
         QFETCH(bool, record);
-        QFETCH(QString, anual);
+        QFETCH(QString, annual);
         QFETCH(QString, trimestre);
         QFETCH(QString, exercicio);
         const QDate d(2024, 2, 10);
-        Build b(kBase + Fill{establishment(anual, trimestre, exercicio, record ? kLoja : kOutraLoja),
+        Build b(kBase + Fill{establishment(annual, trimestre, exercicio, record ? kLoja : kOutraLoja),
                              bspoAqui({{kLoja, "LINHA ANTERIOR", 1.0, "1"}}),
                              nfiscal({{"01", 1, "12345", d, "123", "0007", d}}),
                              compras({{"01", 1, d, "123", "0007", "MORFINA", "M01", "DISTRIBUIDORA SETE", 1.0, "G"}})});
@@ -284,16 +284,16 @@ private slots:
     // Without a controlled purchase the store is left without lines and the
     // message says so in the form's terms.
     void noPurchases_data() {
-        QTest::addColumn<QString>("anual");
+        QTest::addColumn<QString>("annual");
         QTest::addColumn<QString>("message");
         QTest::newRow("annual") << "Anual" << "Atenção!: Não há registros de compras no ano.";
         QTest::newRow("quarterly") << "Trimestral" << "Não há registro de compras no Terceiro trimestre.";
     }
     void noPurchases() {
-        QFETCH(QString, anual);
+        QFETCH(QString, annual);
         QFETCH(QString, message);
         const QDate d(2024, 8, 10);
-        Build b(kBase + Fill{establishment(anual, "Terceiro", "2024"), bspoAqui({{kLoja, "LINHA ANTERIOR", 1.0, "1"}}),
+        Build b(kBase + Fill{establishment(annual, "Terceiro", "2024"), bspoAqui({{kLoja, "LINHA ANTERIOR", 1.0, "1"}}),
                              nfiscal({{"01", 1, "12345", d, "123", "0007", d}}),
                              compras({{"01", 1, d, "123", "0007", "CAFEINA", "K01", "DISTRIBUIDORA SETE", 1.0, "G"}})});
         b.go();

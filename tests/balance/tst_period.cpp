@@ -11,7 +11,7 @@ class TstPeriod : public QObject {
 
 private slots:
     void periodFromTheRecord_data() {
-        QTest::addColumn<QString>("anual");
+        QTest::addColumn<QString>("annual");
         QTest::addColumn<QString>("trimestre");
         QTest::addColumn<QString>("exercicio");
         QTest::addColumn<QString>("periodo");  // "start end", "-" unchanged, "ano" a year is wanted
@@ -33,10 +33,10 @@ private slots:
         QTest::newRow("year zero") << "Anual" << "" << "0000" << "ano";
     }
     void periodFromTheRecord() {
-        QFETCH(QString, anual);
+        QFETCH(QString, annual);
         QFETCH(QString, trimestre);
         QFETCH(QString, exercicio);
-        const routines::ExercisePeriod p = routines::exercisePeriod(anual, trimestre, exercicio);
+        const routines::ExercisePeriod p = routines::exercisePeriod(annual, trimestre, exercicio);
         const QString got = p.invalidYear ? QStringLiteral("ano")
                             : p.defined  ? p.start.toString(Qt::ISODate) + u' ' + p.end.toString(Qt::ISODate)
                                           : QStringLiteral("-");

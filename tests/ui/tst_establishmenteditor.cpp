@@ -109,7 +109,7 @@ private slots:
 
     void closingDerivesThePeriod_data() {
         QTest::addColumn<QString>("exercicio");
-        QTest::addColumn<QString>("anual");
+        QTest::addColumn<QString>("annual");
         QTest::addColumn<QString>("trimestre");
         QTest::addColumn<bool>("withPeriodo");
         QTest::addColumn<QString>("periodo");
@@ -121,17 +121,17 @@ private slots:
     }
     void closingDerivesThePeriod() {
         QFETCH(QString, exercicio);
-        QFETCH(QString, anual);
+        QFETCH(QString, annual);
         QFETCH(QString, trimestre);
         QFETCH(bool, withPeriodo);
         Editor w({kUsers, kDadosGer}, withPeriodo ? kPeriodoAnterior : Fill{});
-        w.setRecord(exercicio, anual, trimestre);
-        QCOMPARE(named<QComboBox>(w.e(), "formKindCombo")->currentText(), anual);  // typed exactly, not completed from the list
+        w.setRecord(exercicio, annual, trimestre);
+        QCOMPARE(named<QComboBox>(w.e(), "formKindCombo")->currentText(), annual);  // typed exactly, not completed from the list
         w.fechar();
         QVERIFY(w.sink.messages.isEmpty());
         QVERIFY(!w.e().isVisible());
         QTEST(w.period().join(u';'), "periodo");
-        QCOMPARE(w.establishment().first(), QStringList({kLoja, "Botica Central", "<null>", exercicio, anual,
+        QCOMPARE(w.establishment().first(), QStringList({kLoja, "Botica Central", "<null>", exercicio, annual,
                                                     trimestre.isEmpty() ? QStringLiteral("<null>") : trimestre})
                                            .join(u'|'));
     }
