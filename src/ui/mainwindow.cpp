@@ -3,12 +3,11 @@
 #include "data/datamodules.h"
 #include "platform/messages.h"
 #include "platform/platform.h"
-#include "platform/text.h"
 #include "routines/deadline.h"
 #include "startup/lifecycle.h"
 #include "ui/colors.h"
-#include "ui/enterrule.h"
 #include "ui/establishmenteditor.h"
+#include "ui/loginpanel.h"
 #include "ui/periodpanel.h"
 #include "ui/widgets.h"
 
@@ -18,9 +17,7 @@
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QLinearGradient>
 #include <QMenuBar>
 #include <QPainter>
@@ -40,16 +37,6 @@ namespace quenzo::ui {
 namespace {
 
 constexpr int kActivityInterval = 60000;
-
-// The password field shows "#" for every character, at once.
-class HashPasswordStyle : public QProxyStyle {
-public:
-    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget, QStyleHintReturn* ret) const override {
-        if (hint == SH_LineEdit_PasswordCharacter) return '#';
-        if (hint == SH_LineEdit_PasswordMaskDelay) return 0;
-        return QProxyStyle::styleHint(hint, option, widget, ret);
-    }
-};
 
 // The menu bar shows an entry's icon beside its text, not instead of it.
 class MenuBarStyle : public QProxyStyle {
@@ -200,10 +187,6 @@ void MainWindow::nameControls() {
         {establishmentGrid_, "establishmentGrid"},
         {statusBar_, "statusBar"},
         {loginPanel_, "loginPanel"},
-        {nameEdit_, "nameEdit"},
-        {passwordEdit_, "passwordEdit"},
-        {loginButton_, "loginButton"},
-        {cancelLoginButton_, "cancelLoginButton"},
         {establishmentEditor_, "establishmentEditor"},
         {periodPanel_, "periodPanel"},
         {progressPanel_, "progressPanel"},
@@ -243,33 +226,15 @@ void MainWindow::showDeadline() {
 }
 
 void MainWindow::buildLoginPanel(QWidget* client) {
-    loginPanel_ = new TitledPanel(QStringLiteral("Identificação do Usuário"), client);
-    const int top = loginPanel_->contentTop();
-    label(QStringLiteral("Nome"), loginPanel_, QRect(16, top + 12, 60, 20));
-    nameEdit_ = lineEdit(loginPanel_, QRect(80, top + 10, 230, 22));
-    nameEdit_->installEventFilter(this);
-    label(QStringLiteral("Senha"), loginPanel_, QRect(16, top + 40, 60, 20));
-    passwordEdit_ = lineEdit(loginPanel_, QRect(80, top + 38, 120, 22));
-    passwordEdit_->setEchoMode(QLineEdit::Password);
-    auto* hashes = new HashPasswordStyle;
-    hashes->setParent(passwordEdit_);
-    passwordEdit_->setStyle(hashes);
-    passwordEdit_->installEventFilter(this);
-    loginButton_ = button(QStringLiteral("OK"), QStyle::SP_DialogOkButton, loginPanel_, QRect(130, top + 72, 85, 26));
-    cancelLoginButton_ = button(QStringLiteral("Cancela"), QStyle::SP_DialogCancelButton, loginPanel_, QRect(225, top + 72, 85, 26));
-    setTabOrder(nameEdit_, passwordEdit_);
-    setTabOrder(passwordEdit_, loginButton_);
-    setTabOrder(loginButton_, cancelLoginButton_);
-    installEnterRule(nameEdit_);
-
-    connect(loginButton_, &QPushButton::clicked, this, &MainWindow::logIn);
-    connect(cancelLoginButton_, &QPushButton::clicked, this, [this] {
+    loginPanel_ = new LoginPanel(client);
+    connect(loginPanel_, &LoginPanel::logInAsked, this, &MainWindow::logIn);
+    connect(loginPanel_, &LoginPanel::cancelled, this, [this] {
         loginPanel_->hide();
         close();
     });
     // "Cancela" answers Esc until a login succeeds.
     escapeCancels_ = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    connect(escapeCancels_, &QShortcut::activated, cancelLoginButton_, &QPushButton::click);
+    connect(escapeCancels_, &QShortcut::activated, loginPanel_, &LoginPanel::cancelled);
 }
 
 void MainWindow::buildInnerPanels() {
@@ -477,22 +442,21 @@ void MainWindow::showEstablishmentEditor(const QString& column) {
 
 void MainWindow::setCaption(const QString& caption) { setWindowTitle(caption); }
 
-void MainWindow::setLoginName(const QString& name) { nameEdit_->setText(name); }
+void MainWindow::setLoginName(const QString& name) { loginPanel_->setName(name); }
 
 void MainWindow::closeWindow() {
     closedEarly_ = true;
     close();
 }
 
-QString MainWindow::name() const { return nameEdit_->text(); }
-QString MainWindow::password() const { return passwordEdit_->text(); }
-void MainWindow::focusName() { nameEdit_->setFocus(Qt::OtherFocusReason); }
-void MainWindow::focusPassword() { passwordEdit_->setFocus(Qt::OtherFocusReason); }
+QString MainWindow::name() const { return loginPanel_->name(); }
+QString MainWindow::password() const { return loginPanel_->password(); }
+void MainWindow::focusName() { loginPanel_->focusName(); }
+void MainWindow::focusPassword() { loginPanel_->focusPassword(); }
 
 void MainWindow::closeLogin() {
     loginPanel_->hide();
-    nameEdit_->clear();
-    passwordEdit_->clear();
+    loginPanel_->clear();
     escapeCancels_->setEnabled(false);
     loggedIn_ = true;
 }
@@ -536,7 +500,7 @@ void MainWindow::firstActivation() {
     loginPanel_->setGeometry(215, 173, 331, 130);
     loginPanel_->show();
     loginPanel_->raise();
-    if (passwordEdit_->isEnabled() && passwordEdit_->isVisible()) passwordEdit_->setFocus(Qt::OtherFocusReason);
+    loginPanel_->focusPassword();
 }
 
 void MainWindow::writeActivity() {
@@ -574,14 +538,6 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
             const int barHeight = statusBar_->sizeHint().height();
             statusBar_->setGeometry(0, homePanel_->height() - barHeight, homePanel_->width(), barHeight);
         }
-    } else if (watched == passwordEdit_ && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            logIn();
-            return true;
-        }
-    } else if (watched == nameEdit_ && event->type() == QEvent::FocusOut) {
-        nameEdit_->setText(upperAZ(nameEdit_->text()));
     }
     return QMainWindow::eventFilter(watched, event);
 }

@@ -39,6 +39,7 @@ class WorkAreaData;
 namespace quenzo::ui {
 
 class EstablishmentEditor;
+class LoginPanel;
 class PeriodPanel;
 class PieGauge;
 class TitledPanel;
@@ -157,11 +158,7 @@ private:
     QLabel* homePicture_;
     QTableView* establishmentGrid_;
     QStatusBar* statusBar_;
-    TitledPanel* loginPanel_;
-    QLineEdit* nameEdit_;
-    QLineEdit* passwordEdit_;
-    QPushButton* loginButton_;
-    QPushButton* cancelLoginButton_;
+    LoginPanel* loginPanel_;
     EstablishmentEditor* establishmentEditor_;
     PeriodPanel* periodPanel_;
     TitledPanel* progressPanel_;
