@@ -539,7 +539,9 @@ private slots:
         const auto rows = query(*demo_, QStringLiteral("SELECT COMPONENTE, DCB, LISTA, CONTROLADA, GRUPO FROM COMPONEN")).rows;
         const QStringList lists = {"A1", "A2", "A3", "B1", "B2", "C1", "C2", "C3", "C4", "C5", "Ad"};
         static const QRegularExpression dcbFormat(QStringLiteral("^\\d{5}$"));
-        QSet<QString> dcbs, seenLists;
+        QSet<QString> seenLists;
+        QStringList withoutDcb;
+        QMap<QString, QStringList> namesOf;  // by DCB
         int controlled = 0;
         for (const data::Row& r : rows) {
             const QString name = r[0].toString(), dcb = r[1].toString(), lista = r[2].toString(), controlada = r[3].toString();
@@ -549,13 +551,26 @@ private slots:
                 continue;
             }
             ++controlled;
-            QVERIFY2(dcbFormat.match(dcb).hasMatch(), qPrintable(name + u' ' + dcb));
             QVERIFY2(lists.contains(lista), qPrintable(name + u' ' + lista));
-            QVERIFY2(!dcbs.contains(dcb), qPrintable(dcb));
-            dcbs << dcb;
             seenLists << lista;
+            if (dcb.isEmpty()) {
+                withoutDcb << name;
+                continue;
+            }
+            QVERIFY2(dcbFormat.match(dcb).hasMatch(), qPrintable(name + u' ' + dcb));
+            namesOf[dcb] << name;
         }
         QVERIFY(controlled >= 40);
+        // Each substance has a DCB of its own but for the two rows added by
+        // hand: one without a DCB, and a stock solution under its powder's.
+        QCOMPARE(withoutDcb, QStringList{QStringLiteral("CLORIDRATO DE CLOMIPRAMINA")});
+        QStringList shared;
+        for (QStringList& names : namesOf)
+            if (names.size() > 1) {
+                names.sort();
+                shared << names.join(QStringLiteral(" + "));
+            }
+        QCOMPARE(shared, QStringList{QStringLiteral("CLONAZEPAM + CLONAZEPAM SOLUÇÃO 2,5 MG/ML")});
         // Psychotropic lists and the non-psychotropic ones, "Ad" among them.
         for (const char* l : {"A1", "A2", "A3", "B1", "B2", "C1", "C2", "C5", "Ad"}) QVERIFY2(seenLists.contains(QLatin1String(l)), l);
     }
