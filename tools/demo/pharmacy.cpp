@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <vector>
 
 namespace quenzo::demo {
@@ -151,7 +152,8 @@ private:
 
     FormulaLine plainLine(int i, double qde) { return {i, item(i).componente, round(qde, 2), registerUnit(item(i)), 0}; }
 
-    void capsules(Random& rng, Formula& f, int day) {
+    // `prescribed`: the controlled substance the formula holds; drawn when not given.
+    void capsules(Random& rng, Formula& f, int day, std::optional<int> prescribed = std::nullopt) {
         static const QList<int> counts = {30, 60, 90, 120};
         f.capsulas = counts.at(rng.weighted({0.35, 0.4, 0.15, 0.1}));
         f.formaFarma = QStringLiteral("CÁPSULAS");
@@ -162,7 +164,9 @@ private:
 
         double activeGrams = 0;
         QSet<int> used;
-        const int controlled = rng.chance(0.75) ? pickControlled(rng, day, [](const RegisterItem& r) { return !r.capsuleMg.isEmpty(); }) : -1;
+        const int controlled = prescribed ? *prescribed
+                               : rng.chance(0.75) ? pickControlled(rng, day, [](const RegisterItem& r) { return !r.capsuleMg.isEmpty(); })
+                                                  : -1;
         if (controlled >= 0) {
             const double mg = rng.pick(item(controlled).capsuleMg);
             f.lines << activeLine(rng, controlled, mg);
@@ -413,6 +417,7 @@ private:
             p_.orders << order;
         }
         plantProblems();
+        prescribeNewSubstances();
         tally();
     }
 
@@ -437,6 +442,31 @@ private:
             alibour(rng, extra);
             bookAndPrice(rng, extra);
             target->formulas << extra;
+        }
+    }
+
+    // A substance first bought in the quarter is prescribed at least once
+    // after it arrives, whatever the scale, so that the balance moves it
+    // from an opening stock nobody counted.
+    void prescribeNewSubstances() {
+        Random rng = rng_.stream(12);
+        for (int i : byKind_.value(Kind::Controlled)) {
+            if (item(i).usage != Usage::NewInQuarter) continue;
+            const auto prescribes = [&](const Order& o) {
+                return counted(o) && std::any_of(o.formulas.cbegin(), o.formulas.cend(), [&](const Formula& f) {
+                           return std::any_of(f.lines.cbegin(), f.lines.cend(), [&](const FormulaLine& l) { return l.item == i; });
+                       });
+            };
+            if (std::any_of(p_.orders.cbegin(), p_.orders.cend(), prescribes)) continue;
+            const auto after = std::find_if(p_.orders.begin(), p_.orders.end(), [&](const Order& o) {
+                return counted(o) && !o.formulas.isEmpty() && cal_.dayOf(o.date) >= availableFrom_.value(i);
+            });
+            if (after == p_.orders.end()) continue;
+            Formula extra;
+            extra.nformula = int(after->formulas.size()) + 1;
+            capsules(rng, extra, cal_.dayOf(after->date), i);
+            bookAndPrice(rng, extra);
+            after->formulas << extra;
         }
     }
 
