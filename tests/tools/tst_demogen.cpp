@@ -1,11 +1,16 @@
 // The demo pharmacy generator, run into fresh suite databases at small scales.
 
+#include "acquisitions/balancoaquisicoes.h"
+#include "balance/balancefixture.h"
+#include "conference/conferencereader.h"
+#include "conference/findings.h"
 #include "demo/catalog.h"
 #include "demo/generator.h"
 #include "demo/options.h"
 #include "demo/pharmacy.h"
 #include "platform/error.h"
 #include "platform/text.h"
+#include "routines/reader.h"
 #include "startup/credential.h"
 #include "startup/login.h"
 #include "support/testdb.h"
@@ -539,7 +544,9 @@ private slots:
         const auto rows = query(*demo_, QStringLiteral("SELECT COMPONENTE, DCB, LISTA, CONTROLADA, GRUPO FROM COMPONEN")).rows;
         const QStringList lists = {"A1", "A2", "A3", "B1", "B2", "C1", "C2", "C3", "C4", "C5", "Ad"};
         static const QRegularExpression dcbFormat(QStringLiteral("^\\d{5}$"));
-        QSet<QString> dcbs, seenLists;
+        QSet<QString> seenLists;
+        QStringList withoutDcb;
+        QMap<QString, QStringList> namesOf;  // by DCB
         int controlled = 0;
         for (const data::Row& r : rows) {
             const QString name = r[0].toString(), dcb = r[1].toString(), lista = r[2].toString(), controlada = r[3].toString();
@@ -549,13 +556,26 @@ private slots:
                 continue;
             }
             ++controlled;
-            QVERIFY2(dcbFormat.match(dcb).hasMatch(), qPrintable(name + u' ' + dcb));
             QVERIFY2(lists.contains(lista), qPrintable(name + u' ' + lista));
-            QVERIFY2(!dcbs.contains(dcb), qPrintable(dcb));
-            dcbs << dcb;
             seenLists << lista;
+            if (dcb.isEmpty()) {
+                withoutDcb << name;
+                continue;
+            }
+            QVERIFY2(dcbFormat.match(dcb).hasMatch(), qPrintable(name + u' ' + dcb));
+            namesOf[dcb] << name;
         }
         QVERIFY(controlled >= 40);
+        // Each substance has a DCB of its own but for the two rows added by
+        // hand: one without a DCB, and a stock solution under its powder's.
+        QCOMPARE(withoutDcb, QStringList{QStringLiteral("CLORIDRATO DE CLOMIPRAMINA")});
+        QStringList shared;
+        for (QStringList& names : namesOf)
+            if (names.size() > 1) {
+                names.sort();
+                shared << names.join(QStringLiteral(" + "));
+            }
+        QCOMPARE(shared, QStringList{QStringLiteral("CLONAZEPAM + CLONAZEPAM SOLUÇÃO 2,5 MG/ML")});
         // Psychotropic lists and the non-psychotropic ones, "Ad" among them.
         for (const char* l : {"A1", "A2", "A3", "B1", "B2", "C1", "C2", "C5", "Ad"}) QVERIFY2(seenLists.contains(QLatin1String(l)), l);
     }
@@ -645,6 +665,62 @@ private slots:
             QCOMPARE(count(*demo_, QStringLiteral("SELECT COUNT(*) FROM NFISCAL WHERE DATARECEBIM = ?"), {sunday}), 0);
             QCOMPARE(count(*demo_, QStringLiteral("SELECT COUNT(*) FROM PERDAS WHERE CAST(DATA AS DATE) = ?"), {sunday}), 0);
         }
+    }
+
+    // ---- what the conference of the balance questions ---------------------
+
+    // The quarter taken through the balance and the acquisitions balance, as
+    // scripts/demo does: the conference finds each kind of problem the
+    // generator plants, and where only planted data should give a finding,
+    // nothing else does.
+    void conferenceFindsEveryKind_data() {
+        QTest::addColumn<QString>("scale");
+        QTest::addColumn<QString>("charset");
+        QTest::newRow("the demo's scale") << "demo" << "WIN1252";
+        QTest::newRow("a few orders, database of character set NONE") << "40" << "NONE";
+    }
+    void conferenceFindsEveryKind() {
+        QFETCH(QString, scale);
+        QFETCH(QString, charset);
+        test::BalanceRun r(test::Fill{}, charset);
+        DemoOptions o = optionsFor(r.db, scale);
+        o.workArea = r.work.database();
+        o.cnpj = test::kLoja;
+        generateDemo(o);
+        r.run.DataVersaoAnterior = o.cutOver.toString(QStringLiteral("yy/MM/dd"));
+        r.run.HoraVersaoAnterior = o.cutOver.toString(QStringLiteral("HH:mm:ss"));
+        r.go();
+        acquisitions::balancoAquisicoes(r.ctx);
+        routines::Reader reader(r.dm.sqlcon1);
+        const conference::ConferenceInput input = conference::readConference(reader, test::kLoja, {o.periodStart(), o.periodEnd()});
+        const conference::Findings f = conference::check(input);
+
+        // The substance whose reorder was forgotten is below zero until the
+        // urgent purchase, the one purchase from a supplier without a CNPJ,
+        // lifts it again.
+        QCOMPARE(f.negativeBalances.size(), size_t(1));
+        const conference::NegativeBalance& dip = f.negativeBalances.front();
+        QCOMPARE(f.suppliersWithoutCnpj.size(), size_t(1));
+        const conference::Acquisition& urgent = f.suppliersWithoutCnpj.front();
+        QCOMPARE(urgent.fornecedor, suppliers()[urgentSupplier()].nome);
+        QCOMPARE(urgent.componente.trimmed(), dip.componente.trimmed());
+        const auto lifted = std::find_if(input.ledger.begin(), input.ledger.end(), [&](const conference::LedgerEntry& e) {
+            return e.componente.trimmed() == dip.componente.trimmed() && e.entradaSaida == u"Entrada" && e.saldoAnterior < 0 &&
+                   e.saldoFinal >= 0;
+        });
+        QVERIFY2(lifted != input.ledger.end(), qPrintable(dip.componente));
+        QVERIFY(lifted->data > dip.firstDay);
+
+        QVERIFY(!f.countDifferences.empty());
+        QCOMPARE(f.uncountedAtStart.size(), size_t(1));
+        QCOMPARE(f.uncountedAtStart.front().componente.trimmed(), QStringLiteral("CLORIDRATO DE DULOXETINA"));
+        // The register's rows added by hand, their accented names as written.
+        QCOMPARE(f.withoutDcb.size(), size_t(1));
+        QCOMPARE(f.withoutDcb.front().componente.trimmed(), QStringLiteral("CLORIDRATO DE CLOMIPRAMINA"));
+        QCOMPARE(f.dcbsOfSeveralUnits.size(), size_t(1));
+        QStringList shared;
+        for (const conference::BalanceLine& l : f.dcbsOfSeveralUnits.front().lines) shared << l.componente.trimmed() + u' ' + l.unidade.trimmed();
+        QCOMPARE(shared, (QStringList{QStringLiteral("CLONAZEPAM G"), QStringLiteral("CLONAZEPAM SOLUÇÃO 2,5 MG/ML ML")}));
     }
 };
 

@@ -4,6 +4,7 @@
 
 #include <QSet>
 
+#include <algorithm>
 #include <cmath>
 
 namespace quenzo::demo {
@@ -269,14 +270,14 @@ QList<RegisterItem> build() {
         add(item);
     };
 
-    for (const Controlled& c : controlledSubstances()) {
+    // A controlled substance in grams, without its DCB yet.
+    auto controlledItem = [&](const Controlled& c) {
         RegisterItem item;
         item.componente = QString::fromUtf8(c.name);
         item.grupo = QStringLiteral("ATI");
         item.familia = QStringLiteral("CONTROLADOS");
         item.unid = QStringLiteral("G");
         item.lista = QString::fromLatin1(c.lista);
-        item.dcb = illustrativeDcb(dcbs++);
         item.fatorCorrecao = c.fc;
         item.kind = Kind::Controlled;
         item.usage = c.usage;
@@ -286,6 +287,11 @@ QList<RegisterItem> build() {
         item.drops = c.drops;
         item.weight = c.weight;
         item.price = cost(int(items.size()), 8, 90);
+        return item;
+    };
+    for (const Controlled& c : controlledSubstances()) {
+        RegisterItem item = controlledItem(c);
+        item.dcb = illustrativeDcb(dcbs++);
         add(item);
     }
     for (const Active& a : uncontrolledActives()) {
@@ -319,6 +325,18 @@ QList<RegisterItem> build() {
         item.unid = QStringLiteral("G");
         item.kind = Kind::Incomplete;
         add(item);
+    }
+    {
+        // Controlled rows added by hand, in stock but not prescribed in the
+        // quarter: one left without its DCB, and clonazepam's stock solution
+        // under the powder's DCB but in millilitres. The balance lists both
+        // as registered; the conference of the balance questions them.
+        add(controlledItem({"CLORIDRATO DE CLOMIPRAMINA", "C1", 1.13, {}, {}, 0, 0, Usage::StockOnly}));
+        RegisterItem solution = controlledItem({"CLONAZEPAM SOLUÇÃO 2,5 MG/ML", "B1", 0, {}, {}, 0, 0, Usage::StockOnly});
+        solution.unid = QStringLiteral("ML");
+        solution.dcb = std::find_if(items.cbegin(), items.cend(), [](const RegisterItem& r) { return r.componente == u"CLONAZEPAM"; })->dcb;
+        solution.price = cost(int(items.size()), 0.5, 3);
+        add(solution);
     }
     for (const Plain& form : kPlantForms)
         for (const char* plant : kPlants)

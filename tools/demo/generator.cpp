@@ -204,7 +204,7 @@ public:
         }
         upsert.flush(t_);
         Statement supplier(c_, QStringLiteral("UPDATE OR INSERT INTO FORNECED (CODIGO, NOME, CNPJ) VALUES (?, ?, ?) MATCHING (CODIGO)"));
-        for (const Supplier& s : suppliers()) supplier.execute(t_, {s.codigo, s.nome, s.cnpj});
+        for (const Supplier& s : suppliers()) supplier.execute(t_, {s.codigo, s.nome, s.cnpjRegistered ? Value(s.cnpj) : Value()});
 
         Statement find(c_, QStringLiteral("SELECT DIVISOR FROM CONVUNID WHERE UNIDORIG = ? AND UNIDDEST = ?"));
         Statement insert(c_, QStringLiteral("INSERT INTO CONVUNID (UNIDORIG, UNIDDEST, DIVISOR) VALUES (?, ?, ?)"));

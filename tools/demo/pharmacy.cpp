@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <vector>
 
 namespace quenzo::demo {
@@ -151,7 +152,8 @@ private:
 
     FormulaLine plainLine(int i, double qde) { return {i, item(i).componente, round(qde, 2), registerUnit(item(i)), 0}; }
 
-    void capsules(Random& rng, Formula& f, int day) {
+    // `prescribed`: the controlled substance the formula holds; drawn when not given.
+    void capsules(Random& rng, Formula& f, int day, std::optional<int> prescribed = std::nullopt) {
         static const QList<int> counts = {30, 60, 90, 120};
         f.capsulas = counts.at(rng.weighted({0.35, 0.4, 0.15, 0.1}));
         f.formaFarma = QStringLiteral("CÁPSULAS");
@@ -162,7 +164,9 @@ private:
 
         double activeGrams = 0;
         QSet<int> used;
-        const int controlled = rng.chance(0.75) ? pickControlled(rng, day, [](const RegisterItem& r) { return !r.capsuleMg.isEmpty(); }) : -1;
+        const int controlled = prescribed ? *prescribed
+                               : rng.chance(0.75) ? pickControlled(rng, day, [](const RegisterItem& r) { return !r.capsuleMg.isEmpty(); })
+                                                  : -1;
         if (controlled >= 0) {
             const double mg = rng.pick(item(controlled).capsuleMg);
             f.lines << activeLine(rng, controlled, mg);
@@ -413,6 +417,7 @@ private:
             p_.orders << order;
         }
         plantProblems();
+        prescribeNewSubstances();
         tally();
     }
 
@@ -437,6 +442,31 @@ private:
             alibour(rng, extra);
             bookAndPrice(rng, extra);
             target->formulas << extra;
+        }
+    }
+
+    // A substance first bought in the quarter is prescribed at least once
+    // after it arrives, whatever the scale, so that the balance moves it
+    // from an opening stock nobody counted.
+    void prescribeNewSubstances() {
+        Random rng = rng_.stream(12);
+        for (int i : byKind_.value(Kind::Controlled)) {
+            if (item(i).usage != Usage::NewInQuarter) continue;
+            const auto prescribes = [&](const Order& o) {
+                return counted(o) && std::any_of(o.formulas.cbegin(), o.formulas.cend(), [&](const Formula& f) {
+                           return std::any_of(f.lines.cbegin(), f.lines.cend(), [&](const FormulaLine& l) { return l.item == i; });
+                       });
+            };
+            if (std::any_of(p_.orders.cbegin(), p_.orders.cend(), prescribes)) continue;
+            const auto after = std::find_if(p_.orders.begin(), p_.orders.end(), [&](const Order& o) {
+                return counted(o) && !o.formulas.isEmpty() && cal_.dayOf(o.date) >= availableFrom_.value(i);
+            });
+            if (after == p_.orders.end()) continue;
+            Formula extra;
+            extra.nformula = int(after->formulas.size()) + 1;
+            capsules(rng, extra, cal_.dayOf(after->date), i);
+            bookAndPrice(rng, extra);
+            after->formulas << extra;
         }
     }
 
@@ -569,7 +599,32 @@ private:
         int item;
         int day;
         double quantity;  // register unit
+        int supplier;
     };
+
+    // The controlled substance dispensed on most days, whose reorder is
+    // forgotten in the quarter; -1 when none moves.
+    int forgottenReorder(const QList<int>& tracked) const {
+        int chosen = -1;
+        qsizetype mostDays = 0;
+        for (int i : tracked) {
+            if (!item(i).controlled() || item(i).usage != Usage::Regular || consumption_[i].empty()) continue;
+            const qsizetype days = std::count_if(consumption_[i].begin(), consumption_[i].end(), [](double q) { return q > 0; });
+            if (days > mostDays) {
+                chosen = i;
+                mostDays = days;
+            }
+        }
+        return chosen;
+    }
+
+    // The day `count` working days after `day`; past the period when the period ends first.
+    int workingDaysAfter(int day, int count) const {
+        int d = day;
+        while (count > 0 && ++d < cal_.days)
+            if (cal_.weekday(d)) --count;
+        return d;
+    }
 
     void simulateStock() {
         Random rng = rng_.stream(3);
@@ -587,6 +642,12 @@ private:
 
         QSet<int> countDays;
         for (const QDate& d : p_.countDates) countDays << cal_.dayOf(d);
+        // One substance starts the quarter with about three weeks of stock
+        // and nobody reorders it. When it runs short, the counter goes on
+        // making up its formulas from an urgent delivery whose invoice is
+        // entered days later, so that the books show it below zero until
+        // that purchase.
+        const int forgotten = forgottenReorder(tracked);
         int workdays = 0;
         for (int d = 0; d < cal_.days; ++d) workdays += cal_.open(d) ? 1 : 0;
 
@@ -605,6 +666,7 @@ private:
             if (!isNew) {
                 const double smallest = packFor(unit, std::max(perDay * 15, r.usage == Usage::StockOnly ? 5.0 : 0.0));
                 stock = round(std::max(quarter * rng.real(0.35, 0.8), smallest * rng.real(0.5, 1.5)), decimals);
+                if (i == forgotten) stock = round(quarter / 4, decimals);
                 addCount(rng, cal_.start, i, stock);
             }
             std::map<int, double> arriving;
@@ -615,6 +677,9 @@ private:
             }
             double pending = 0;
             for (const auto& a : arriving) pending += a.second;
+            bool reorderForgotten = i == forgotten;
+            int lateDay = -1;  // of the urgent delivery's invoice
+            double late = 0;
             for (int d = 0; d < cal_.days; ++d) {
                 // The balance dates a count the day before it, ahead of that day's receipts.
                 if (countDays.contains(d) && countedInside && stock > 0) {
@@ -624,16 +689,25 @@ private:
                 if (auto it = arriving.find(d); it != arriving.end()) {
                     stock += it->second;
                     pending -= it->second;
-                    receipts_.push_back({i, d, it->second});
+                    receipts_.push_back({i, d, it->second, supplierOf(i)});
                 }
-                if (stock < c[d]) {
+                if (d == lateDay) {
+                    stock += late;
+                    receipts_.push_back({i, d, late, urgentSupplier()});
+                }
+                if (stock < c[d] && reorderForgotten) {
+                    // Ran short of the forgotten substance: the books go below zero.
+                    reorderForgotten = false;
+                    lateDay = workingDaysAfter(d, 3);
+                    late = packFor(unit, perDay * 40 + c[d] - stock);
+                } else if (stock < c[d] && d >= lateDay) {
                     // Ran short: an urgent purchase arrives the same day.
                     const double q = packFor(unit, std::max(c[d] - stock, perDay * 20));
                     stock += q;
-                    receipts_.push_back({i, d, q});
+                    receipts_.push_back({i, d, q, supplierOf(i)});
                 }
                 stock = round(stock - c[d], 4);
-                if (perDay > 0 && cal_.weekday(d) && stock + pending < perDay * 12) {
+                if (!reorderForgotten && d >= lateDay && perDay > 0 && cal_.weekday(d) && stock + pending < perDay * 12) {
                     // Two to four working days later, on one of the supplier's delivery days.
                     int arrival = d + 1, lead = rng.integer(2, 4);
                     while (arrival < cal_.days && (lead > 1 || !delivers(supplierOf(i), arrival))) {
@@ -699,7 +773,7 @@ private:
         std::map<std::pair<int, int>, QList<PurchaseLine>> grouped;
         std::stable_sort(receipts_.begin(), receipts_.end(), [](const Receipt& a, const Receipt& b) { return a.day < b.day; });
         for (const Receipt& rc : receipts_)
-            grouped[{rc.day, supplierOf(rc.item)}] << purchaseLine(rng, rc.item, rc.quantity, cal_.date(rc.day));
+            grouped[{rc.day, rc.supplier}] << purchaseLine(rng, rc.item, rc.quantity, cal_.date(rc.day));
         struct Draft {
             int day, supplier;
             QList<PurchaseLine> lines;
@@ -731,7 +805,7 @@ private:
         };
         while (int(drafts.size()) < o_.scale.invoices) {
             const int day = rng.pick(weekdays);
-            Draft d{day, rng.integer(0, int(suppliers().size()) - 1), {}};
+            Draft d{day, rng.integer(0, urgentSupplier() - 1), {}};
             d.lines << restockLine(day);
             drafts.push_back(d);
         }
@@ -739,19 +813,22 @@ private:
         for (const Draft& d : drafts) lines += int(d.lines.size());
         for (int guard = 0; lines < o_.scale.invoiceLines && guard < 10 * o_.scale.invoiceLines; ++guard) {
             Draft& d = drafts[size_t(rng.integer(0, int(drafts.size()) - 1))];
-            if (d.lines.size() >= 12) continue;
+            if (d.lines.size() >= 12 || d.supplier == urgentSupplier()) continue;
             d.lines << restockLine(d.day);
             ++lines;
         }
-        // The product the register lacks, and the row without a description.
-        auto licensed = std::find_if(drafts.begin(), drafts.end(), [](const Draft& d) { return suppliers()[d.supplier].controlled; });
-        Draft& withMissing = licensed != drafts.end() ? *licensed : drafts.front();
+        // The product the register lacks, and the row without a description,
+        // on invoices of the pharmacy's usual suppliers.
+        const auto usual = [](const Draft& d) { return d.supplier != urgentSupplier(); };
+        Draft& first = *std::find_if(drafts.begin(), drafts.end(), usual);
+        auto licensed = std::find_if(drafts.begin(), drafts.end(), [&](const Draft& d) { return usual(d) && suppliers()[d.supplier].controlled; });
+        Draft& withMissing = licensed != drafts.end() ? *licensed : first;
         PurchaseLine missing = purchaseLine(rng, named(QStringLiteral("DIAZEPAM")), 25, cal_.date(withMissing.day));
         missing.item = -1;
         missing.description = kUnregisteredPurchase;
         missing.codigo = unregisteredCode();
         withMissing.lines << missing;
-        for (int i : byKind_.value(Kind::Incomplete)) drafts.front().lines << purchaseLine(rng, i, 1000, cal_.date(drafts.front().day));
+        for (int i : byKind_.value(Kind::Incomplete)) first.lines << purchaseLine(rng, i, 1000, cal_.date(first.day));
 
         std::stable_sort(drafts.begin(), drafts.end(), [](const Draft& a, const Draft& b) { return a.day < b.day; });
         std::map<int, qint64> lastNumber;
@@ -863,6 +940,7 @@ const QList<Supplier>& suppliers() {
             {"Botânica Araucária Extratos Ltda", "80524631", "PR", false},
             {"Homeopatia Matriz Insumos Ltda", "45160893", "RJ", false},
             {"Bases Cosméticas Atlântico Ltda", "36972048", "SC", false},
+            {"Distribuidora Litoral Farma Ltda", "29836170", "SC", true},
         };
         QList<Supplier> out;
         for (const auto& [name, base, uf, controlled] : raw) {
@@ -871,10 +949,13 @@ const QList<Supplier>& suppliers() {
             out << Supplier{QStringLiteral("%1").arg(9001 + out.size()), QString::fromUtf8(name), startup::punctuatedStore(digits),
                             QString::fromLatin1(uf), controlled};
         }
+        out.last().cnpjRegistered = false;
         return out;
     }();
     return list;
 }
+
+int urgentSupplier() { return int(suppliers().size()) - 1; }
 
 int supplierOf(int registerIndex) {
     const RegisterItem& r = catalogue()[registerIndex];

@@ -21,11 +21,16 @@ Unit registerUnit(const RegisterItem& item);
 struct Supplier {
     QString codigo;  // four digits, as FORNECED and the invoices keep it
     QString nome;
-    QString cnpj;    // punctuated
+    QString cnpj;    // punctuated, as its invoices give it
     QString uf;
     bool controlled; // holds the special authorisation to sell controlled substances
+    bool cnpjRegistered = true;  // FORNECED holds the CNPJ
 };
 const QList<Supplier>& suppliers();
+// The distributor of the one urgent purchase of a controlled substance that
+// ran short, registered in a hurry without its CNPJ; the pharmacy buys
+// nothing else from it. The last of suppliers().
+int urgentSupplier();
 // The supplier the pharmacy buys the n-th register item from: controlled
 // substances from the licensed distributors, the rest from the specialist
 // of their kind.
