@@ -62,8 +62,8 @@ struct Suite : Installation {
             o.trimestre = 1;
             o.accountName = QStringLiteral("estacao") + s.station;
             o.cnpj = s.cnpj;
-            o.estacao = s.station;
-            o.laboratorio = s.laboratory;
+            o.station = s.station;
+            o.laboratory = s.laboratory;
             o.cutOver = demo::cutOverInsideQuarter(2024, 1);
             demo::generateDemo(o);
             db.fill({{"ESTDET", {"LOJA", "CODIGO", "COMPONENTE", "DATA", "HISTORICO", "QDE"},

@@ -101,7 +101,7 @@ void generate(const QString& database, const QString& cnpj, const QString& stati
     o.trimestre = 1;
     o.accountName = account;
     o.cnpj = cnpj;
-    o.estacao = station;
+    o.station = station;
     o.cutOver = QDateTime(QDate(2010, 1, 1), QTime(0, 0));
     demo::generateDemo(o);
 }

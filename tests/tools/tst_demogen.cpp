@@ -1,6 +1,6 @@
 // The demo pharmacy generator, run into fresh suite databases at small scales.
 
-#include "acquisitions/balancoaquisicoes.h"
+#include "acquisitions/acquisitionsbalance.h"
 #include "balance/balancefixture.h"
 #include "conference/conferencereader.h"
 #include "conference/findings.h"
@@ -233,8 +233,8 @@ private slots:
         QVERIFY(catalogue().size() >= 5000);
         QSet<QString> names, codes;
         for (const RegisterItem& r : catalogue()) {
-            if (!r.componente.isEmpty()) names << r.componente.toUpper();
-            codes << r.codigo;
+            if (!r.substance.isEmpty()) names << r.substance.toUpper();
+            codes << r.code;
         }
         QCOMPARE(codes.size(), catalogue().size());
         QCOMPARE(names.size(), catalogue().size() - 1);  // one row is left without a description
@@ -259,10 +259,10 @@ private slots:
         const TestDatabase db = TestDatabase::suite();
         DemoOptions o = optionsFor(db);
         QVERIFY(validationError(o).isEmpty());
-        if (field == u"senha") o.senha = value;
-        else if (field == u"usuario") o.usuario = value;
-        else if (field == u"laboratorio") o.laboratorio = value;
-        else if (field == u"estacao") o.estacao = value;
+        if (field == u"senha") o.password = value;
+        else if (field == u"usuario") o.user = value;
+        else if (field == u"laboratorio") o.laboratory = value;
+        else if (field == u"estacao") o.station = value;
         else if (field == u"cnpj") o.cnpj = value;
         else o.accountName = value;
         QVERIFY(!validationError(o).isEmpty());
@@ -329,20 +329,20 @@ private slots:
         const TestDatabase db = TestDatabase::suite();
         const DemoOptions o = optionsFor(db);
         const Pharmacy free = buildPharmacy(o);
-        QCOMPARE(free.datasBal.first(), o.periodStart());
+        QCOMPARE(free.balanceDates.first(), o.periodStart());
 
         Occupied invoices;
-        invoices.invoices << suppliers()[free.invoices.first().supplier].codigo + u'|' + free.invoices.first().numero;
+        invoices.invoices << suppliers()[free.invoices.first().supplier].code + u'|' + free.invoices.first().number;
         const Pharmacy renumbered = buildPharmacy(o, invoices);
         QCOMPARE(renumbered.invoices.size(), free.invoices.size());
         for (const Invoice& inv : renumbered.invoices)
-            QVERIFY(!invoices.invoices.contains(suppliers()[inv.supplier].codigo + u'|' + inv.numero));
+            QVERIFY(!invoices.invoices.contains(suppliers()[inv.supplier].code + u'|' + inv.number));
 
         Occupied dates;
         dates.countDates << o.periodStart() << free.countDates.first();
         const Pharmacy moved = buildPharmacy(o, dates);
         QCOMPARE(moved.countDates.size(), free.countDates.size());
-        for (const QDate& d : moved.datasBal) QVERIFY(!dates.countDates.contains(d));
+        for (const QDate& d : moved.balanceDates) QVERIFY(!dates.countDates.contains(d));
         // The opening count is still taken, only not listed in DATASBAL.
         QVERIFY(std::any_of(moved.counts.begin(), moved.counts.end(), [&](const Count& c) { return c.date == o.periodStart(); }));
     }
@@ -383,8 +383,8 @@ private slots:
 
     void stationAndUserLetTheAccountIn_data() {
         QTest::addColumn<QString>("conta");
-        QTest::addColumn<QString>("usuario");
-        QTest::addColumn<QString>("senha");
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("acessoBefore");
         QTest::addColumn<QString>("acessoAfter");
         QTest::newRow("new user") << "maria.silva" << "DEMO" << "DEMO" << "" << "       M";
@@ -396,24 +396,24 @@ private slots:
     }
     void stationAndUserLetTheAccountIn() {
         QFETCH(QString, conta);
-        QFETCH(QString, usuario);
-        QFETCH(QString, senha);
+        QFETCH(QString, user);
+        QFETCH(QString, password);
         QFETCH(QString, acessoBefore);
         const TestDatabase db = TestDatabase::suite();
-        const QString scrambled = startup::encodeCredential(upperAZ(usuario));
+        const QString scrambled = startup::encodeCredential(upperAZ(user));
         if (!acessoBefore.isEmpty())
             db.fill({{"USUARIOS", {"USUARIO", "CODIGO", "SENHA", "ACESSO"}, {{scrambled, "12", "AAAA", acessoBefore}}}});
         DemoOptions o = optionsFor(db);
         o.accountName = conta;
-        o.usuario = usuario;
-        o.senha = senha;
+        o.user = user;
+        o.password = password;
         generateDemo(o);
 
         // The station query of the module, with the account name upper-cased.
         const auto stations = query(db, QStringLiteral("SELECT ESTACAO, DATBASNAM, CNPJ FROM ESTACOES WHERE UPPER(USUARIO) = ?"),
                                     {upperAZ(o.accountName)});
         QCOMPARE(stations.rows.size(), size_t(1));
-        QCOMPARE(stations.rows[0][0].toString(), o.estacao);
+        QCOMPARE(stations.rows[0][0].toString(), o.station);
         QVERIFY(!stations.rows[0][1].toString().isEmpty());
         QCOMPARE(stations.rows[0][2].toString(), o.cnpj);
         QCOMPARE(query(db, QStringLiteral("SELECT USUARIO FROM ESTACOES")).rows[0][0].toString(), conta);
@@ -421,10 +421,10 @@ private slots:
         // The login of the module: scrambled name, scrambled password, access mark.
         const auto users = query(db, QStringLiteral("SELECT SENHA, ACESSO FROM USUARIOS WHERE USUARIO = ?"), {scrambled});
         QCOMPARE(users.rows.size(), size_t(1));
-        QCOMPARE(users.rows[0][0].toString(), startup::encodeCredential(upperAZ(senha)));
-        const QString acesso = users.rows[0][1].toString();
-        QTEST(acesso, "acessoAfter");
-        QVERIFY(startup::mayUseModule(acesso.left(20), upperAZ(usuario).at(0)));
+        QCOMPARE(users.rows[0][0].toString(), startup::encodeCredential(upperAZ(password)));
+        const QString access = users.rows[0][1].toString();
+        QTEST(access, "acessoAfter");
+        QVERIFY(startup::mayUseModule(access.left(20), upperAZ(user).at(0)));
     }
 
     void periodGoesToTheWorkArea_data() {
@@ -531,9 +531,9 @@ private slots:
         QVERIFY(count(db, QStringLiteral("SELECT COUNT(*) FROM COMPEDID WHERE COMPONENTE = ?"), {alibour}) > 0);
         const auto names = query(db, QStringLiteral("SELECT COMPONENTE FROM COMPONEN WHERE CODIGO = ?"),
                                  {catalogue()[int(std::find_if(catalogue().begin(), catalogue().end(),
-                                                               [&](const RegisterItem& r) { return r.componente == alibour; }) -
+                                                               [&](const RegisterItem& r) { return r.substance == alibour; }) -
                                                   catalogue().begin())]
-                                      .codigo})
+                                      .code})
                                .rows;
         QCOMPARE(names[0][0].toString(), alibour);
         QCOMPARE(query(db, QStringLiteral("SELECT FIRMA FROM DADOSGER")).rows[0][0].toString(),
@@ -549,15 +549,15 @@ private slots:
         QMap<QString, QStringList> namesOf;  // by DCB
         int controlled = 0;
         for (const data::Row& r : rows) {
-            const QString name = r[0].toString(), dcb = r[1].toString(), lista = r[2].toString(), controlada = r[3].toString();
-            if (r[4].toString() == u"EMB") QCOMPARE(controlada, QStringLiteral("N"));
-            if (controlada != u"S") {
-                QVERIFY2(lista.isEmpty(), qPrintable(name));
+            const QString name = r[0].toString(), dcb = r[1].toString(), list = r[2].toString(), controlledFlag = r[3].toString();
+            if (r[4].toString() == u"EMB") QCOMPARE(controlledFlag, QStringLiteral("N"));
+            if (controlledFlag != u"S") {
+                QVERIFY2(list.isEmpty(), qPrintable(name));
                 continue;
             }
             ++controlled;
-            QVERIFY2(lists.contains(lista), qPrintable(name + u' ' + lista));
-            seenLists << lista;
+            QVERIFY2(lists.contains(list), qPrintable(name + u' ' + list));
+            seenLists << list;
             if (dcb.isEmpty()) {
                 withoutDcb << name;
                 continue;
@@ -687,11 +687,11 @@ private slots:
         o.workArea = r.work.database();
         o.cnpj = test::kLoja;
         generateDemo(o);
-        r.run.DataVersaoAnterior = o.cutOver.toString(QStringLiteral("yy/MM/dd"));
-        r.run.HoraVersaoAnterior = o.cutOver.toString(QStringLiteral("HH:mm:ss"));
+        r.run.previousVersionDate = o.cutOver.toString(QStringLiteral("yy/MM/dd"));
+        r.run.previousVersionTime = o.cutOver.toString(QStringLiteral("HH:mm:ss"));
         r.go();
-        acquisitions::balancoAquisicoes(r.ctx);
-        routines::Reader reader(r.dm.sqlcon1);
+        acquisitions::runAcquisitionsBalance(r.ctx);
+        routines::Reader reader(r.dm.connection);
         const conference::ConferenceInput input = conference::readConference(reader, test::kLoja, {o.periodStart(), o.periodEnd()});
         const conference::Findings f = conference::check(input);
 
@@ -702,24 +702,24 @@ private slots:
         const conference::NegativeBalance& dip = f.negativeBalances.front();
         QCOMPARE(f.suppliersWithoutCnpj.size(), size_t(1));
         const conference::Acquisition& urgent = f.suppliersWithoutCnpj.front();
-        QCOMPARE(urgent.fornecedor, suppliers()[urgentSupplier()].nome);
-        QCOMPARE(urgent.componente.trimmed(), dip.componente.trimmed());
+        QCOMPARE(urgent.supplier, suppliers()[urgentSupplier()].name);
+        QCOMPARE(urgent.substance.trimmed(), dip.substance.trimmed());
         const auto lifted = std::find_if(input.ledger.begin(), input.ledger.end(), [&](const conference::LedgerEntry& e) {
-            return e.componente.trimmed() == dip.componente.trimmed() && e.entradaSaida == u"Entrada" && e.saldoAnterior < 0 &&
-                   e.saldoFinal >= 0;
+            return e.substance.trimmed() == dip.substance.trimmed() && e.direction == u"Entrada" && e.balanceBefore < 0 &&
+                   e.balanceAfter >= 0;
         });
-        QVERIFY2(lifted != input.ledger.end(), qPrintable(dip.componente));
-        QVERIFY(lifted->data > dip.firstDay);
+        QVERIFY2(lifted != input.ledger.end(), qPrintable(dip.substance));
+        QVERIFY(lifted->date > dip.firstDay);
 
         QVERIFY(!f.countDifferences.empty());
         QCOMPARE(f.uncountedAtStart.size(), size_t(1));
-        QCOMPARE(f.uncountedAtStart.front().componente.trimmed(), QStringLiteral("CLORIDRATO DE DULOXETINA"));
+        QCOMPARE(f.uncountedAtStart.front().substance.trimmed(), QStringLiteral("CLORIDRATO DE DULOXETINA"));
         // The register's rows added by hand, their accented names as written.
         QCOMPARE(f.withoutDcb.size(), size_t(1));
-        QCOMPARE(f.withoutDcb.front().componente.trimmed(), QStringLiteral("CLORIDRATO DE CLOMIPRAMINA"));
+        QCOMPARE(f.withoutDcb.front().substance.trimmed(), QStringLiteral("CLORIDRATO DE CLOMIPRAMINA"));
         QCOMPARE(f.dcbsOfSeveralUnits.size(), size_t(1));
         QStringList shared;
-        for (const conference::BalanceLine& l : f.dcbsOfSeveralUnits.front().lines) shared << l.componente.trimmed() + u' ' + l.unidade.trimmed();
+        for (const conference::BalanceLine& l : f.dcbsOfSeveralUnits.front().lines) shared << l.substance.trimmed() + u' ' + l.unit.trimmed();
         QCOMPARE(shared, (QStringList{QStringLiteral("CLONAZEPAM G"), QStringLiteral("CLONAZEPAM SOLUÇÃO 2,5 MG/ML ML")}));
     }
 };

@@ -13,7 +13,7 @@ namespace {
 
 struct Controlled {
     const char* name;
-    const char* lista;
+    const char* list;
     double fc;                    // correction factor of the salt; 0: none
     QList<double> capsuleMg;
     QList<double> creamPercent;
@@ -144,7 +144,7 @@ const QList<Active>& uncontrolledActives() {
 
 struct Plain {
     const char* name;
-    const char* unid;
+    const char* unit;
 };
 
 const QList<Plain> kExcipients = {
@@ -251,19 +251,19 @@ QList<RegisterItem> build() {
     // Order lines name the register in 40 characters and the balance finds
     // it by the upper-cased name: longer or repeated names would not be found.
     auto add = [&](RegisterItem item) {
-        if (item.componente.size() > 40 || (!item.componente.isEmpty() && names.contains(item.componente.toUpper())))
-            throw Error(QStringLiteral("Descrição inválida no cadastro de demonstração: %1").arg(item.componente));
-        names.insert(item.componente.toUpper());
-        item.codigo = registerCode(int(items.size()));
+        if (item.substance.size() > 40 || (!item.substance.isEmpty() && names.contains(item.substance.toUpper())))
+            throw Error(QStringLiteral("Descrição inválida no cadastro de demonstração: %1").arg(item.substance));
+        names.insert(item.substance.toUpper());
+        item.code = registerCode(int(items.size()));
         items << item;
     };
-    auto plain = [&](const QString& name, const char* unid, Kind kind, const char* grupo, const char* familia, double low,
+    auto plain = [&](const QString& name, const char* unit, Kind kind, const char* group, const char* familia, double low,
                      double high) {
         RegisterItem item;
-        item.componente = name;
-        item.unid = QString::fromLatin1(unid);
+        item.substance = name;
+        item.unit = QString::fromLatin1(unit);
         item.kind = kind;
-        item.grupo = QString::fromLatin1(grupo);
+        item.group = QString::fromLatin1(group);
         item.familia = QString::fromUtf8(familia);
         item.price = cost(int(items.size()), low, high);
         item.weight = 1;
@@ -273,12 +273,12 @@ QList<RegisterItem> build() {
     // A controlled substance in grams, without its DCB yet.
     auto controlledItem = [&](const Controlled& c) {
         RegisterItem item;
-        item.componente = QString::fromUtf8(c.name);
-        item.grupo = QStringLiteral("ATI");
+        item.substance = QString::fromUtf8(c.name);
+        item.group = QStringLiteral("ATI");
         item.familia = QStringLiteral("CONTROLADOS");
-        item.unid = QStringLiteral("G");
-        item.lista = QString::fromLatin1(c.lista);
-        item.fatorCorrecao = c.fc;
+        item.unit = QStringLiteral("G");
+        item.list = QString::fromLatin1(c.list);
+        item.correctionFactor = c.fc;
         item.kind = Kind::Controlled;
         item.usage = c.usage;
         item.capsuleMg = c.capsuleMg;
@@ -296,12 +296,12 @@ QList<RegisterItem> build() {
     }
     for (const Active& a : uncontrolledActives()) {
         RegisterItem item;
-        item.componente = QString::fromUtf8(a.name);
-        item.grupo = QStringLiteral("ATI");
+        item.substance = QString::fromUtf8(a.name);
+        item.group = QStringLiteral("ATI");
         item.familia = QStringLiteral("ATIVOS");
-        item.unid = QStringLiteral("G");
+        item.unit = QStringLiteral("G");
         item.dcb = illustrativeDcb(dcbs++);
-        item.fatorCorrecao = a.fc;
+        item.correctionFactor = a.fc;
         item.kind = Kind::Active;
         item.capsuleMg = a.capsuleMg;
         item.creamPercent = a.creamPercent;
@@ -309,8 +309,8 @@ QList<RegisterItem> build() {
         item.price = cost(int(items.size()), 0.5, 40);
         add(item);
     }
-    auto named = [&](const QList<Plain>& list, Kind kind, const char* grupo, const char* familia, double low, double high) {
-        for (const Plain& p : list) plain(QString::fromUtf8(p.name), p.unid, kind, grupo, familia, low, high);
+    auto named = [&](const QList<Plain>& list, Kind kind, const char* group, const char* familia, double low, double high) {
+        for (const Plain& p : list) plain(QString::fromUtf8(p.name), p.unit, kind, group, familia, low, high);
     };
     named(kExcipients, Kind::Excipient, "EXC", "EXCIPIENTES", 0.03, 0.4);
     named(kBases, Kind::Base, "BAS", "BASES", 0.05, 0.3);
@@ -321,8 +321,8 @@ QList<RegisterItem> build() {
     {
         // Registered from an invoice in a hurry and never completed.
         RegisterItem item;
-        item.grupo = QStringLiteral("EXC");
-        item.unid = QStringLiteral("G");
+        item.group = QStringLiteral("EXC");
+        item.unit = QStringLiteral("G");
         item.kind = Kind::Incomplete;
         add(item);
     }
@@ -333,14 +333,14 @@ QList<RegisterItem> build() {
         // as registered; the conference of the balance questions them.
         add(controlledItem({"CLORIDRATO DE CLOMIPRAMINA", "C1", 1.13, {}, {}, 0, 0, Usage::StockOnly}));
         RegisterItem solution = controlledItem({"CLONAZEPAM SOLUÇÃO 2,5 MG/ML", "B1", 0, {}, {}, 0, 0, Usage::StockOnly});
-        solution.unid = QStringLiteral("ML");
-        solution.dcb = std::find_if(items.cbegin(), items.cend(), [](const RegisterItem& r) { return r.componente == u"CLONAZEPAM"; })->dcb;
+        solution.unit = QStringLiteral("ML");
+        solution.dcb = std::find_if(items.cbegin(), items.cend(), [](const RegisterItem& r) { return r.substance == u"CLONAZEPAM"; })->dcb;
         solution.price = cost(int(items.size()), 0.5, 3);
         add(solution);
     }
     for (const Plain& form : kPlantForms)
         for (const char* plant : kPlants)
-            plain(QString::fromUtf8(form.name).arg(QString::fromUtf8(plant)), form.unid, Kind::Plant, "FIT", "FITOTERÁPICOS",
+            plain(QString::fromUtf8(form.name).arg(QString::fromUtf8(plant)), form.unit, Kind::Plant, "FIT", "FITOTERÁPICOS",
                   0.2, 3);
     for (const char* f : kFlorals)
         plain(QStringLiteral("FLORAL DE BACH - ") + QString::fromLatin1(f), "ML", Kind::Floral, "FLO", "FLORAIS", 0.5, 1.5);
@@ -354,9 +354,9 @@ QList<RegisterItem> build() {
 
 }  // namespace
 
-bool needsNotification(const QString& lista) {
+bool needsNotification(const QString& list) {
     static const QStringList notified = {"A1", "A2", "A3", "B1", "B2", "C2", "C3"};
-    return notified.contains(lista);
+    return notified.contains(list);
 }
 
 QString registerCode(int index) { return QStringLiteral("%1").arg(100001 + index, 6, 10, QLatin1Char('0')); }

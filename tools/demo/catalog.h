@@ -30,14 +30,14 @@ enum class Usage {
 };
 
 struct RegisterItem {
-    QString codigo;
-    QString componente;  // at most 40 characters, so order lines can name it whole
-    QString grupo;
+    QString code;
+    QString substance;  // at most 40 characters, so order lines can name it whole
+    QString group;
     QString familia;
-    QString unid;        // "G", "ML" or "UN"
-    QString lista;       // control list; empty when not controlled
+    QString unit;        // "G", "ML" or "UN"
+    QString list;       // control list; empty when not controlled
     QString dcb;
-    double fatorCorrecao = 0;     // 0: none
+    double correctionFactor = 0;     // 0: none
     Kind kind = Kind::Active;
     Usage usage = Usage::Regular;
     QList<double> capsuleMg;      // doses per capsule, in mg
@@ -47,12 +47,12 @@ struct RegisterItem {
     double weight = 0;            // how often it is prescribed, relative
     double price = 0;             // cost per register unit, R$
 
-    bool controlled() const { return !lista.isEmpty(); }
+    bool controlled() const { return !list.isEmpty(); }
 };
 
 // Whether a prescription of the list comes with a notification (lists A1 to
 // A3, B1, B2, C2 and C3); the others go on the two-copy special prescription.
-bool needsNotification(const QString& lista);
+bool needsNotification(const QString& list);
 
 // The register in code order: named items first, then plant extracts,
 // florals, essences and homeopathic potencies. The n-th item is the same

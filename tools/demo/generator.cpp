@@ -117,24 +117,24 @@ public:
         QStringList demoStations;
         bool marked = false;
         Statement stations(c_, QStringLiteral("SELECT ESTACAO, CNPJ, TIPO, USUARIO FROM ESTACOES WHERE CNPJ = ? OR ESTACAO = ? OR UPPER(USUARIO) = UPPER(?)"));
-        for (const data::Row& r : stations.query(t_, {o_.cnpj, o_.estacao, o_.accountName}).rows) {
-            const QString estacao = r[0].toString(), cnpj = r[1].toString(), tipo = r[2].toString(), usuario = r[3].toString();
-            const bool ours = cnpj == o_.cnpj && tipo == kDemoStation;
+        for (const data::Row& r : stations.query(t_, {o_.cnpj, o_.station, o_.accountName}).rows) {
+            const QString station = r[0].toString(), cnpj = r[1].toString(), type = r[2].toString(), user = r[3].toString();
+            const bool ours = cnpj == o_.cnpj && type == kDemoStation;
             if (ours) {
                 marked = true;
-                demoStations << estacao;
+                demoStations << station;
                 continue;
             }
-            if (estacao == o_.estacao && cnpj != o_.cnpj)
+            if (station == o_.station && cnpj != o_.cnpj)
                 throw Error(QStringLiteral("A estação %1 pertence à loja %2. Escolha outra estação com --estacao.")
-                                .arg(estacao, startup::punctuatedStore(cnpj)));
-            if (upperAZ(usuario) == upperAZ(o_.accountName) && !(estacao == o_.estacao && o_.replaceOtherData))
+                                .arg(station, startup::punctuatedStore(cnpj)));
+            if (upperAZ(user) == upperAZ(o_.accountName) && !(station == o_.station && o_.replaceOtherData))
                 throw Error(QStringLiteral("A conta \"%1\" já está ligada à estação %2 da loja %3; o QUENZO não saberia qual "
                                            "estação escolher. Informe outra conta com --conta.")
-                                .arg(usuario, estacao, startup::punctuatedStore(cnpj)));
-            if (estacao == o_.estacao && !o_.replaceOtherData)
+                                .arg(user, station, startup::punctuatedStore(cnpj)));
+            if (station == o_.station && !o_.replaceOtherData)
                 throw Error(QStringLiteral("A estação %1 da loja %2 não foi criada por este programa. Para substituí-la, use --substituir.")
-                                .arg(estacao, startup::punctuatedStore(cnpj)));
+                                .arg(station, startup::punctuatedStore(cnpj)));
         }
         if (!marked && !o_.replaceOtherData) {
             // A store whose rows this program never wrote keeps them unless told otherwise.
@@ -144,15 +144,15 @@ public:
                 {QStringLiteral("BALANCOS"), QStringLiteral("LOJA")},   {QStringLiteral("OBSBSPO"), QStringLiteral("LOJA")},
             };
             for (const auto& [table, column] : probes) {
-                const Value key = column == u"ESTACAO" ? Value(o_.estacao) : Value(o_.cnpj);
+                const Value key = column == u"ESTACAO" ? Value(o_.station) : Value(o_.cnpj);
                 Statement count(c_, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?").arg(table, column));
                 if (count.query(t_, {key}).rows.front()[0].toInt() > 0)
                     throw Error(QStringLiteral("A loja %1 (estação %2) já tem dados em %3 que não foram gravados por este programa. "
                                                "Para substituí-los, use --substituir.")
-                                    .arg(startup::punctuatedStore(o_.cnpj), o_.estacao, table));
+                                    .arg(startup::punctuatedStore(o_.cnpj), o_.station, table));
             }
         }
-        if (!demoStations.contains(o_.estacao)) demoStations << o_.estacao;
+        if (!demoStations.contains(o_.station)) demoStations << o_.station;
         return demoStations;
     }
 
@@ -172,7 +172,7 @@ public:
                 Statement(c_, QStringLiteral("DELETE FROM %1 WHERE ESTACAO = ?").arg(QLatin1String(table))).execute(t_, {s});
             Statement(c_, QStringLiteral("DELETE FROM ESTACOES WHERE ESTACAO = ? AND CNPJ = ? AND TIPO = ?")).execute(t_, {s, o_.cnpj, kDemoStation});
         }
-        if (o_.replaceOtherData) Statement(c_, QStringLiteral("DELETE FROM ESTACOES WHERE ESTACAO = ? AND CNPJ = ?")).execute(t_, {o_.estacao, o_.cnpj});
+        if (o_.replaceOtherData) Statement(c_, QStringLiteral("DELETE FROM ESTACOES WHERE ESTACAO = ? AND CNPJ = ?")).execute(t_, {o_.station, o_.cnpj});
         // The module's own tables too: what they hold was worked out from the data being replaced.
         for (const char* table : {"BALANCOS", "DATASBAL", "OBSBSPO", "TABLAB", "ESTDET", "BSPOES", "BSPOAQUI", "SALDODET"})
             Statement(c_, QStringLiteral("DELETE FROM %1 WHERE LOJA = ?").arg(QLatin1String(table))).execute(t_, {o_.cnpj});
@@ -196,15 +196,15 @@ public:
                 low = low == 0 ? mg : std::min(low, mg);
                 high = std::max(high, mg);
             }
-            upsert(t_, {r.codigo, textOrNull(r.componente), r.grupo, textOrNull(r.familia), r.unid, yesNo(r.controlled()),
-                                dec(r.price, 8), dec(r.price * 2.5, 8), r.fatorCorrecao > 0 ? dec(r.fatorCorrecao, 8) : Value(),
-                                textOrNull(r.dcb), textOrNull(r.lista), active ? yesNo(!r.capsuleMg.isEmpty()) : Value(),
-                                low > 0 ? dec(low, 8) : Value(), high > 0 ? dec(high, 8) : Value(), active ? Value(90) : Value(180), r.unid,
-                        textOrNull(prescriptionOf(r.lista)), r.componente.isEmpty() ? Value() : Value(suppliers()[supplierOf(i)].nome)});
+            upsert(t_, {r.code, textOrNull(r.substance), r.group, textOrNull(r.familia), r.unit, yesNo(r.controlled()),
+                                dec(r.price, 8), dec(r.price * 2.5, 8), r.correctionFactor > 0 ? dec(r.correctionFactor, 8) : Value(),
+                                textOrNull(r.dcb), textOrNull(r.list), active ? yesNo(!r.capsuleMg.isEmpty()) : Value(),
+                                low > 0 ? dec(low, 8) : Value(), high > 0 ? dec(high, 8) : Value(), active ? Value(90) : Value(180), r.unit,
+                        textOrNull(prescriptionOf(r.list)), r.substance.isEmpty() ? Value() : Value(suppliers()[supplierOf(i)].name)});
         }
         upsert.flush(t_);
         Statement supplier(c_, QStringLiteral("UPDATE OR INSERT INTO FORNECED (CODIGO, NOME, CNPJ) VALUES (?, ?, ?) MATCHING (CODIGO)"));
-        for (const Supplier& s : suppliers()) supplier.execute(t_, {s.codigo, s.nome, s.cnpjRegistered ? Value(s.cnpj) : Value()});
+        for (const Supplier& s : suppliers()) supplier.execute(t_, {s.code, s.name, s.cnpjRegistered ? Value(s.cnpj) : Value()});
 
         Statement find(c_, QStringLiteral("SELECT DIVISOR FROM CONVUNID WHERE UNIDORIG = ? AND UNIDDEST = ?"));
         Statement insert(c_, QStringLiteral("INSERT INTO CONVUNID (UNIDORIG, UNIDDEST, DIVISOR) VALUES (?, ?, ?)"));
@@ -226,7 +226,7 @@ public:
         writeUser();
         writeEstablishment(p);
         Statement lab(c_, QStringLiteral("INSERT INTO TABLAB (LABORATORIO, LOJA) VALUES (?, ?)"));
-        lab.execute(t_, {o_.laboratorio, o_.cnpj});
+        lab.execute(t_, {o_.laboratory, o_.cnpj});
         writeOrders(p);
         writeInvoices(p);
         writeLosses(p);
@@ -240,10 +240,10 @@ private:
     // The prescription form of a list: the notifications of the A and B
     // lists and of retinoids and immunosuppressants, or the two-copy special
     // prescription of the other C lists and of the A2 addendum ("Ad").
-    static QString prescriptionOf(const QString& lista) {
-        if (lista.isEmpty()) return {};
-        if (!needsNotification(lista)) return QStringLiteral("C");
-        return lista == u"B1" ? QStringLiteral("B") : lista.startsWith(u'A') ? QStringLiteral("A") : lista;
+    static QString prescriptionOf(const QString& list) {
+        if (list.isEmpty()) return {};
+        if (!needsNotification(list)) return QStringLiteral("C");
+        return list == u"B1" ? QStringLiteral("B") : list.startsWith(u'A') ? QStringLiteral("A") : list;
     }
 
     // The CONVUNID rows the balance will look for: formula lines convert from
@@ -281,29 +281,29 @@ private:
 
     void writeStation() {
         Inserter station(c_, QStringLiteral("ESTACOES"), {"ESTACAO", "DATBASNAM", "TIPO", "ATCAIXA", "ESVAZIAR", "EMUSO", "USUARIO", "CNPJ"});
-        station(t_, {o_.estacao, QStringLiteral("C:\\velmora\\interfac%1\\velmora.bd").arg(o_.estacao), kDemoStation, Value(), "N", "N",
+        station(t_, {o_.station, QStringLiteral("C:\\velmora\\interfac%1\\velmora.bd").arg(o_.station), kDemoStation, Value(), "N", "N",
                      o_.accountName, o_.cnpj});
         station.flush(t_);
     }
 
     void writeUser() {
-        const QString name = scrambled(o_.usuario);
+        const QString name = scrambled(o_.user);
         // The access mark of the module is the 8th character of ACESSO: the
         // name's initial moved 9 codes up. The marks of other modules stay.
-        const auto initial = static_cast<unsigned char>(platform::toWin1252(upperAZ(o_.usuario)).at(0));
+        const auto initial = static_cast<unsigned char>(platform::toWin1252(upperAZ(o_.user)).at(0));
         const char markByte = char((initial + 9) % 256);
         const QString mark = platform::fromWin1252(&markByte, 1);
         Statement find(c_, QStringLiteral("SELECT ACESSO FROM USUARIOS WHERE USUARIO = ?"));
         const data::ResultRows existing = find.query(t_, {name});
-        QString acesso = existing.rows.empty() ? QString() : existing.rows.front()[0].toString();
-        if (acesso.size() < 8) acesso = acesso.leftJustified(7, u' ') + mark;
-        else acesso[7] = mark.at(0);
+        QString access = existing.rows.empty() ? QString() : existing.rows.front()[0].toString();
+        if (access.size() < 8) access = access.leftJustified(7, u' ') + mark;
+        else access[7] = mark.at(0);
         if (existing.rows.empty()) {
             Inserter user(c_, QStringLiteral("USUARIOS"), {"USUARIO", "CODIGO", "SENHA", "ACESSO", "LOGADO", "ESTACAO", "CONSIST_INICIAL"});
-            user(t_, {name, "900", scrambled(o_.senha), acesso, "N", o_.estacao, "N"});
+            user(t_, {name, "900", scrambled(o_.password), access, "N", o_.station, "N"});
             user.flush(t_);
         } else {
-            Statement(c_, QStringLiteral("UPDATE USUARIOS SET SENHA = ?, ACESSO = ? WHERE USUARIO = ?")).execute(t_, {scrambled(o_.senha), acesso, name});
+            Statement(c_, QStringLiteral("UPDATE USUARIOS SET SENHA = ?, ACESSO = ? WHERE USUARIO = ?")).execute(t_, {scrambled(o_.password), access, name});
         }
     }
 
@@ -368,15 +368,15 @@ private:
                     controlled = controlled || r.controlled();
                 }
             }
-            for (const OrderItem& i : o.items) total += i.price * i.qde;
-            const QString attendant = attendants.at(o.npedido % attendants.size());
+            for (const OrderItem& i : o.items) total += i.price * i.quantity;
+            const QString attendant = attendants.at(o.orderNumber % attendants.size());
             const QString name = personName(o.customer);
-            const QDate ready = o.date.addDays(1 + o.npedido % 3);
+            const QDate ready = o.date.addDays(1 + o.orderNumber % 3);
             // Whoever takes controlled medicines away shows a document.
-            pedidos(t_, {o_.estacao, o.npedido, name, address(o.customer), phone(o.customer), prescriberName(o.prescriber),
-                         prescriberCrm(o.prescriber), o.date, o.time, attendant, ready, QTime(10 + o.npedido % 8, 0), o.tipo,
+            pedidos(t_, {o_.station, o.orderNumber, name, address(o.customer), phone(o.customer), prescriberName(o.prescriber),
+                         prescriberCrm(o.prescriber), o.date, o.time, attendant, ready, QTime(10 + o.orderNumber % 8, 0), o.type,
                          int(o.formulas.size()), dec(total, 2), dec(total, 2), yesNo(controlled), "S", "S", "S", attendant,
-                         o.laboratorio, name, phone(o.customer), controlled ? Value("RG") : Value(),
+                         o.laboratory, name, phone(o.customer), controlled ? Value("RG") : Value(),
                          controlled ? Value(QString::number(10000000 + o.customer * 7919 % 89999999)) : Value(),
                          controlled ? Value("SSP") : Value(), controlled ? Value("SP") : Value(), controlled ? Value("CRM") : Value(),
                          controlled ? Value("SP") : Value()});
@@ -385,31 +385,31 @@ private:
                 for (const FormulaLine& l : f.lines)
                     if (l.item >= 0) {
                         usesControlled = usesControlled || catalogue()[l.item].controlled();
-                        notified = notified || needsNotification(catalogue()[l.item].lista);
+                        notified = notified || needsNotification(catalogue()[l.item].list);
                     }
-                formulas(t_, {o_.estacao, o.npedido, f.nformula, f.formaFarma, f.posologia, dec(f.price, 2), f.capsulas, f.rotulos,
-                              o.date.addDays(f.uso == u"ORAL" ? 90 : 60), dec(f.volume, 2), f.volumeUnit, f.uso, yesNo(usesControlled),
-                              textOrNull(f.livro), f.codLivro, "S", "S", "N", "S", "S",
-                              notified ? Value(QStringLiteral("SP%1").arg(1000000 + (o.npedido * 31 + f.nformula) % 9000000)) : Value(),
-                              o.date.addDays(-(o.npedido % 9)), o.laboratorio});
+                formulas(t_, {o_.station, o.orderNumber, f.formulaNumber, f.dosageForm, f.dosage, dec(f.price, 2), f.capsules, f.labels,
+                              o.date.addDays(f.use == u"ORAL" ? 90 : 60), dec(f.volume, 2), f.volumeUnit, f.use, yesNo(usesControlled),
+                              textOrNull(f.book), f.bookCode, "S", "S", "N", "S", "S",
+                              notified ? Value(QStringLiteral("SP%1").arg(1000000 + (o.orderNumber * 31 + f.formulaNumber) % 9000000)) : Value(),
+                              o.date.addDays(-(o.orderNumber % 9)), o.laboratory});
                 int ordem = 0;
                 for (const FormulaLine& l : f.lines) {
                     const RegisterItem* r = l.item >= 0 ? &catalogue()[l.item] : nullptr;
-                    const double cost = r ? l.qde * unitSize(l.unit) / unitSize(registerUnit(*r)) * r->price : 0;
-                    lines(t_, {o_.estacao, o.npedido, f.nformula, l.description, dec(l.qde, 2), unitText(l.unit),
-                               dec(cost * std::max(1, f.capsulas) * 2.8, 2), r ? Value(r->grupo) : Value("ATI"), "S", ++ordem, o.tipo,
-                               r ? yesNo(r->controlled()) : Value("S"), r ? Value(r->codigo) : Value(), r ? textOrNull(r->dcb) : Value(),
-                               l.fatorCorrecao > 0 ? dec(l.fatorCorrecao, 2) : Value(), dec(cost, 2)});
+                    const double cost = r ? l.quantity * unitSize(l.unit) / unitSize(registerUnit(*r)) * r->price : 0;
+                    lines(t_, {o_.station, o.orderNumber, f.formulaNumber, l.description, dec(l.quantity, 2), unitText(l.unit),
+                               dec(cost * std::max(1, f.capsules) * 2.8, 2), r ? Value(r->group) : Value("ATI"), "S", ++ordem, o.type,
+                               r ? yesNo(r->controlled()) : Value("S"), r ? Value(r->code) : Value(), r ? textOrNull(r->dcb) : Value(),
+                               l.correctionFactor > 0 ? dec(l.correctionFactor, 2) : Value(), dec(cost, 2)});
                 }
             }
             int ordem = 0;
             for (const OrderItem& i : o.items) {
                 const RegisterItem& r = catalogue()[i.item];
-                items(t_, {o_.estacao, o.npedido, r.codigo, r.grupo, r.componente, unitText(i.unit), dec(i.price, 2), dec(i.qde, 2),
-                           dec(i.price * i.qde, 2), dec(i.price * i.qde, 2), loja5, "S", ++ordem, yesNo(r.controlled()), o.laboratorio});
+                items(t_, {o_.station, o.orderNumber, r.code, r.group, r.substance, unitText(i.unit), dec(i.price, 2), dec(i.quantity, 2),
+                           dec(i.price * i.quantity, 2), dec(i.price * i.quantity, 2), loja5, "S", ++ordem, yesNo(r.controlled()), o.laboratory});
             }
             if (o.delivery)
-                deliveries(t_, {o_.estacao, o.npedido, "D", name, address(o.customer), "São Paulo", "SP",
+                deliveries(t_, {o_.station, o.orderNumber, "D", name, address(o.customer), "São Paulo", "SP",
                                 QStringLiteral("0%1-%2").arg(1000 + o.customer % 8999).arg(o.customer % 1000, 3, 10, QLatin1Char('0')),
                                 dec(12, 2), ready, QTime(14, 0), phone(o.customer)});
         }
@@ -428,15 +428,15 @@ private:
         int codCompra = 0;
         for (const Invoice& inv : p.invoices) {
             const Supplier& s = suppliers()[inv.supplier];
-            const QString cfop = s.uf == u"SP" ? QStringLiteral("1102") : QStringLiteral("2102");
+            const QString cfop = s.state == u"SP" ? QStringLiteral("1102") : QStringLiteral("2102");
             double total = 0;
-            for (const PurchaseLine& l : inv.lines) total += std::round(l.quantidade * l.unitPrice * 100) / 100;
-            nfiscal(t_, {o_.estacao, inv.codigo, o_.cnpj.left(5), inv.emissao, inv.numero, s.nome, dec(total, 2), dec(0, 2), dec(total, 2),
-                         "BOLETO 28 DIAS", "COMPRA", inv.recebimento, "1", cfop, "E", "N", "S", inv.chaveNfe, s.codigo});
+            for (const PurchaseLine& l : inv.lines) total += std::round(l.quantity * l.unitPrice * 100) / 100;
+            nfiscal(t_, {o_.station, inv.code, o_.cnpj.left(5), inv.issuedOn, inv.number, s.name, dec(total, 2), dec(0, 2), dec(total, 2),
+                         "BOLETO 28 DIAS", "COMPRA", inv.receivedOn, "1", cfop, "E", "N", "S", inv.nfeKey, s.code});
             for (const PurchaseLine& l : inv.lines)
-                compras(t_, {o_.estacao, ++codCompra, inv.emissao, inv.numero, s.nome, l.description, l.lote, dec(l.quantidade, 5),
-                             unitText(l.unit), dec(l.unitPrice, 8), l.fabricacao, l.validade, "N", dec(l.quantidade, 5), "ANA B. C. MOURA",
-                             l.codigo, "APROVADO", makers().at(l.maker), o_.laboratorio, s.codigo, cfop});
+                compras(t_, {o_.station, ++codCompra, inv.issuedOn, inv.number, s.name, l.description, l.batch, dec(l.quantity, 5),
+                             unitText(l.unit), dec(l.unitPrice, 8), l.madeOn, l.expiresOn, "N", dec(l.quantity, 5), "ANA B. C. MOURA",
+                             l.code, "APROVADO", makers().at(l.maker), o_.laboratory, s.code, cfop});
         }
         nfiscal.flush(t_);
         compras.flush(t_);
@@ -448,18 +448,18 @@ private:
                          "RESPONSAVEL", "MOTIVO", "DCB", "LABORATORIO"});
         for (const Loss& l : p.losses) {
             const RegisterItem& r = catalogue()[l.item];
-            perdas(t_, {o_.estacao, l.codigo, o_.cnpj.left(5), stamp(l.date, l.time), l.lote, suppliers()[l.supplier].nome, r.componente,
-                        dec(l.quantidade, 8), unitText(l.unit), l.justificativa, l.codigo % 3 ? "ANA B. C. MOURA" : "RAFAEL T. LIMA",
-                        l.motivo, textOrNull(r.dcb), l.laboratorio});
+            perdas(t_, {o_.station, l.code, o_.cnpj.left(5), stamp(l.date, l.time), l.batch, suppliers()[l.supplier].name, r.substance,
+                        dec(l.quantity, 8), unitText(l.unit), l.reason, l.code % 3 ? "ANA B. C. MOURA" : "RAFAEL T. LIMA",
+                        l.cause, textOrNull(r.dcb), l.laboratory});
         }
         perdas.flush(t_);
     }
 
     void writeCounts(const Pharmacy& p) {
         Inserter dates(c_, QStringLiteral("DATASBAL"), {"DATABALANCO", "LOJA"});
-        for (const QDate& d : p.datasBal) dates(t_, {d, o_.cnpj});
+        for (const QDate& d : p.balanceDates) dates(t_, {d, o_.cnpj});
         Inserter counts(c_, QStringLiteral("BALANCOS"), {"DATABALANCO", "CODIGO", "QDE", "UNID", "LOJA"});
-        for (const Count& c : p.counts) counts(t_, {c.date, catalogue()[c.item].codigo, dec(c.qde, 6), unitText(c.unit), o_.cnpj});
+        for (const Count& c : p.counts) counts(t_, {c.date, catalogue()[c.item].code, dec(c.quantity, 6), unitText(c.unit), o_.cnpj});
         dates.flush(t_);
         counts.flush(t_);
     }
@@ -536,8 +536,8 @@ DemoReport generateDemo(const DemoOptions& o) {
     for (const Count& c : p.counts) startCounts += c.date == o.periodStart() ? 1 : 0;
     report.summary = {
         QStringLiteral("Farmácia de demonstração gravada (escala %1, semente %2) em %3 s.").arg(o.scale.name).arg(o.seed).arg(formatNumber(report.seconds, 1)),
-        QStringLiteral("  Usuário: %1   Senha: %2").arg(upperAZ(o.usuario), upperAZ(o.senha)),
-        QStringLiteral("  Loja %1, estação %2 da conta \"%3\", laboratório %4").arg(startup::punctuatedStore(o.cnpj), o.estacao, o.accountName, o.laboratorio),
+        QStringLiteral("  Usuário: %1   Senha: %2").arg(upperAZ(o.user), upperAZ(o.password)),
+        QStringLiteral("  Loja %1, estação %2 da conta \"%3\", laboratório %4").arg(startup::punctuatedStore(o.cnpj), o.station, o.accountName, o.laboratory),
         QStringLiteral("  Período: %1 (%2 trimestre de %3)%4").arg(period, quarterName(o.trimestre)).arg(o.exercicio)
             .arg(o.workArea.isEmpty() ? QStringLiteral("; PERIODO não foi gravado") : QStringLiteral("; gravado em PERIODO")),
         QStringLiteral("  Corte de versão: %1 (%2 pedidos da loja antes do corte)").arg(cutOverText(o.cutOver)).arg(p.ordersBeforeCutOver),

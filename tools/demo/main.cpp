@@ -28,11 +28,11 @@ void print(FILE* out, const QString& text) {
 
 // The work area the module itself would open: the central server of the
 // suite database followed by the station's folder.
-QString defaultWorkArea(const QString& database, const QString& estacao) {
+QString defaultWorkArea(const QString& database, const QString& station) {
     static const QRegularExpression server(QStringLiteral("^([^:]{2,}):"));
     const auto m = server.match(database);
     if (!m.hasMatch()) return {};
-    return m.captured(1) + QStringLiteral(":C:\\velmora\\interfac") + estacao + QStringLiteral("\\velmora.bd");
+    return m.captured(1) + QStringLiteral(":C:\\velmora\\interfac") + station + QStringLiteral("\\velmora.bd");
 }
 
 }  // namespace
@@ -75,31 +75,31 @@ int main(int argc, char* argv[]) {
                                    QStringLiteral("conta"), platform::current().accountName());
     const QCommandLineOption cnpj(QStringLiteral("cnpj"), QStringLiteral("CNPJ da loja."), QStringLiteral("cnpj"),
                                   DemoOptions().cnpj);
-    const QCommandLineOption estacao(QStringLiteral("estacao"), QStringLiteral("Código da estação."), QStringLiteral("código"),
-                                     DemoOptions().estacao);
+    const QCommandLineOption station(QStringLiteral("estacao"), QStringLiteral("Código da estação."), QStringLiteral("código"),
+                                     DemoOptions().station);
     const QCommandLineOption corte(QStringLiteral("corte"),
                                    QStringLiteral("Data e hora do corte de versão, como no VELMORA.INI (dd/mm/aa hh:nn:ss)."),
                                    QStringLiteral("data hora"), QStringLiteral("01/01/10 00:00:00"));
     const QCommandLineOption corteNoTrimestre(QStringLiteral("corte-no-trimestre"),
                                               QStringLiteral("Põe o corte de versão dentro do trimestre, para que haja pedidos "
                                                              "antes e depois dele."));
-    const QCommandLineOption laboratorio(QStringLiteral("laboratorio"), QStringLiteral("Laboratório da loja (TABLAB)."),
-                                         QStringLiteral("nome"), DemoOptions().laboratorio);
-    const QCommandLineOption usuario(QStringLiteral("usuario"), QStringLiteral("Usuário do QUENZO a criar."), QStringLiteral("nome"),
-                                     DemoOptions().usuario);
-    const QCommandLineOption senha(QStringLiteral("senha"), QStringLiteral("Senha do usuário (até 6 caracteres)."),
-                                   QStringLiteral("senha"), DemoOptions().senha);
+    const QCommandLineOption laboratory(QStringLiteral("laboratorio"), QStringLiteral("Laboratório da loja (TABLAB)."),
+                                         QStringLiteral("nome"), DemoOptions().laboratory);
+    const QCommandLineOption user(QStringLiteral("usuario"), QStringLiteral("Usuário do QUENZO a criar."), QStringLiteral("nome"),
+                                     DemoOptions().user);
+    const QCommandLineOption password(QStringLiteral("senha"), QStringLiteral("Senha do usuário (até 6 caracteres)."),
+                                   QStringLiteral("senha"), DemoOptions().password);
     const QCommandLineOption substituir(QStringLiteral("substituir"),
                                         QStringLiteral("Substitui os dados da loja e da estação mesmo que não tenham sido gravados "
                                                        "por este programa."));
-    parser.addOptions({banco, area, semArea, escala, semente, exercicio, trimestre, conta, cnpj, estacao, corte, corteNoTrimestre,
-                       laboratorio, usuario, senha, substituir});
+    parser.addOptions({banco, area, semArea, escala, semente, exercicio, trimestre, conta, cnpj, station, corte, corteNoTrimestre,
+                       laboratory, user, password, substituir});
     parser.process(app);
 
     DemoOptions o;
     o.database = parser.value(banco);
-    o.estacao = parser.value(estacao);
-    o.workArea = parser.isSet(semArea) ? QString() : parser.isSet(area) ? parser.value(area) : defaultWorkArea(o.database, o.estacao);
+    o.station = parser.value(station);
+    o.workArea = parser.isSet(semArea) ? QString() : parser.isSet(area) ? parser.value(area) : defaultWorkArea(o.database, o.station);
     bool ok = true;
     const auto scale = Scale::fromText(parser.value(escala));
     if (!scale) {
@@ -117,9 +117,9 @@ int main(int argc, char* argv[]) {
     o.accountName = parser.value(conta);
     const auto digits = cnpjDigits(parser.value(cnpj));
     o.cnpj = digits.value_or(parser.value(cnpj));
-    o.laboratorio = parser.value(laboratorio);
-    o.usuario = parser.value(usuario);
-    o.senha = parser.value(senha);
+    o.laboratory = parser.value(laboratory);
+    o.user = parser.value(user);
+    o.password = parser.value(password);
     o.replaceOtherData = parser.isSet(substituir);
     if (parser.isSet(corteNoTrimestre)) o.cutOver = cutOverInsideQuarter(o.exercicio, o.trimestre);
     else o.cutOver = parseCutOver(parser.value(corte)).value_or(QDateTime());

@@ -108,15 +108,15 @@ QString validationError(const DemoOptions& o) {
         return QStringLiteral("Informe a conta do Windows da estação (até 60 caracteres) com --conta.");
     if (o.cnpj.size() != 14 || !std::all_of(o.cnpj.begin(), o.cnpj.end(), [](QChar c) { return c.isDigit(); }))
         return QStringLiteral("O CNPJ da loja deve ter 14 dígitos.");
-    if (o.estacao.isEmpty() || o.estacao.size() > 2 || !encodable(o.estacao))
+    if (o.station.isEmpty() || o.station.size() > 2 || !encodable(o.station))
         return QStringLiteral("O código da estação deve ter 1 ou 2 caracteres.");
     if (!o.cutOver.isValid()) return QStringLiteral("Informe o corte de versão como dd/mm/aa hh:nn:ss.");
-    if (o.laboratorio.trimmed().isEmpty() || o.laboratorio.size() > 10 || !encodable(o.laboratorio))
+    if (o.laboratory.trimmed().isEmpty() || o.laboratory.size() > 10 || !encodable(o.laboratory))
         return QStringLiteral("O laboratório da loja deve ter de 1 a 10 caracteres.");
     // USUARIO keeps 30 letters and SENHA 12: two letters per character.
-    if (o.usuario.isEmpty() || o.usuario.size() > 15 || !encodable(o.usuario))
+    if (o.user.isEmpty() || o.user.size() > 15 || !encodable(o.user))
         return QStringLiteral("O nome do usuário deve ter de 1 a 15 caracteres.");
-    if (o.senha.size() > 6 || !encodable(o.senha)) return QStringLiteral("A senha deve ter no máximo 6 caracteres.");
+    if (o.password.size() > 6 || !encodable(o.password)) return QStringLiteral("A senha deve ter no máximo 6 caracteres.");
     return {};
 }
 

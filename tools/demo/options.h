@@ -36,11 +36,11 @@ struct DemoOptions {
     int trimestre = 0;  // 1 to 4
     QString accountName;
     QString cnpj = QStringLiteral("12345678000195");
-    QString estacao = QStringLiteral("01");
+    QString station = QStringLiteral("01");
     QDateTime cutOver;  // orders taken before it follow the older quantity rule
-    QString laboratorio = QStringLiteral("MATRIZ");
-    QString usuario = QStringLiteral("DEMO");
-    QString senha = QStringLiteral("DEMO");
+    QString laboratory = QStringLiteral("MATRIZ");
+    QString user = QStringLiteral("DEMO");
+    QString password = QStringLiteral("DEMO");
     bool replaceOtherData = false;  // replace the store's rows even if this program did not write them
 
     QDate periodStart() const { return QDate(exercicio, 3 * trimestre - 2, 1); }

@@ -83,10 +83,10 @@ public:
         cal_.start = o.periodStart();
         cal_.days = int(o.periodStart().daysTo(o.periodEnd())) + 1;
         p_.registerSize = int(register_.size());
-        p_.otherLaboratorio = o.laboratorio == u"FILIAL" ? QStringLiteral("PARCEIRA") : QStringLiteral("FILIAL");
+        p_.otherLaboratory = o.laboratory == u"FILIAL" ? QStringLiteral("PARCEIRA") : QStringLiteral("FILIAL");
         for (int i = 0; i < register_.size(); ++i) {
             byKind_[register_[i].kind] << i;
-            byName_.insert(register_[i].componente, i);
+            byName_.insert(register_[i].substance, i);
         }
         consumption_.assign(register_.size(), {});
         for (int i = 0; i < register_.size(); ++i)
@@ -112,7 +112,7 @@ private:
     int named(const QString& name) const { return byName_.value(name, -1); }
 
     bool counted(const Order& order) const {
-        return upperAZ(order.tipo) == u"PEDIDO" && order.laboratorio == o_.laboratorio;
+        return upperAZ(order.type) == u"PEDIDO" && order.laboratory == o_.laboratory;
     }
     bool beforeCutOver(const QDate& date, const QTime& time) const {
         return date < o_.cutOver.date() || (date == o_.cutOver.date() && time < o_.cutOver.time());
@@ -136,30 +136,30 @@ private:
     }
 
     FormulaLine activeLine(Random& rng, int i, double milligrams) {
-        FormulaLine line{i, item(i).componente, 0, Unit::MG, 0};
+        FormulaLine line{i, item(i).substance, 0, Unit::MG, 0};
         const double grams = milligrams / 1000;
         // Counters write most doses in the register's grams; COMPEDID keeps two
         // decimals, so the small ones go in milligrams.
         if (grams >= 0.01 && std::abs(grams * 100 - std::round(grams * 100)) < 1e-9 && rng.chance(0.75)) {
-            line.qde = grams;
+            line.quantity = grams;
             line.unit = Unit::G;
         } else {
-            line.qde = round(milligrams, 2);
+            line.quantity = round(milligrams, 2);
         }
-        if (item(i).controlled() && rng.chance(0.08)) line.fatorCorrecao = item(i).fatorCorrecao > 0 ? item(i).fatorCorrecao : 1.05;
+        if (item(i).controlled() && rng.chance(0.08)) line.correctionFactor = item(i).correctionFactor > 0 ? item(i).correctionFactor : 1.05;
         return line;
     }
 
-    FormulaLine plainLine(int i, double qde) { return {i, item(i).componente, round(qde, 2), registerUnit(item(i)), 0}; }
+    FormulaLine plainLine(int i, double quantity) { return {i, item(i).substance, round(quantity, 2), registerUnit(item(i)), 0}; }
 
     // `prescribed`: the controlled substance the formula holds; drawn when not given.
     void capsules(Random& rng, Formula& f, int day, std::optional<int> prescribed = std::nullopt) {
         static const QList<int> counts = {30, 60, 90, 120};
-        f.capsulas = counts.at(rng.weighted({0.35, 0.4, 0.15, 0.1}));
-        f.formaFarma = QStringLiteral("CÁPSULAS");
-        f.uso = QStringLiteral("ORAL");
-        f.posologia = rng.chance(0.7) ? QStringLiteral("TOMAR 1 CÁPSULA AO DIA") : QStringLiteral("TOMAR 1 CÁPSULA 2 VEZES AO DIA");
-        f.volume = f.capsulas;
+        f.capsules = counts.at(rng.weighted({0.35, 0.4, 0.15, 0.1}));
+        f.dosageForm = QStringLiteral("CÁPSULAS");
+        f.use = QStringLiteral("ORAL");
+        f.dosage = rng.chance(0.7) ? QStringLiteral("TOMAR 1 CÁPSULA AO DIA") : QStringLiteral("TOMAR 1 CÁPSULA 2 VEZES AO DIA");
+        f.volume = f.capsules;
         f.volumeUnit = QStringLiteral("CAPS");
 
         double activeGrams = 0;
@@ -178,7 +178,7 @@ private:
         for (int i : byKind_.value(Kind::Active))
             if (!item(i).capsuleMg.isEmpty()) candidates << i;
         for (int i : byKind_.value(Kind::Plant))
-            if (item(i).unid == u"G") candidates << i;
+            if (item(i).unit == u"G") candidates << i;
         while (others-- > 0) {
             const int i = pickWeighted(rng, candidates, [](const RegisterItem& r) { return r.kind == Kind::Plant ? 0.15 : r.weight; });
             if (used.contains(i)) continue;
@@ -197,7 +197,7 @@ private:
         if (filler >= 0.01) f.lines << plainLine(rng.pick(byKind_.value(Kind::Excipient).mid(0, 4)), filler);
         if (filler >= 0.1 && rng.chance(0.4)) f.lines << plainLine(named(QStringLiteral("DIÓXIDO DE SILÍCIO COLOIDAL")), 0.01);
         f.lines << plainLine(named(QStringLiteral("CÁPSULA GELATINOSA INCOLOR ") + QString::fromUtf8(shells[shell].first)), 1);
-        const QString pot = f.capsulas <= 30 ? QStringLiteral("60 ML") : f.capsulas <= 60 ? QStringLiteral("100 ML")
+        const QString pot = f.capsules <= 30 ? QStringLiteral("60 ML") : f.capsules <= 60 ? QStringLiteral("100 ML")
                                                                                             : QStringLiteral("150 ML");
         f.lines << plainLine(named(QStringLiteral("POTE PLÁSTICO BRANCO ") + pot), 1);
     }
@@ -206,9 +206,9 @@ private:
         static const QList<int> masses = {30, 50, 60, 100};
         const int mass = masses.at(rng.weighted({0.4, 0.25, 0.2, 0.15}));
         const bool gel = rng.chance(0.3);
-        f.formaFarma = gel ? QStringLiteral("GEL") : QStringLiteral("CREME");
-        f.uso = QStringLiteral("TÓPICO");
-        f.posologia = QStringLiteral("APLICAR NA REGIÃO AFETADA À NOITE");
+        f.dosageForm = gel ? QStringLiteral("GEL") : QStringLiteral("CREME");
+        f.use = QStringLiteral("TÓPICO");
+        f.dosage = QStringLiteral("APLICAR NA REGIÃO AFETADA À NOITE");
         f.volume = mass;
         f.volumeUnit = QStringLiteral("G");
         QSet<int> used;
@@ -241,14 +241,14 @@ private:
     }
 
     void oralLiquid(Random& rng, Formula& f, int day) {
-        f.uso = QStringLiteral("ORAL");
+        f.use = QStringLiteral("ORAL");
         const int c = rng.chance(0.35) ? pickControlled(rng, day, [](const RegisterItem& r) { return r.solutionMgPerMl > 0; }) : -1;
         const bool drops = c >= 0 && item(c).drops;
         const int volume = drops ? (rng.chance(0.5) ? 20 : 30) : QList<int>{60, 100, 120}.at(rng.integer(0, 2));
         f.volume = volume;
         f.volumeUnit = QStringLiteral("ML");
-        f.formaFarma = drops ? QStringLiteral("GOTAS") : rng.chance(0.5) ? QStringLiteral("SOLUÇÃO ORAL") : QStringLiteral("SUSPENSÃO ORAL");
-        f.posologia = drops ? QStringLiteral("TOMAR 10 GOTAS À NOITE") : QStringLiteral("TOMAR 5 ML 2 VEZES AO DIA");
+        f.dosageForm = drops ? QStringLiteral("GOTAS") : rng.chance(0.5) ? QStringLiteral("SOLUÇÃO ORAL") : QStringLiteral("SUSPENSÃO ORAL");
+        f.dosage = drops ? QStringLiteral("TOMAR 10 GOTAS À NOITE") : QStringLiteral("TOMAR 5 ML 2 VEZES AO DIA");
         if (c >= 0) {
             f.lines << activeLine(rng, c, item(c).solutionMgPerMl * volume);
         } else {
@@ -259,7 +259,7 @@ private:
             f.lines << activeLine(rng, i, rng.pick(item(i).capsuleMg) * volume / 5);
         }
         f.lines << plainLine(named(drops ? QStringLiteral("PROPILENOGLICOL")
-                                         : f.formaFarma == u"SOLUÇÃO ORAL" ? QStringLiteral("XAROPE SIMPLES")
+                                         : f.dosageForm == u"SOLUÇÃO ORAL" ? QStringLiteral("XAROPE SIMPLES")
                                                                            : QStringLiteral("VEÍCULO PARA SUSPENSÃO ORAL")),
                              volume);
         if (!drops) {
@@ -275,9 +275,9 @@ private:
     }
 
     void homeopathy(Random& rng, Formula& f) {
-        f.formaFarma = QStringLiteral("GLÓBULOS");
-        f.uso = QStringLiteral("ORAL");
-        f.posologia = QStringLiteral("TOMAR 5 GLÓBULOS 3 VEZES AO DIA");
+        f.dosageForm = QStringLiteral("GLÓBULOS");
+        f.use = QStringLiteral("ORAL");
+        f.dosage = QStringLiteral("TOMAR 5 GLÓBULOS 3 VEZES AO DIA");
         f.volume = 15;
         f.volumeUnit = QStringLiteral("G");
         const QList<int>& stocks = byKind_.value(Kind::Homeopathic);
@@ -295,9 +295,9 @@ private:
     }
 
     void floral(Random& rng, Formula& f) {
-        f.formaFarma = QStringLiteral("FLORAL");
-        f.uso = QStringLiteral("ORAL");
-        f.posologia = QStringLiteral("TOMAR 4 GOTAS 4 VEZES AO DIA");
+        f.dosageForm = QStringLiteral("FLORAL");
+        f.use = QStringLiteral("ORAL");
+        f.dosage = QStringLiteral("TOMAR 4 GOTAS 4 VEZES AO DIA");
         f.volume = 30;
         f.volumeUnit = QStringLiteral("ML");
         QSet<int> used;
@@ -313,9 +313,9 @@ private:
 
     void alibour(Random& rng, Formula& f) {
         const int volume = rng.chance(0.6) ? 100 : 200;
-        f.formaFarma = QStringLiteral("SOLUÇÃO TÓPICA");
-        f.uso = QStringLiteral("TÓPICO");
-        f.posologia = QStringLiteral("USAR EM COMPRESSAS DILUÍDO EM ÁGUA");
+        f.dosageForm = QStringLiteral("SOLUÇÃO TÓPICA");
+        f.use = QStringLiteral("TÓPICO");
+        f.dosage = QStringLiteral("USAR EM COMPRESSAS DILUÍDO EM ÁGUA");
         f.volume = volume;
         f.volumeUnit = QStringLiteral("ML");
         f.lines << plainLine(named(QStringLiteral("ÁGUA D'ALIBOUR")), volume);
@@ -325,8 +325,8 @@ private:
 
     Formula formula(Random& rng, int day, int number) {
         Formula f;
-        f.nformula = number;
-        f.rotulos = rng.chance(0.9) ? 1 : rng.chance(0.85) ? 2 : 0;
+        f.formulaNumber = number;
+        f.labels = rng.chance(0.9) ? 1 : rng.chance(0.85) ? 2 : 0;
         const QList<double> kinds = {0.6, 0.18, 0.09, byKind_.value(Kind::Homeopathic).isEmpty() ? 0.0 : 0.08,
                                      byKind_.value(Kind::Floral).isEmpty() ? 0.0 : 0.03, 0.02};
         switch (rng.weighted(kinds)) {
@@ -346,14 +346,14 @@ private:
         for (const FormulaLine& l : f.lines) {
             if (l.item < 0) continue;
             controlled = controlled || item(l.item).controlled();
-            cost += inRegisterUnit(l.qde, l.unit, item(l.item)) * item(l.item).price * std::max(1, f.capsulas);
+            cost += inRegisterUnit(l.quantity, l.unit, item(l.item)) * item(l.item).price * std::max(1, f.capsules);
         }
         f.price = round(std::max(18.0, cost * 2.8 + 12), 2);
         // Formulas with controlled substances are entered in the book of
         // controlled prescriptions; a few were entered without their number.
         if (controlled) {
-            f.livro = QStringLiteral("002");
-            f.codLivro = rng.chance(0.92) ? ++bookNumber_ : 0;
+            f.book = QStringLiteral("002");
+            f.bookCode = rng.chance(0.92) ? ++bookNumber_ : 0;
         }
     }
 
@@ -376,12 +376,12 @@ private:
         for (int n = 0; n < int(when.size()); ++n) {
             const int day = when[n].first;
             Order order;
-            order.npedido = n + 1;
+            order.orderNumber = n + 1;
             order.date = cal_.date(day);
             order.time = when[n].second;
             const double r = rng.real();
-            order.tipo = r < 0.025 ? QStringLiteral("ORCAM") : r < 0.04 ? QStringLiteral("Pedido") : QStringLiteral("PEDIDO");
-            order.laboratorio = rng.chance(0.03) ? p_.otherLaboratorio : o_.laboratorio;
+            order.type = r < 0.025 ? QStringLiteral("ORCAM") : r < 0.04 ? QStringLiteral("Pedido") : QStringLiteral("PEDIDO");
+            order.laboratory = rng.chance(0.03) ? p_.otherLaboratory : o_.laboratory;
             order.customer = rng.integer(0, 4999);
             order.prescriber = rng.integer(0, 149);
             order.delivery = rng.chance(0.25);
@@ -426,7 +426,7 @@ private:
     void plantProblems() {
         Order* target = nullptr;
         for (Order& o : p_.orders)
-            if (counted(o) && !o.formulas.isEmpty() && o.formulas.first().formaFarma == u"CÁPSULAS") { target = &o; break; }
+            if (counted(o) && !o.formulas.isEmpty() && o.formulas.first().dosageForm == u"CÁPSULAS") { target = &o; break; }
         if (!target) return;
         // A description typed wrong at the counter: the register does not know it.
         Formula& f = target->formulas.first();
@@ -434,11 +434,11 @@ private:
         // A prescription of the solution whose name carries an apostrophe.
         bool prescribed = false;
         for (const Order& o : p_.orders)
-            for (const Formula& fo : o.formulas) prescribed = prescribed || fo.formaFarma == u"SOLUÇÃO TÓPICA";
+            for (const Formula& fo : o.formulas) prescribed = prescribed || fo.dosageForm == u"SOLUÇÃO TÓPICA";
         if (!prescribed) {
             Random rng = rng_.stream(11);
             Formula extra;
-            extra.nformula = int(target->formulas.size()) + 1;
+            extra.formulaNumber = int(target->formulas.size()) + 1;
             alibour(rng, extra);
             bookAndPrice(rng, extra);
             target->formulas << extra;
@@ -463,7 +463,7 @@ private:
             });
             if (after == p_.orders.end()) continue;
             Formula extra;
-            extra.nformula = int(after->formulas.size()) + 1;
+            extra.formulaNumber = int(after->formulas.size()) + 1;
             capsules(rng, extra, cal_.dayOf(after->date), i);
             bookAndPrice(rng, extra);
             after->formulas << extra;
@@ -492,15 +492,15 @@ private:
                 for (const FormulaLine& l : f.lines) {
                     if (l.item < 0) continue;
                     const RegisterItem& r = item(l.item);
-                    double fc = l.fatorCorrecao != 0 ? l.fatorCorrecao : r.fatorCorrecao;
+                    double fc = l.correctionFactor != 0 ? l.correctionFactor : r.correctionFactor;
                     if (fc == 0 || !beforeCutOver(o.date, o.time)) fc = 1;
-                    const int labels = f.rotulos == 0 ? 1 : f.rotulos;
-                    const int caps = r.grupo == u"EMB" ? 1 : std::max(1, f.capsulas);
-                    consume(l.item, day, round(inRegisterUnit(l.qde, l.unit, r) * fc * caps * labels, 4));
+                    const int labels = f.labels == 0 ? 1 : f.labels;
+                    const int caps = r.group == u"EMB" ? 1 : std::max(1, f.capsules);
+                    consume(l.item, day, round(inRegisterUnit(l.quantity, l.unit, r) * fc * caps * labels, 4));
                 }
             }
             if (o.formulas.isEmpty())
-                for (const OrderItem& it : o.items) consume(it.item, day, round(inRegisterUnit(it.qde, it.unit, item(it.item)), 3));
+                for (const OrderItem& it : o.items) consume(it.item, day, round(inRegisterUnit(it.quantity, it.unit, item(it.item)), 3));
         }
     }
 
@@ -554,30 +554,30 @@ private:
             loss.date = cal_.date(day);
             loss.time = QTime(8, 30).addSecs(rng.integer(0, 9 * 3600));
             loss.unit = registerUnit(r);
-            loss.quantidade = q;
+            loss.quantity = q;
             if (loss.unit == Unit::G && q < 1 && rng.chance(0.5)) {
                 loss.unit = Unit::MG;
-                loss.quantidade = round(q * 1000, 1);
+                loss.quantity = round(q * 1000, 1);
             }
             const auto& reason = rng.pick(reasons);
-            loss.justificativa = QString::fromUtf8(reason.first);
-            loss.motivo = QString::fromUtf8(reason.second);
-            loss.laboratorio = rng.chance(0.95) ? o_.laboratorio : p_.otherLaboratorio;
+            loss.reason = QString::fromUtf8(reason.first);
+            loss.cause = QString::fromUtf8(reason.second);
+            loss.laboratory = rng.chance(0.95) ? o_.laboratory : p_.otherLaboratory;
             loss.supplier = supplierOf(i);
-            loss.lote = openingLot(i);
+            loss.batch = openingLot(i);
             p_.losses << loss;
-            if (loss.laboratorio == o_.laboratorio) consume(i, day, round(inRegisterUnit(loss.quantidade, loss.unit, r), 4));
+            if (loss.laboratory == o_.laboratory) consume(i, day, round(inRegisterUnit(loss.quantity, loss.unit, r), 4));
         }
         // Losses are numbered as they are written down.
         std::stable_sort(p_.losses.begin(), p_.losses.end(),
                          [](const Loss& a, const Loss& b) { return a.date != b.date ? a.date < b.date : a.time < b.time; });
-        for (int n = 0; n < p_.losses.size(); ++n) p_.losses[n].codigo = n + 1;
+        for (int n = 0; n < p_.losses.size(); ++n) p_.losses[n].code = n + 1;
     }
 
     // ---- stock counts and purchases -----------------------------------
 
     void chooseCountDates() {
-        if (!occupied_.countDates.contains(cal_.start)) p_.datasBal << cal_.start;
+        if (!occupied_.countDates.contains(cal_.start)) p_.balanceDates << cal_.start;
         // Counts are taken on Monday mornings: nothing moves on the Sunday the
         // balance dates their adjustment, so the count meets a settled stock.
         for (int k = 1; k <= o_.scale.countDates; ++k) {
@@ -587,7 +587,7 @@ private:
                 ++day;
             if (day < cal_.days) p_.countDates << cal_.date(day);
         }
-        p_.datasBal << p_.countDates;
+        p_.balanceDates << p_.countDates;
     }
 
     QString openingLot(int i) const {
@@ -755,14 +755,14 @@ private:
         const auto [q, unit] = writtenAs(quantity, registerUnit(r), rng, false);
         PurchaseLine line;
         line.item = i;
-        line.description = r.componente.isEmpty() ? QStringLiteral("AMIDO DE ARROZ") : r.componente;
-        line.codigo = r.codigo;
-        line.quantidade = q;
+        line.description = r.substance.isEmpty() ? QStringLiteral("AMIDO DE ARROZ") : r.substance;
+        line.code = r.code;
+        line.quantity = q;
         line.unit = unit;
         line.unitPrice = round(std::max(0.01, r.price * unitSize(unit) / unitSize(registerUnit(r)) * rng.real(0.9, 1.1)), 4);
-        line.fabricacao = received.addDays(-rng.integer(30, 300));
-        line.validade = line.fabricacao.addYears(rng.chance(0.5) ? 2 : 3);
-        line.lote = QStringLiteral("L%1-%2").arg(line.fabricacao.toString(QStringLiteral("yyMM"))).arg(rng.integer(1000, 9999));
+        line.madeOn = received.addDays(-rng.integer(30, 300));
+        line.expiresOn = line.madeOn.addYears(rng.chance(0.5) ? 2 : 3);
+        line.batch = QStringLiteral("L%1-%2").arg(line.madeOn.toString(QStringLiteral("yyMM"))).arg(rng.integer(1000, 9999));
         line.maker = rng.integer(0, int(makers().size()) - 1);
         return line;
     }
@@ -826,7 +826,7 @@ private:
         PurchaseLine missing = purchaseLine(rng, named(QStringLiteral("DIAZEPAM")), 25, cal_.date(withMissing.day));
         missing.item = -1;
         missing.description = kUnregisteredPurchase;
-        missing.codigo = unregisteredCode();
+        missing.code = unregisteredCode();
         withMissing.lines << missing;
         for (int i : byKind_.value(Kind::Incomplete)) first.lines << purchaseLine(rng, i, 1000, cal_.date(first.day));
 
@@ -834,17 +834,17 @@ private:
         std::map<int, qint64> lastNumber;
         for (const Draft& d : drafts) {
             Invoice inv;
-            inv.codigo = int(p_.invoices.size()) + 1;
+            inv.code = int(p_.invoices.size()) + 1;
             inv.supplier = d.supplier;
-            inv.recebimento = cal_.date(d.day);
-            inv.emissao = inv.recebimento.addDays(-rng.integer(0, 3));
+            inv.receivedOn = cal_.date(d.day);
+            inv.issuedOn = inv.receivedOn.addDays(-rng.integer(0, 3));
             const Supplier& s = suppliers()[d.supplier];
             qint64& number = lastNumber[d.supplier];
             if (number == 0) number = rng.integer(10000, 900000);
             do number += rng.integer(1, 40);
-            while (occupied_.invoices.contains(s.codigo + u'|' + QString::number(number)));
-            inv.numero = QString::number(number);
-            inv.chaveNfe = nfeKey(rng, s, inv);
+            while (occupied_.invoices.contains(s.code + u'|' + QString::number(number)));
+            inv.number = QString::number(number);
+            inv.nfeKey = nfeKey(rng, s, inv);
             inv.lines = d.lines;
             p_.invoices << inv;
         }
@@ -853,10 +853,10 @@ private:
     // The 44 digits of an electronic invoice's access key, check digit included.
     static QString nfeKey(Random& rng, const Supplier& s, const Invoice& inv) {
         static const QMap<QString, QString> states = {{"SP", "35"}, {"PR", "41"}, {"MG", "31"}, {"RS", "43"}, {"RJ", "33"}, {"SC", "42"}};
-        QString key = states.value(s.uf, QStringLiteral("35")) + inv.emissao.toString(QStringLiteral("yyMM"));
+        QString key = states.value(s.state, QStringLiteral("35")) + inv.issuedOn.toString(QStringLiteral("yyMM"));
         for (QChar c : s.cnpj)
             if (c.isDigit()) key += c;
-        key += QStringLiteral("55001") + inv.numero.rightJustified(9, u'0') + u'1' +
+        key += QStringLiteral("55001") + inv.number.rightJustified(9, u'0') + u'1' +
                QString::number(rng.integer(10000000, 99999999));
         int sum = 0;
         for (int i = int(key.size()) - 1, w = 2; i >= 0; --i, w = w == 9 ? 2 : w + 1) sum += key[i].digitValue() * w;
@@ -869,10 +869,10 @@ private:
     void makeObservations() {
         int n = 0;
         for (const Loss& l : p_.losses) {
-            if (!item(l.item).controlled() || l.laboratorio != o_.laboratorio) continue;
+            if (!item(l.item).controlled() || l.laboratory != o_.laboratory) continue;
             p_.observations << QStringLiteral("Perda de %1 %2 de %3 em %4: %5.")
-                                   .arg(formatNumber(l.quantidade, l.unit == Unit::MG ? 1 : 3), unitText(l.unit).toLower(),
-                                        item(l.item).componente, l.date.toString(QStringLiteral("dd/MM/yyyy")), l.justificativa.toLower());
+                                   .arg(formatNumber(l.quantity, l.unit == Unit::MG ? 1 : 3), unitText(l.unit).toLower(),
+                                        item(l.item).substance, l.date.toString(QStringLiteral("dd/MM/yyyy")), l.reason.toLower());
             if (++n == 3) break;
         }
         QStringList dates;
@@ -923,7 +923,7 @@ double unitSize(Unit unit) {
 }
 
 Unit registerUnit(const RegisterItem& item) {
-    return item.unid == u"ML" ? Unit::ML : item.unid == u"UN" ? Unit::UN : Unit::G;
+    return item.unit == u"ML" ? Unit::ML : item.unit == u"UN" ? Unit::UN : Unit::G;
 }
 
 const QList<Supplier>& suppliers() {
@@ -943,11 +943,11 @@ const QList<Supplier>& suppliers() {
             {"Distribuidora Litoral Farma Ltda", "29836170", "SC", true},
         };
         QList<Supplier> out;
-        for (const auto& [name, base, uf, controlled] : raw) {
+        for (const auto& [name, base, state, controlled] : raw) {
             const QString twelve = QString::fromLatin1(base) + QStringLiteral("0001");
             const QString digits = twelve + cnpjCheckDigits(twelve);
             out << Supplier{QStringLiteral("%1").arg(9001 + out.size()), QString::fromUtf8(name), startup::punctuatedStore(digits),
-                            QString::fromLatin1(uf), controlled};
+                            QString::fromLatin1(state), controlled};
         }
         out.last().cnpjRegistered = false;
         return out;

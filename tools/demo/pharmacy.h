@@ -19,10 +19,10 @@ double unitSize(Unit unit);
 Unit registerUnit(const RegisterItem& item);
 
 struct Supplier {
-    QString codigo;  // four digits, as FORNECED and the invoices keep it
-    QString nome;
+    QString code;  // four digits, as FORNECED and the invoices keep it
+    QString name;
     QString cnpj;    // punctuated, as its invoices give it
-    QString uf;
+    QString state;
     bool controlled; // holds the special authorisation to sell controlled substances
     bool cnpjRegistered = true;  // FORNECED holds the CNPJ
 };
@@ -40,36 +40,36 @@ const QStringList& makers();
 struct FormulaLine {
     int item;             // in the register; -1 when the description is not registered
     QString description;  // as typed at the counter
-    double qde;           // in `unit`, two decimals as COMPEDID keeps it
+    double quantity;           // in `unit`, two decimals as COMPEDID keeps it
     Unit unit;
-    double fatorCorrecao; // the line's own factor; 0: the register's
+    double correctionFactor; // the line's own factor; 0: the register's
 };
 
 struct Formula {
-    int nformula = 0;
-    QString formaFarma, uso, posologia, volumeUnit;
-    int capsulas = 0;
-    int rotulos = 1;
+    int formulaNumber = 0;
+    QString dosageForm, use, dosage, volumeUnit;
+    int capsules = 0;
+    int labels = 1;
     double volume = 0;
-    QString livro;
-    int codLivro = 0;
+    QString book;
+    int bookCode = 0;
     double price = 0;
     QList<FormulaLine> lines;
 };
 
 struct OrderItem {
     int item;
-    double qde;
+    double quantity;
     Unit unit;
     double price;  // per unit
 };
 
 struct Order {
-    int npedido = 0;
+    int orderNumber = 0;
     QDate date;
     QTime time;
-    QString tipo;
-    QString laboratorio;
+    QString type;
+    QString laboratory;
     int customer = 0;
     int prescriber = 0;
     bool delivery = false;
@@ -80,40 +80,40 @@ struct Order {
 struct PurchaseLine {
     int item;             // in the register; -1 for a product the register lacks
     QString description;
-    QString codigo;
-    double quantidade;
+    QString code;
+    double quantity;
     Unit unit;
     double unitPrice;
-    QString lote;
-    QDate fabricacao, validade;
+    QString batch;
+    QDate madeOn, expiresOn;
     int maker;
 };
 
 struct Invoice {
-    int codigo = 0;
-    QString numero;
+    int code = 0;
+    QString number;
     int supplier = 0;
-    QDate emissao, recebimento;
-    QString chaveNfe;
+    QDate issuedOn, receivedOn;
+    QString nfeKey;
     QList<PurchaseLine> lines;
 };
 
 struct Loss {
-    int codigo = 0;
+    int code = 0;
     int item;
     QDate date;
     QTime time;
-    double quantidade;
+    double quantity;
     Unit unit;
-    QString laboratorio;
-    QString justificativa, motivo, lote;
+    QString laboratory;
+    QString reason, cause, batch;
     int supplier;
 };
 
 struct Count {
     QDate date;
     int item;
-    double qde;
+    double quantity;
     Unit unit;
 };
 
@@ -125,9 +125,9 @@ struct Pharmacy {
     QList<Loss> losses;
     QList<Count> counts;
     QList<QDate> countDates;  // counts inside the period
-    QList<QDate> datasBal;    // the count dates DATASBAL gets: the period start too, unless another store holds it
+    QList<QDate> balanceDates;    // the count dates DATASBAL gets: the period start too, unless another store holds it
     QStringList observations;
-    QString otherLaboratorio;
+    QString otherLaboratory;
 
     // Figures for the summary.
     int formulas = 0;
