@@ -337,7 +337,7 @@ private:
     }
 
     void writeOrders(const Pharmacy& p) {
-        Inserter pedidos(c_, QStringLiteral("PEDIDOS"),
+        Inserter orderRows(c_, QStringLiteral("PEDIDOS"),
                          {"ESTACAO", "NPEDIDO", "NOME", "ENDER1", "FONE", "MEDICO", "CRM", "DATAPEDIDO", "HORAPEDIDO", "RECEBIDOPOR",
                           "DATAENTREGA", "HORAENTREGA", "TIPOPEDIDO", "QDEFORMULAS", "PRECOFINAL", "PRECOTOTAL", "USASUBSTCONTR",
                           "PAGO", "PRONTO", "ENTREGUE", "VENDEDOR", "LABORATORIO", "PACIENTE", "FONEPACIENTE", "TIPODOCUMENTO",
@@ -356,7 +356,7 @@ private:
                             {"ESTACAO", "PEDIDO", "SEDEX_DOMICILIO", "NOME", "ENDERECO", "CIDADE", "ESTADO", "CEP", "TAXA", "DATA",
                              "HORA", "FONE"});
         static const QStringList attendants = {"MARIANA", "JOÃO PEDRO", "CAMILA", "RODRIGO", "LETÍCIA"};
-        const QString loja5 = o_.cnpj.left(5);
+        const QString storePrefix = o_.cnpj.left(5);
         for (const Order& o : p.orders) {
             bool controlled = false;
             double total = 0;
@@ -373,7 +373,7 @@ private:
             const QString name = personName(o.customer);
             const QDate ready = o.date.addDays(1 + o.orderNumber % 3);
             // Whoever takes controlled medicines away shows a document.
-            pedidos(t_, {o_.station, o.orderNumber, name, address(o.customer), phone(o.customer), prescriberName(o.prescriber),
+            orderRows(t_, {o_.station, o.orderNumber, name, address(o.customer), phone(o.customer), prescriberName(o.prescriber),
                          prescriberCrm(o.prescriber), o.date, o.time, attendant, ready, QTime(10 + o.orderNumber % 8, 0), o.type,
                          int(o.formulas.size()), dec(total, 2), dec(total, 2), yesNo(controlled), "S", "S", "S", attendant,
                          o.laboratory, name, phone(o.customer), controlled ? Value("RG") : Value(),
@@ -392,28 +392,28 @@ private:
                               textOrNull(f.book), f.bookCode, "S", "S", "N", "S", "S",
                               notified ? Value(QStringLiteral("SP%1").arg(1000000 + (o.orderNumber * 31 + f.formulaNumber) % 9000000)) : Value(),
                               o.date.addDays(-(o.orderNumber % 9)), o.laboratory});
-                int ordem = 0;
+                int position = 0;
                 for (const FormulaLine& l : f.lines) {
                     const RegisterItem* r = l.item >= 0 ? &catalogue()[l.item] : nullptr;
                     const double cost = r ? l.quantity * unitSize(l.unit) / unitSize(registerUnit(*r)) * r->price : 0;
                     lines(t_, {o_.station, o.orderNumber, f.formulaNumber, l.description, dec(l.quantity, 2), unitText(l.unit),
-                               dec(cost * std::max(1, f.capsules) * 2.8, 2), r ? Value(r->group) : Value("ATI"), "S", ++ordem, o.type,
+                               dec(cost * std::max(1, f.capsules) * 2.8, 2), r ? Value(r->group) : Value("ATI"), "S", ++position, o.type,
                                r ? yesNo(r->controlled()) : Value("S"), r ? Value(r->code) : Value(), r ? textOrNull(r->dcb) : Value(),
                                l.correctionFactor > 0 ? dec(l.correctionFactor, 2) : Value(), dec(cost, 2)});
                 }
             }
-            int ordem = 0;
+            int position = 0;
             for (const OrderItem& i : o.items) {
                 const RegisterItem& r = catalogue()[i.item];
                 items(t_, {o_.station, o.orderNumber, r.code, r.group, r.substance, unitText(i.unit), dec(i.price, 2), dec(i.quantity, 2),
-                           dec(i.price * i.quantity, 2), dec(i.price * i.quantity, 2), loja5, "S", ++ordem, yesNo(r.controlled()), o.laboratory});
+                           dec(i.price * i.quantity, 2), dec(i.price * i.quantity, 2), storePrefix, "S", ++position, yesNo(r.controlled()), o.laboratory});
             }
             if (o.delivery)
                 deliveries(t_, {o_.station, o.orderNumber, "D", name, address(o.customer), "São Paulo", "SP",
                                 QStringLiteral("0%1-%2").arg(1000 + o.customer % 8999).arg(o.customer % 1000, 3, 10, QLatin1Char('0')),
                                 dec(12, 2), ready, QTime(14, 0), phone(o.customer)});
         }
-        for (Inserter* i : {&pedidos, &formulas, &lines, &items, &deliveries}) i->flush(t_);
+        for (Inserter* i : {&orderRows, &formulas, &lines, &items, &deliveries}) i->flush(t_);
     }
 
     void writeInvoices(const Pharmacy& p) {
@@ -421,11 +421,11 @@ private:
                          {"ESTACAO", "CODIGO", "LOJA", "DATA", "NOTAFISCAL", "FORNECEDOR", "VALBRUTO", "DESCONTOTOTAL", "VALLIQUIDO",
                           "FORMAPAGTO", "TIPOOPERACAO", "DATARECEBIM", "SERIE", "CFOP", "ENTRADASAIDA", "CANCELAMENTO", "BAIXARESTOQUE",
                           "NFE", "CODIGOFORNECEDOR"});
-        Inserter compras(c_, QStringLiteral("COMPRAS"),
+        Inserter purchaseRows(c_, QStringLiteral("COMPRAS"),
                          {"ESTACAO", "CODCOMPRA", "DATA", "NOTAFISCAL", "FORNECEDOR", "COMPONENTE", "LOTE", "QUANTIDADE", "UNIDADE",
                           "PRECOUNITR", "FABRICACAO", "VALIDADE", "USADO", "SALDO", "RESPONSAVEL", "CODIGO", "SITUACAO", "FABRICANTE",
                           "LABORATORIO", "CODIGOFORNECEDOR", "CFOP"});
-        int codCompra = 0;
+        int purchaseCode = 0;
         for (const Invoice& inv : p.invoices) {
             const Supplier& s = suppliers()[inv.supplier];
             const QString cfop = s.state == u"SP" ? QStringLiteral("1102") : QStringLiteral("2102");
@@ -434,25 +434,25 @@ private:
             nfiscal(t_, {o_.station, inv.code, o_.cnpj.left(5), inv.issuedOn, inv.number, s.name, dec(total, 2), dec(0, 2), dec(total, 2),
                          "BOLETO 28 DIAS", "COMPRA", inv.receivedOn, "1", cfop, "E", "N", "S", inv.nfeKey, s.code});
             for (const PurchaseLine& l : inv.lines)
-                compras(t_, {o_.station, ++codCompra, inv.issuedOn, inv.number, s.name, l.description, l.batch, dec(l.quantity, 5),
+                purchaseRows(t_, {o_.station, ++purchaseCode, inv.issuedOn, inv.number, s.name, l.description, l.batch, dec(l.quantity, 5),
                              unitText(l.unit), dec(l.unitPrice, 8), l.madeOn, l.expiresOn, "N", dec(l.quantity, 5), "ANA B. C. MOURA",
                              l.code, "APROVADO", makers().at(l.maker), o_.laboratory, s.code, cfop});
         }
         nfiscal.flush(t_);
-        compras.flush(t_);
+        purchaseRows.flush(t_);
     }
 
     void writeLosses(const Pharmacy& p) {
-        Inserter perdas(c_, QStringLiteral("PERDAS"),
+        Inserter lossRows(c_, QStringLiteral("PERDAS"),
                         {"ESTACAO", "CODIGO", "LOJA", "DATA", "LOTE", "FORNECEDOR", "COMPONENTE", "QUANTIDADE", "UNIDADE", "JUSTIFICATIVA",
                          "RESPONSAVEL", "MOTIVO", "DCB", "LABORATORIO"});
         for (const Loss& l : p.losses) {
             const RegisterItem& r = catalogue()[l.item];
-            perdas(t_, {o_.station, l.code, o_.cnpj.left(5), stamp(l.date, l.time), l.batch, suppliers()[l.supplier].name, r.substance,
+            lossRows(t_, {o_.station, l.code, o_.cnpj.left(5), stamp(l.date, l.time), l.batch, suppliers()[l.supplier].name, r.substance,
                         dec(l.quantity, 8), unitText(l.unit), l.reason, l.code % 3 ? "ANA B. C. MOURA" : "RAFAEL T. LIMA",
                         l.cause, textOrNull(r.dcb), l.laboratory});
         }
-        perdas.flush(t_);
+        lossRows.flush(t_);
     }
 
     void writeCounts(const Pharmacy& p) {
