@@ -165,10 +165,11 @@ void MainWindow::buildReportsPanel(QWidget* client) {
         section->setMinimumWidth(std::max(width, section->sizeHint().width()));
         statusBar_->addWidget(section, i == sections.size() - 1 ? 1 : 0);
     }
-    deadlineLabel_ = new QLabel;
+    // The filing deadline stands on the home panel just above the bar, at
+    // its right: the bar's sections leave too little room for it whole.
+    deadlineLabel_ = new QLabel(homePanel_);
     deadlineLabel_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     deadlineLabel_->setAutoFillBackground(true);
-    statusBar_->addPermanentWidget(deadlineLabel_);
     deadlineLabel_->hide();
 }
 
@@ -222,7 +223,14 @@ void MainWindow::showDeadline() {
         palette.setColor(QPalette::WindowText, d.overdue ? Qt::white : Qt::black);
     }
     deadlineLabel_->setPalette(palette);
+    placeDeadline();
     deadlineLabel_->show();
+}
+
+void MainWindow::placeDeadline() {
+    const QSize size = deadlineLabel_->sizeHint();
+    deadlineLabel_->setGeometry(homePanel_->width() - size.width() - 4, statusBar_->geometry().top() - size.height() - 4,
+                                size.width(), size.height());
 }
 
 void MainWindow::buildLoginPanel(QWidget* client) {
@@ -537,6 +545,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
             homePicture_->setGeometry(homePanel_->rect());
             const int barHeight = statusBar_->sizeHint().height();
             statusBar_->setGeometry(0, homePanel_->height() - barHeight, homePanel_->width(), barHeight);
+            placeDeadline();
         }
     }
     return QMainWindow::eventFilter(watched, event);

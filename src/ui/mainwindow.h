@@ -144,9 +144,10 @@ private:
     // the control of `column` (a DADOSGER column).
     void showEstablishmentEditor(const QString& column);
     void setRoutineControlsEnabled(bool enabled);
-    // The filing deadline of the store's form in the status bar, from the
+    // The filing deadline of the store's form over the status bar, from the
     // establishment record, in warning colours near and after it.
     void showDeadline();
+    void placeDeadline();
     // Object names for the panels and controls.
     void nameControls();
 

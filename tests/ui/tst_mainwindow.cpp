@@ -409,14 +409,11 @@ private slots:
     }
 
     // The status bar keeps its three sections; their texts show whole and
-    // the last section takes the rest of the bar up to the filing deadline.
+    // the last section takes the rest of the bar.
     void statusBarTextsShowWhole() {
         Window w;
         w.ready();
         QList<QLabel*> sections = named<QStatusBar>(w.window, "statusBar")->findChildren<QLabel*>(Qt::FindDirectChildrenOnly);
-        QLabel* deadline = named<QStatusBar>(w.window, "statusBar")->findChild<QLabel*>(QStringLiteral("deadlineLabel"));
-        QVERIFY(deadline && deadline->isVisible());
-        sections.removeOne(deadline);
         QCOMPARE(sections.size(), 3);
         QCOMPARE(sections[0]->text(), QStringLiteral("Usuário:"));
         QCOMPARE(sections[1]->text(), QString());
@@ -426,11 +423,10 @@ private slots:
             QVERIFY(section->width() >= 50);
         }
         QVERIFY(sections[1]->width() >= 100);
-        QVERIFY(sections[2]->geometry().right() > deadline->geometry().left() - 20);
-        QVERIFY(deadline->geometry().right() > named<QStatusBar>(w.window, "statusBar")->width() - 20);
+        QVERIFY(sections[2]->geometry().right() > named<QStatusBar>(w.window, "statusBar")->width() - 20);
     }
 
-    // The store's filing deadline in the status bar, red once it has passed.
+    // The store's filing deadline over the status bar, red once it has passed.
     void deadlineInTheStatusBar_data() {
         QTest::addColumn<QString>("exercicio");
         QTest::addColumn<QString>("trimestre");
@@ -446,8 +442,19 @@ private slots:
         QFETCH(bool, red);
         Window w(kCutOver, {kUsers, {"DADOSGER", {"CGC", "EXERCICIO", "ANUALTRIMESTRAL", "TRIMESTRE"}, {{kLoja, exercicio, "Trimestral", trimestre}}}});
         w.ready();
-        QLabel* deadline = named<QStatusBar>(w.window, "statusBar")->findChild<QLabel*>(QStringLiteral("deadlineLabel"));
+        QLabel* deadline = named<QLabel>(w.window, "deadlineLabel");
         QVERIFY2(deadline->text().startsWith(start), qPrintable(deadline->text()));
+        // Whole, over the status bar at its right, whatever the window's width.
+        const QStatusBar* bar = named<QStatusBar>(w.window, "statusBar");
+        for (const int width : {800, 640, 1000}) {
+            w.window->resize(width, 580);
+            QTRY_COMPARE(w.window->width(), width);
+            QVERIFY(deadline->isVisible());
+            QVERIFY2(deadline->contentsRect().width() >= deadline->fontMetrics().horizontalAdvance(deadline->text()),
+                     qPrintable(deadline->text()));
+            QVERIFY(deadline->geometry().bottom() < bar->geometry().top());
+            QVERIFY(deadline->geometry().right() > bar->width() - 20 && deadline->geometry().right() <= bar->width());
+        }
         QCOMPARE(deadline->palette().color(QPalette::Window) == QColor(0xC0, 0x00, 0x00), red);
     }
 
