@@ -27,8 +27,8 @@ namespace {
 // reads them.
 struct FormRecord {
     QString annualOrQuarterly;  // ANUALTRIMESTRAL
-    QString trimestre;        // TRIMESTRE
-    QString exercicio;        // EXERCICIO
+    QString trimestre;          // TRIMESTRE
+    QString exercicio;          // EXERCICIO
 
     // The same exact test chooses the period and the form, so a year is
     // never printed on the quarterly form nor a quarter on the annual one.
@@ -211,8 +211,8 @@ void build(RoutineContext& ctx, const FormRecord& f) {
     data::ResultSet& query = ctx.dm.acquisitionsQuery;
     query.close();
     query.setCommandText(QStringLiteral("Select ") + data::table(u"BSPOAQUI").columnList() +
-                                  QStringLiteral(" from BSPOAQUI where LOJA = ? order by DataNF,Componente"),
-                              {loja});
+                             QStringLiteral(" from BSPOAQUI where LOJA = ? order by DataNF,Componente"),
+                         {loja});
     query.open();
     ctx.dm.acquisitionsCache.close();
     ctx.dm.acquisitionsCache.open();

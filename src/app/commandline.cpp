@@ -26,13 +26,13 @@ namespace {
 // Options of every routine.
 struct CommonOptions {
     QCommandLineOption user{QStringLiteral("usuario"),
-                               QStringLiteral("Nome do usuário do QUENZO. Sem esta opção, vale a variável QUENZO_USUARIO; "
-                                              "sem ela, o nome é perguntado no terminal."),
-                               QStringLiteral("NOME")};
+                            QStringLiteral("Nome do usuário do QUENZO. Sem esta opção, vale a variável QUENZO_USUARIO; "
+                                           "sem ela, o nome é perguntado no terminal."),
+                            QStringLiteral("NOME")};
     QCommandLineOption password{QStringLiteral("senha"),
-                             QStringLiteral("Senha do usuário. Sem esta opção, vale a variável QUENZO_SENHA, que não aparece "
-                                            "na lista de processos; sem ela, a senha é perguntada no terminal, sem eco."),
-                             QStringLiteral("SENHA")};
+                                QStringLiteral("Senha do usuário. Sem esta opção, vale a variável QUENZO_SENHA, que não aparece "
+                                               "na lista de processos; sem ela, a senha é perguntada no terminal, sem eco."),
+                                QStringLiteral("SENHA")};
     QCommandLineOption pdf{QStringLiteral("pdf"),
                            QStringLiteral("Grava os relatórios em PDF/A nesta pasta, com o nome do leiaute e do relatório "
                                           "(bspoESt-Report1.pdf). Sem esta opção, na pasta atual."),

@@ -32,8 +32,8 @@ int main(int argc, char* argv[]) {
         QStringLiteral("QUENZO - Balanço de Medicamentos Psicoativos e Outros Sujeitos a Controle Especial"));
     options.addHelpOption();
     const QCommandLineOption liftGates(QStringLiteral("liberar-rotinas"),
-                                     QStringLiteral("Libera as rotinas em desenvolvimento (balanços, visualizações e capa) "
-                                                    "nesta execução."));
+                                       QStringLiteral("Libera as rotinas em desenvolvimento (balanços, visualizações e capa) "
+                                                      "nesta execução."));
     options.addOption(liftGates);
     options.process(application);
 

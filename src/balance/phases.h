@@ -85,7 +85,7 @@ private:
 
 // One balance line (BSPOES but for LOJA), its values as the table keeps them.
 struct BalanceLine {
-    QString substance;  // the substance, as messages name it
+    QString substance;          // the substance, as messages name it
     QList<data::Value> values;  // DCB, COMPONENTE, UNIDADE, then the seven quantities, in the order of columnNames()
     static QStringList columnNames();
 };

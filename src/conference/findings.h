@@ -36,11 +36,11 @@ struct Acquisition {
 };
 
 struct ConferenceInput {
-    QDate start, end;                  // the balance period
-    std::vector<LedgerEntry> ledger;    // in the ledger's order
-    std::vector<BalanceLine> lines;     // by name
+    QDate start, end;                       // the balance period
+    std::vector<LedgerEntry> ledger;        // in the ledger's order
+    std::vector<BalanceLine> lines;         // by name
     std::vector<Acquisition> acquisitions;  // by invoice date and name
-    QSet<QString> countedAtStart;       // the codes counted on the period's first day
+    QSet<QString> countedAtStart;           // the codes counted on the period's first day
 };
 
 // What an inspector would question.
@@ -58,7 +58,7 @@ struct NegativeBalance {
 // A count that differs from the stock the ledger worked out.
 struct CountDifference {
     QString substance, unit;  // the unit of the row, the register's
-    QDate date;                   // of the adjustment row: the day before the count
+    QDate date;               // of the adjustment row: the day before the count
     QString memo;
     double difference = 0;        // counted minus computed
 };

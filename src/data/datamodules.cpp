@@ -27,7 +27,7 @@ SuiteData::SuiteData(const QString& loja)
       acquisitionLines(QStringLiteral("BSPOAqui"), connection, &table(u"BSPOAQUI"), allRows(QStringLiteral("BSPOAQUI"))),
       observations(QStringLiteral("ObsBSPO"), connection, &table(u"OBSBSPO"), allRows(QStringLiteral("OBSBSPO"))),
       acquisitionsQuery(QStringLiteral("qryAquisicoes"), connection, nullptr,
-                    QStringLiteral("Select * from BSPOAqui order by DataNF,Componente"), ResultSet::Kind::Plain),
+                        QStringLiteral("Select * from BSPOAqui order by DataNF,Componente"), ResultSet::Kind::Plain),
       establishmentQuery(QStringLiteral("qryDadosGer"), connection, nullptr, QStringLiteral("Select * from DADOSGER"), ResultSet::Kind::Plain),
       acquisitionsCache(QStringLiteral("qryBSPOAqui"), connection, nullptr, {}),
       loja_(loja) {

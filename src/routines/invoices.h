@@ -14,13 +14,13 @@ class Reader;
 // A purchase line as the balances read it, texts as stored.
 struct PurchaseLine {
     QString substance;  // COMPONENTE, the description the purchase gives
-    QString code;      // CODIGO, the register code
+    QString code;       // CODIGO, the register code
     QString supplier;
     QString invoiceNumber;
     QString batch;
     QString unit;
     data::Value quantity;  // QUANTIDADE as stored, exact
-    QDate date;              // DATA, the invoice's date on the line
+    QDate date;            // DATA, the invoice's date on the line
 };
 
 // An invoice and its purchase lines: those of the same invoice number and

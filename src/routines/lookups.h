@@ -17,10 +17,10 @@ class Reader;
 // A row of the components register as the balance reads it; texts cut to
 // the widths the run works with.
 struct Component {
-    QString code;      // CODIGO, 13
-    QString substance;  // COMPONENTE as stored
-    QString group;       // GRUPO, 5
-    QString unit;        // UNID, the register unit, 4
+    QString code;            // CODIGO, 13
+    QString substance;       // COMPONENTE as stored
+    QString group;           // GRUPO, 5
+    QString unit;            // UNID, the register unit, 4
     QString controlledFlag;  // CONTROLADA, 3
     double correctionFactor = 0;
     QString dcb;

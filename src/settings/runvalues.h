@@ -13,11 +13,11 @@ namespace quenzo {
 // station and store of the user, the logged-in user, and what the first
 // activation of the window fixes.
 struct RunValues : settings::SuiteSettings {
-    QString station;        // station code, at most 2
-    QString loja;           // store code: the CNPJ digits, at most 14
-    QString windowsAccount;      // account name, at most 60
-    QString loggedUser;       // at most 60
-    QString userAccess;       // at most 20
+    QString station;              // station code, at most 2
+    QString loja;                 // store code: the CNPJ digits, at most 14
+    QString windowsAccount;       // account name, at most 60
+    QString loggedUser;           // at most 60
+    QString userAccess;           // at most 20
     QString previousVersionDate;  // "yy/mm/dd"
     QString previousVersionTime;  // "hh:nn:ss"
     bool synchronizerWasRunning = false;

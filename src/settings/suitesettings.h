@@ -11,10 +11,10 @@ namespace quenzo::settings {
 // The four values this module takes from the suite settings file, with the
 // values they hold when the file does not set them.
 struct SuiteSettings {
-    QString centralServer;                                        // at most 60
-    QString previousVersionUntil = QStringLiteral("<INFORMAR DATA");   // at most 60
-    qint32 backgroundColour = 0;                                          // 0x00BBGGRR
-    QString defaultLaboratory;                                      // at most 30
+    QString centralServer;                                            // at most 60
+    QString previousVersionUntil = QStringLiteral("<INFORMAR DATA");  // at most 60
+    qint32 backgroundColour = 0;                                      // 0x00BBGGRR
+    QString defaultLaboratory;                                        // at most 30
 };
 
 // A value of the file that cannot be used, or a file that cannot be read.

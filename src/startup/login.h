@@ -12,7 +12,7 @@ namespace quenzo::startup {
 class LoginView {
 public:
     virtual ~LoginView() = default;
-    virtual QString name() const = 0;   // the name field
+    virtual QString name() const = 0;      // the name field
     virtual QString password() const = 0;  // the password field
     virtual void focusName() = 0;
     virtual void focusPassword() = 0;

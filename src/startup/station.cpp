@@ -46,8 +46,8 @@ QString selectStation(data::SuiteData& dm, RunValues& run, StartupWindow& window
     // kind of database, and the first whose name matches by the module's
     // rule is the station.
     stationRows.setCommandText(QStringLiteral("Select ") + data::table(u"ESTACOES").columnList() +
-                                QStringLiteral(" from ESTACOES where upper(USUARIO) = upper(?)"),
-                            {upperAZ(run.windowsAccount)});
+                                   QStringLiteral(" from ESTACOES where upper(USUARIO) = upper(?)"),
+                               {upperAZ(run.windowsAccount)});
     stationRows.open();
     const QString account = upperAZ(run.windowsAccount);
     while (!stationRows.eof() && upperAZ(stationRows.asString(u"USUARIO")) != account) stationRows.next();
@@ -77,7 +77,7 @@ QString selectStation(data::SuiteData& dm, RunValues& run, StartupWindow& window
     stationRows.edit();
     stationRows.setValue(u"EMUSO", "S");
     stationRows.setValue(u"ATCAIXA", QStringLiteral("Ultima atividade: ") + formatDateTime(u"dd/mm/yy", now.date()) + u' ' +
-                                      formatDateTime(u"hh:nn:ss", {}, now.time()));
+                                         formatDateTime(u"hh:nn:ss", {}, now.time()));
     stationRows.post();
     stationRows.close();
     return result;

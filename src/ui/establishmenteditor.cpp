@@ -113,7 +113,7 @@ bool storeRow(data::ResultSet& establishment, const QString& loja) {
 
 routines::ExercisePeriod rowPeriod(data::ResultSet& establishment) {
     return routines::exercisePeriod(establishment.asString(u"ANUALTRIMESTRAL"), establishment.asString(u"TRIMESTRE"),
-                                       establishment.asString(u"EXERCICIO"));
+                                    establishment.asString(u"EXERCICIO"));
 }
 
 }  // namespace
@@ -135,7 +135,7 @@ EstablishmentEditor::EstablishmentEditor(const QString& loja, QWidget* parent)
     storesGrid_->setSelectionBehavior(QAbstractItemView::SelectRows);
     storesGrid_->setSelectionMode(QAbstractItemView::SingleSelection);
     storesGrid_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
-                             QAbstractItemView::AnyKeyPressed);
+                                 QAbstractItemView::AnyKeyPressed);
     storesGrid_->verticalHeader()->hide();
     storesGrid_->verticalHeader()->setDefaultSectionSize(19);
     storesGrid_->horizontalHeader()->setStretchLastSection(true);
@@ -171,8 +171,8 @@ EstablishmentEditor::EstablishmentEditor(const QString& loja, QWidget* parent)
     exercicioCombo_ = field(l, QStringLiteral("Exercício"), combo(years), 0, 72);
     formKindCombo_ = field(l, QStringLiteral("Anual/Trimestral"), combo({QStringLiteral("Trimestral"), QStringLiteral("Anual")}), 0, 110);
     trimestreCombo_ = field(l, QStringLiteral("Trimestre"),
-                   combo({QStringLiteral("Primeiro"), QStringLiteral("Segundo"), QStringLiteral("Terceiro"), QStringLiteral("Quarto")}),
-                   0, 100);
+                            combo({QStringLiteral("Primeiro"), QStringLiteral("Segundo"), QStringLiteral("Terceiro"), QStringLiteral("Quarto")}),
+                            0, 100);
     ordinanceEdit_ = field(l, QStringLiteral("Nº Portaria"), new QLineEdit, 1);
     sheetsEdit_ = field(l, QStringLiteral("Total Folhas"), new QLineEdit, 0, 72);
 

@@ -319,10 +319,10 @@ void MainWindow::connectDataModules() {
     establishmentEditor_->setResultSets(dm.establishment, dm2.period);
     periodPanel_->setPeriod(dm2.period);
     establishmentGrid_->setModel(new ResultSetModel(dm.establishment,
-                                        {{QStringLiteral("EXERCICIO"), QStringLiteral(" Exercício")},
-                                         {QStringLiteral("ANUALTRIMESTRAL"), QStringLiteral(" Anual ou Trimestral?")},
-                                         {QStringLiteral("TRIMESTRE"), QStringLiteral(" Trimestre")}},
-                                        establishmentGrid_));
+                                                    {{QStringLiteral("EXERCICIO"), QStringLiteral(" Exercício")},
+                                                     {QStringLiteral("ANUALTRIMESTRAL"), QStringLiteral(" Anual ou Trimestral?")},
+                                                     {QStringLiteral("TRIMESTRE"), QStringLiteral(" Trimestre")}},
+                                                    establishmentGrid_));
     establishmentGrid_->setColumnWidth(0, 64);
     establishmentGrid_->setColumnWidth(1, 152);
     new RowSelector(establishmentGrid_, dm.establishment);

@@ -132,7 +132,7 @@ private slots:
         QVERIFY(!w.e().isVisible());
         QTEST(w.period().join(u';'), "periodo");
         QCOMPARE(w.establishment().first(), QStringList({kLoja, "Botica Central", "<null>", exercicio, annual,
-                                                    trimestre.isEmpty() ? QStringLiteral("<null>") : trimestre})
+                                                         trimestre.isEmpty() ? QStringLiteral("<null>") : trimestre})
                                            .join(u'|'));
     }
 

@@ -34,8 +34,8 @@ struct RegisterItem {
     QString substance;  // at most 40 characters, so order lines can name it whole
     QString group;
     QString familia;
-    QString unit;        // "G", "ML" or "UN"
-    QString list;       // control list; empty when not controlled
+    QString unit;  // "G", "ML" or "UN"
+    QString list;  // control list; empty when not controlled
     QString dcb;
     double correctionFactor = 0;     // 0: none
     Kind kind = Kind::Active;

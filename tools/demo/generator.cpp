@@ -338,10 +338,10 @@ private:
 
     void writeOrders(const Pharmacy& p) {
         Inserter orderRows(c_, QStringLiteral("PEDIDOS"),
-                         {"ESTACAO", "NPEDIDO", "NOME", "ENDER1", "FONE", "MEDICO", "CRM", "DATAPEDIDO", "HORAPEDIDO", "RECEBIDOPOR",
-                          "DATAENTREGA", "HORAENTREGA", "TIPOPEDIDO", "QDEFORMULAS", "PRECOFINAL", "PRECOTOTAL", "USASUBSTCONTR",
-                          "PAGO", "PRONTO", "ENTREGUE", "VENDEDOR", "LABORATORIO", "PACIENTE", "FONEPACIENTE", "TIPODOCUMENTO",
-                          "NUMDOCUMENTO", "ORGAOEXPEDIDOR", "UFEMISSAODOCUMENTO", "CONSELHOPROFISSIONAL", "UFCONSELHO"});
+                           {"ESTACAO", "NPEDIDO", "NOME", "ENDER1", "FONE", "MEDICO", "CRM", "DATAPEDIDO", "HORAPEDIDO", "RECEBIDOPOR",
+                            "DATAENTREGA", "HORAENTREGA", "TIPOPEDIDO", "QDEFORMULAS", "PRECOFINAL", "PRECOTOTAL", "USASUBSTCONTR",
+                            "PAGO", "PRONTO", "ENTREGUE", "VENDEDOR", "LABORATORIO", "PACIENTE", "FONEPACIENTE", "TIPODOCUMENTO",
+                            "NUMDOCUMENTO", "ORGAOEXPEDIDOR", "UFEMISSAODOCUMENTO", "CONSELHOPROFISSIONAL", "UFCONSELHO"});
         Inserter formulas(c_, QStringLiteral("PEDIFORM"),
                           {"ESTACAO", "NPEDIDO", "NFORMULA", "FORMAFARMA", "POSOLOGIA", "PRECOFORMULA", "QDECAPSULAS", "QDEROTULOS",
                            "VALIDADE", "VOLUMETOTAL", "UNIDADE", "USO", "USASUBSTCONTR", "LIVRO", "CODLIVRO", "PRONTO", "ENTREGUE",
@@ -374,12 +374,12 @@ private:
             const QDate ready = o.date.addDays(1 + o.orderNumber % 3);
             // Whoever takes controlled medicines away shows a document.
             orderRows(t_, {o_.station, o.orderNumber, name, address(o.customer), phone(o.customer), prescriberName(o.prescriber),
-                         prescriberCrm(o.prescriber), o.date, o.time, attendant, ready, QTime(10 + o.orderNumber % 8, 0), o.type,
-                         int(o.formulas.size()), dec(total, 2), dec(total, 2), yesNo(controlled), "S", "S", "S", attendant,
-                         o.laboratory, name, phone(o.customer), controlled ? Value("RG") : Value(),
-                         controlled ? Value(QString::number(10000000 + o.customer * 7919 % 89999999)) : Value(),
-                         controlled ? Value("SSP") : Value(), controlled ? Value("SP") : Value(), controlled ? Value("CRM") : Value(),
-                         controlled ? Value("SP") : Value()});
+                           prescriberCrm(o.prescriber), o.date, o.time, attendant, ready, QTime(10 + o.orderNumber % 8, 0), o.type,
+                           int(o.formulas.size()), dec(total, 2), dec(total, 2), yesNo(controlled), "S", "S", "S", attendant,
+                           o.laboratory, name, phone(o.customer), controlled ? Value("RG") : Value(),
+                           controlled ? Value(QString::number(10000000 + o.customer * 7919 % 89999999)) : Value(),
+                           controlled ? Value("SSP") : Value(), controlled ? Value("SP") : Value(), controlled ? Value("CRM") : Value(),
+                           controlled ? Value("SP") : Value()});
             for (const Formula& f : o.formulas) {
                 bool usesControlled = false, notified = false;
                 for (const FormulaLine& l : f.lines)
@@ -422,9 +422,9 @@ private:
                           "FORMAPAGTO", "TIPOOPERACAO", "DATARECEBIM", "SERIE", "CFOP", "ENTRADASAIDA", "CANCELAMENTO", "BAIXARESTOQUE",
                           "NFE", "CODIGOFORNECEDOR"});
         Inserter purchaseRows(c_, QStringLiteral("COMPRAS"),
-                         {"ESTACAO", "CODCOMPRA", "DATA", "NOTAFISCAL", "FORNECEDOR", "COMPONENTE", "LOTE", "QUANTIDADE", "UNIDADE",
-                          "PRECOUNITR", "FABRICACAO", "VALIDADE", "USADO", "SALDO", "RESPONSAVEL", "CODIGO", "SITUACAO", "FABRICANTE",
-                          "LABORATORIO", "CODIGOFORNECEDOR", "CFOP"});
+                              {"ESTACAO", "CODCOMPRA", "DATA", "NOTAFISCAL", "FORNECEDOR", "COMPONENTE", "LOTE", "QUANTIDADE", "UNIDADE",
+                               "PRECOUNITR", "FABRICACAO", "VALIDADE", "USADO", "SALDO", "RESPONSAVEL", "CODIGO", "SITUACAO", "FABRICANTE",
+                               "LABORATORIO", "CODIGOFORNECEDOR", "CFOP"});
         int purchaseCode = 0;
         for (const Invoice& inv : p.invoices) {
             const Supplier& s = suppliers()[inv.supplier];
@@ -435,8 +435,8 @@ private:
                          "BOLETO 28 DIAS", "COMPRA", inv.receivedOn, "1", cfop, "E", "N", "S", inv.nfeKey, s.code});
             for (const PurchaseLine& l : inv.lines)
                 purchaseRows(t_, {o_.station, ++purchaseCode, inv.issuedOn, inv.number, s.name, l.description, l.batch, dec(l.quantity, 5),
-                             unitText(l.unit), dec(l.unitPrice, 8), l.madeOn, l.expiresOn, "N", dec(l.quantity, 5), "ANA B. C. MOURA",
-                             l.code, "APROVADO", makers().at(l.maker), o_.laboratory, s.code, cfop});
+                                  unitText(l.unit), dec(l.unitPrice, 8), l.madeOn, l.expiresOn, "N", dec(l.quantity, 5), "ANA B. C. MOURA",
+                                  l.code, "APROVADO", makers().at(l.maker), o_.laboratory, s.code, cfop});
         }
         nfiscal.flush(t_);
         purchaseRows.flush(t_);
@@ -444,13 +444,13 @@ private:
 
     void writeLosses(const Pharmacy& p) {
         Inserter lossRows(c_, QStringLiteral("PERDAS"),
-                        {"ESTACAO", "CODIGO", "LOJA", "DATA", "LOTE", "FORNECEDOR", "COMPONENTE", "QUANTIDADE", "UNIDADE", "JUSTIFICATIVA",
-                         "RESPONSAVEL", "MOTIVO", "DCB", "LABORATORIO"});
+                          {"ESTACAO", "CODIGO", "LOJA", "DATA", "LOTE", "FORNECEDOR", "COMPONENTE", "QUANTIDADE", "UNIDADE", "JUSTIFICATIVA",
+                           "RESPONSAVEL", "MOTIVO", "DCB", "LABORATORIO"});
         for (const Loss& l : p.losses) {
             const RegisterItem& r = catalogue()[l.item];
             lossRows(t_, {o_.station, l.code, o_.cnpj.left(5), stamp(l.date, l.time), l.batch, suppliers()[l.supplier].name, r.substance,
-                        dec(l.quantity, 8), unitText(l.unit), l.reason, l.code % 3 ? "ANA B. C. MOURA" : "RAFAEL T. LIMA",
-                        l.cause, textOrNull(r.dcb), l.laboratory});
+                          dec(l.quantity, 8), unitText(l.unit), l.reason, l.code % 3 ? "ANA B. C. MOURA" : "RAFAEL T. LIMA",
+                          l.cause, textOrNull(r.dcb), l.laboratory});
         }
         lossRows.flush(t_);
     }

@@ -84,11 +84,11 @@ int main(int argc, char* argv[]) {
                                               QStringLiteral("Põe o corte de versão dentro do trimestre, para que haja pedidos "
                                                              "antes e depois dele."));
     const QCommandLineOption laboratory(QStringLiteral("laboratorio"), QStringLiteral("Laboratório da loja (TABLAB)."),
-                                         QStringLiteral("nome"), DemoOptions().laboratory);
+                                        QStringLiteral("nome"), DemoOptions().laboratory);
     const QCommandLineOption user(QStringLiteral("usuario"), QStringLiteral("Usuário do QUENZO a criar."), QStringLiteral("nome"),
-                                     DemoOptions().user);
+                                  DemoOptions().user);
     const QCommandLineOption password(QStringLiteral("senha"), QStringLiteral("Senha do usuário (até 6 caracteres)."),
-                                   QStringLiteral("senha"), DemoOptions().password);
+                                      QStringLiteral("senha"), DemoOptions().password);
     const QCommandLineOption substituir(QStringLiteral("substituir"),
                                         QStringLiteral("Substitui os dados da loja e da estação mesmo que não tenham sido gravados "
                                                        "por este programa."));

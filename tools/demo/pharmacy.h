@@ -23,7 +23,7 @@ struct Supplier {
     QString name;
     QString cnpj;    // punctuated, as its invoices give it
     QString state;
-    bool controlled; // holds the special authorisation to sell controlled substances
+    bool controlled;             // holds the special authorisation to sell controlled substances
     bool cnpjRegistered = true;  // FORNECED holds the CNPJ
 };
 const QList<Supplier>& suppliers();
@@ -40,7 +40,7 @@ const QStringList& makers();
 struct FormulaLine {
     int item;             // in the register; -1 when the description is not registered
     QString description;  // as typed at the counter
-    double quantity;           // in `unit`, two decimals as COMPEDID keeps it
+    double quantity;      // in `unit`, two decimals as COMPEDID keeps it
     Unit unit;
     double correctionFactor; // the line's own factor; 0: the register's
 };
@@ -124,8 +124,8 @@ struct Pharmacy {
     QList<Invoice> invoices;
     QList<Loss> losses;
     QList<Count> counts;
-    QList<QDate> countDates;  // counts inside the period
-    QList<QDate> balanceDates;    // the count dates DATASBAL gets: the period start too, unless another store holds it
+    QList<QDate> countDates;    // counts inside the period
+    QList<QDate> balanceDates;  // the count dates DATASBAL gets: the period start too, unless another store holds it
     QStringList observations;
     QString otherLaboratory;
 
