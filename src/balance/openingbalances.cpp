@@ -76,8 +76,11 @@ std::vector<LedgerRow> openingBalances(RunState& s, const QList<StockCount>& atS
     if (!atStart.isEmpty()) openingPass(s, ledger, atStart);
 
     // A product counted at the period start without a row in the ledger
-    // starts from an initial-balance row in the counted unit, under the
-    // register's name, whether it is controlled or not.
+    // starts from an initial-balance row under the register's name, whether
+    // it is controlled or not. It anchors the running balance that later
+    // counts are compared with, so it is in the register's unit as every
+    // other row of the product: a count in kilograms of a product kept in
+    // grams would otherwise open at a thousandth of its stock.
     const QHash<QString, QStringList> names = namesByCode(ledger);
     for (const StockCount& c : atStart) {
         if (!names.contains(c.code) && !c.quantity.isNull()) {
@@ -87,10 +90,13 @@ std::vector<LedgerRow> openingBalances(RunState& s, const QList<StockCount>& atS
                 LedgerRow row = s.newRow(QStringLiteral("Saldo Inicial"));
                 s.setBalance(row, Col::Codigo, c.code);
                 s.setBalance(row, Col::Componente, name);
-                s.setBalance(row, Col::Unidade, c.unit);
+                s.setBalance(row, Col::Unidade, reg->unit);
                 s.setBalance(row, Col::Data, s.periodStart);
                 s.setBalance(row, Col::Historico, QStringLiteral("Saldo Inicial"));
-                s.setBalance(row, Col::SaldoAnterior, c.quantity);
+                // As counted when the units agree; a unit without a
+                // conversion is taken unconverted and listed.
+                s.setBalance(row, Col::SaldoAnterior,
+                             c.unit == reg->unit ? c.quantity : data::Value(s.lookups.convert(c.quantity.toDouble(), reg->unit, c.unit)));
                 ledger.push_back(std::move(row));
             }
         }

@@ -61,12 +61,13 @@ private slots:
             << QStringList{"CODEINA | 2024-02-03 | Saida | -1 | 2 | 1 | "}
             << QStringList{"CODEINA | G | 2,0000 | Zero | 1,0000 | 1,0000 | Zero | Zero | 1,0000"};
 
-        // An initial-balance row stays in the counted unit, whatever the
-        // register says; an empty count gives none.
+        // An initial-balance row is in the register's unit, as the product's
+        // other rows would be (the pair (G, MG) divides by 4 here); an empty
+        // count gives none.
         QTest::newRow("counted without movements; an empty count; an uncontrolled product")
             << Cenario().contagem(kStart, "D01", 5.0, "MG").contagem(kStart, "F01", Value()).contagem(kStart, "K01", 3.0).fill()
-            << QStringList{"CAFEINA | 2024-01-01 |  |  | 3 | 3 | Saldo Inicial", "DIAZEPAM | 2024-01-01 |  |  | 5 | 5 | Saldo Inicial"}
-            << QStringList{"DIAZEPAM | MG | 5,0000 | Zero | Zero | Zero | Zero | Zero | 5,0000"};
+            << QStringList{"CAFEINA | 2024-01-01 |  |  | 3 | 3 | Saldo Inicial", "DIAZEPAM | 2024-01-01 |  |  | 1.25 | 1.25 | Saldo Inicial"}
+            << QStringList{"DIAZEPAM | G | 1,2500 | Zero | Zero | Zero | Zero | Zero | 1,2500"};
 
         QTest::newRow("empty counts and counts of 0 and below add no row; a count on the period end does")
             << Cenario()

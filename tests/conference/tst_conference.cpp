@@ -257,6 +257,54 @@ private slots:
         QVERIFY(c.r.sink.messages.isEmpty());
     }
 
+    // A product counted at the start in another unit than its register's,
+    // nothing moved, counted again at the end: the books open in the
+    // register's unit and the count shows the stock as it really went.
+    void openingCountInAnotherUnit_data() {
+        QTest::addColumn<Fill>("fill");
+        QTest::addColumn<QStringList>("walked");
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QStringList>("balancePanel");
+        QTest::addColumn<QString>("difference");
+
+        const QList<Value> zolpidem{"C010", "ZOLPIDEM HEMITARTARATO", "g", "S", "16514", "B1"};
+        const auto conversions = [](const QList<QList<Value>>& rows) { return Fill{{"CONVUNID", {"UNIDORIG", "UNIDDEST", "DIVISOR"}, rows}}; };
+        QTest::newRow("kilograms against grams")
+            << Cenario().cadastro(zolpidem).linhas(conversions({{"g", "kg", 0.001}})).contagem(kStart, "C010", 0.0125, "kg").contagem(kEnd, "C010", 12.0, "g").fill()
+            << QStringList{"g | 2024-01-01 |  | 12.5 | 12.5 | Saldo Inicial", "g | 2024-03-30 | -0.5 | 12.5 | 12 | Perda medida em 30/03/2024"}
+            << "ZOLPIDEM HEMITARTARATO | g | 12,5000 | 12,5000" << kHeader
+            << "ZOLPIDEM HEMITARTARATO: diferença de -0,5000 g (Perda medida em 30/03/2024)";
+        QTest::newRow("milligrams against grams, counted again in milligrams")
+            << Cenario().cadastro(zolpidem).linhas(conversions({{"g", "mg", 1000.0}})).contagem(kStart, "C010", 12500.0, "mg").contagem(kEnd, "C010", 12000.0, "mg").fill()
+            << QStringList{"g | 2024-01-01 |  | 12.5 | 12.5 | Saldo Inicial", "g | 2024-03-30 | -0.5 | 12.5 | 12 | Perda medida em 30/03/2024"}
+            << "ZOLPIDEM HEMITARTARATO | g | 12,5000 | 12,5000" << kHeader
+            << "ZOLPIDEM HEMITARTARATO: diferença de -0,5000 g (Perda medida em 30/03/2024)";
+        // "gr" typed for grams: taken as it is, in the register's unit, and
+        // listed for the pharmacist to add the conversion.
+        QTest::newRow("a unit without a conversion")
+            << Cenario().cadastro(zolpidem).contagem(kStart, "C010", 12.5, "gr").contagem(kEnd, "C010", 12.0, "g").fill()
+            << QStringList{"g | 2024-01-01 |  | 12.5 | 12.5 | Saldo Inicial", "g | 2024-03-30 | -0.5 | 12.5 | 12 | Perda medida em 30/03/2024"}
+            << "ZOLPIDEM HEMITARTARATO | g | 12,5000 | 12,5000"
+            << kHeader + QStringList{"", "   CONVERSÕES DE UNIDADE NÃO CADASTRADAS", "   (origem → destino; quantidades somadas sem conversão)",
+                                     kLine, "g → gr (1 lançamento)"}
+            << "ZOLPIDEM HEMITARTARATO: diferença de -0,5000 g (Perda medida em 30/03/2024)";
+    }
+    void openingCountInAnotherUnit() {
+        QFETCH(Fill, fill);
+        QFETCH(QString, line);
+        QFETCH(QStringList, balancePanel);
+        QFETCH(QString, difference);
+        BalanceRun r(fill);
+        r.go();
+        QTEST(r.walked(QStringLiteral("UNIDADE, DATA, QDE, SALDOANTERIOR, SALDOFINAL, HISTORICO")), "walked");
+        QCOMPARE(r.lines(QStringLiteral("COMPONENTE, UNIDADE, ESTOQUEINICIAL, ESTOQUEFINAL")), QStringList{line});
+        QCOMPARE(r.view.consistency, balancePanel);
+        QCOMPARE(r.view.consistencyShown, balancePanel != kHeader);
+
+        runConference(r.ctx);
+        QCOMPARE(r.view.consistency, (QStringList{"   DIFERENÇAS NAS CONTAGENS DE ESTOQUE", kLine, difference}));
+    }
+
     // A store whose balance was never run: the user is told, nothing is
     // shown or printed.
     void noLedger() {
