@@ -7,11 +7,12 @@
 #include "routines/reader.h"
 #include "routines/storelock.h"
 #include "data/batchinsert.h"
-#include "data/datamodules.h"
+#include "data/collation.h"
 #include "data/tables.h"
-#include "platform/messages.h"
 #include "platform/text.h"
+#include "routines/establishmentrecord.h"
 #include "routines/forms.h"
+#include "routines/suitedata.h"
 
 #include <QHash>
 
@@ -23,19 +24,6 @@ namespace quenzo::acquisitions {
 
 namespace {
 
-// The form the establishment record asks for, its texts cut as the form
-// reads them.
-struct FormRecord {
-    QString annualOrQuarterly;  // ANUALTRIMESTRAL
-    QString trimestre;          // TRIMESTRE
-    QString exercicio;          // EXERCICIO
-
-    // The same exact test chooses the period and the form, so a year is
-    // never printed on the quarterly form nor a quarter on the annual one.
-    bool annual() const { return annualOrQuarterly == u"Anual"; }
-    routines::ExercisePeriod period() const { return routines::exercisePeriod(annualOrQuarterly, trimestre, exercicio); }
-};
-
 // One line of the acquisitions form.
 struct AcquisitionLine {
     QString dcb, substance, unit;
@@ -44,15 +32,11 @@ struct AcquisitionLine {
     QDate date;
 };
 
-bool onStoreRecord(data::ResultSet& establishment, const QString& loja) {
-    return !establishment.isEmpty() && establishment.asString(u"CGC") == loja;
-}
-
 // The DADOSGER column the user must complete before a balance can be built;
 // empty when the record gives a period.
-QString fieldToComplete(const FormRecord& f) {
-    if (f.exercicio.isEmpty() || f.annualOrQuarterly.isEmpty()) return QStringLiteral("EXERCICIO");
-    const routines::ExercisePeriod period = f.period();
+QString fieldToComplete(const std::optional<routines::EstablishmentRecord>& record) {
+    if (!record || record->exercise().isEmpty() || record->formKind().isEmpty()) return QStringLiteral("EXERCICIO");
+    const routines::ExercisePeriod period = record->period();
     if (period.invalidYear) return QStringLiteral("EXERCICIO");
     if (!period.defined) return QStringLiteral("TRIMESTRE");
     return {};
@@ -62,20 +46,20 @@ QString fieldToComplete(const FormRecord& f) {
 // none), and the editor asked for with the focus on what is missing; saving
 // is the editor's.
 [[noreturn]] void askToComplete(RoutineContext& ctx, const QString& column) {
-    platform::showMessage(QStringLiteral("Favor informar os dados corretos para a geração do relatório"), QStringLiteral("Atenção"));
-    data::ResultSet& establishment = ctx.dm.establishment;
-    data::openEstablishmentRecord(establishment, ctx.run.loja);
-    if (onStoreRecord(establishment, ctx.run.loja)) establishment.edit();
+    ctx.view.showMessage(QStringLiteral("Favor informar os dados corretos para a geração do relatório"), QStringLiteral("Atenção"));
+    ctx.suite.openStoreRecord();
+    data::ResultSet& establishment = ctx.suite.establishment;
+    if (!establishment.isEmpty() && establishment.asString(u"CGC") == ctx.run.loja) establishment.edit();
     else establishment.append();
     throw EstablishmentIncomplete(column);
 }
 
-QString announcement(const FormRecord& f) {
+QString announcement(const routines::EstablishmentRecord& record) {
     const QString prefix = QStringLiteral("O Balanço de Aquisições será montado para ");
-    if (f.annual()) return prefix + QStringLiteral("ano de ") + f.exercicio;
+    if (record.annual()) return prefix + QStringLiteral("ano de ") + record.exercise();
     // The fourth quarter reads "QUATO", as the suite has always announced it.
-    const QString trimestre = f.trimestre == u"Quarto" ? QStringLiteral("QUATO") : upperAZ(f.trimestre);
-    return prefix + trimestre + QStringLiteral(" trimestre de ") + f.exercicio;
+    const QString quarter = record.quarter() == u"Quarto" ? QStringLiteral("QUATO") : upperAZ(record.quarter());
+    return prefix + quarter + QStringLiteral(" trimestre de ") + record.exercise();
 }
 
 // The purchased quantity as the form shows it: to 3 decimals, half away from
@@ -114,7 +98,7 @@ QHash<QString, QString> supplierCnpjs(routines::Reader& reader) {
 // go to `missing`.
 std::vector<AcquisitionLine> controlledPurchases(RoutineContext& ctx, const routines::ExercisePeriod& period,
                                                  routines::MissingList& missing) {
-    routines::Reader reader(ctx.dm.connection);
+    routines::Reader reader(ctx.suite.connection);
     const routines::Lookups lookups = routines::Lookups::read(reader);
     const QHash<QString, QString> suppliers = supplierCnpjs(reader);
     const std::vector<routines::Invoice> invoices = routines::invoicesReceived(reader, period.start, period.end);
@@ -157,8 +141,9 @@ QString named(const AcquisitionLine& a) {
 // Replaces the store's lines in one transaction, many to a request: the
 // store keeps either its former lines or all the new ones, never a part of
 // them. A line the table cannot hold fails the build before anything is
-// written; one the server refuses, after, undone.
-void replaceStoreLines(data::Connection& connection, const QString& loja, const std::vector<AcquisitionLine>& lines) {
+// written; one the server refuses, after, undone. Returns the rows as
+// written, every BSPOAQUI column.
+std::vector<data::Row> replaceStoreLines(data::Connection& connection, const QString& loja, const std::vector<AcquisitionLine>& lines) {
     const data::TableDef& acquisitionsTable = data::table(u"BSPOAQUI");
     try {
         data::Transaction t(connection);
@@ -179,27 +164,37 @@ void replaceStoreLines(data::Connection& connection, const QString& loja, const 
         const QList<data::BatchInsert::Refusal> refused = data::BatchInsert(connection, QStringLiteral("BSPOAQUI"), columns).insert(t, rows);
         if (!refused.isEmpty()) notWritten(named(lines[size_t(refused.first().row)]), refused.first().error.message());
         t.commit();
+        return rows;
     } catch (const data::DbError& e) {
         notWritten(QString(), e.message());
     }
 }
 
-void build(RoutineContext& ctx, const FormRecord& f) {
+// The form's order: by invoice date and name, as the server orders them;
+// lines equal in both in the order they were written.
+void sortForTheForm(std::vector<data::Row>& rows) {
+    constexpr size_t componente = 2, dataNf = 8;
+    std::stable_sort(rows.begin(), rows.end(), [](const data::Row& a, const data::Row& b) {
+        if (const int c = data::compareValuesAsServer(a[dataNf], b[dataNf])) return c < 0;
+        return data::compareValuesAsServer(a[componente], b[componente]) < 0;
+    });
+}
+
+void build(RoutineContext& ctx, const routines::EstablishmentRecord& record) {
     const QString& loja = ctx.run.loja;
     // Held until the store's lines are written; another run of the store
     // stops here, before saying anything else.
-    std::optional<routines::StoreLock> lock(std::in_place, ctx.dm.connection, loja, routines::StoreRoutine::Acquisitions);
-    platform::showMessage(announcement(f));
-
+    std::optional<routines::StoreLock> lock(std::in_place, ctx.suite.connection, loja, routines::StoreRoutine::Acquisitions);
     platform::RoutineView& view = ctx.view;
+    view.showMessage(announcement(record));
+
     view.clearConsistency();
     view.addConsistencyLine(QStringLiteral("   DESCRIÇÕES NO CAD. DE COMPRAS NÃO"));
     view.addConsistencyLine(QStringLiteral("   ENCONTRADAS NO CAD. DE COMPONENTES"));
     view.addConsistencyLine(QStringLiteral("   ") + QString(34, u'-'));
 
-    ctx.dm.acquisitionLines.close();
     routines::MissingList missing;
-    replaceStoreLines(ctx.dm.connection, loja, controlledPurchases(ctx, f.period(), missing));
+    std::vector<data::Row> lines = replaceStoreLines(ctx.suite.connection, loja, controlledPurchases(ctx, record.period(), missing));
     lock.reset();
 
     if (missing.misses() > 0) {
@@ -207,48 +202,29 @@ void build(RoutineContext& ctx, const FormRecord& f) {
         view.showConsistency();
     }
 
-    // The form's lines, and the establishment for its header and foot.
-    data::ResultSet& query = ctx.dm.acquisitionsQuery;
-    query.close();
-    query.setCommandText(QStringLiteral("Select ") + data::table(u"BSPOAQUI").columnList() +
-                             QStringLiteral(" from BSPOAQUI where LOJA = ? order by DataNF,Componente"),
-                         {loja});
-    query.open();
-    ctx.dm.acquisitionsCache.close();
-    ctx.dm.acquisitionsCache.open();
-    data::openEstablishmentRecord(ctx.dm.establishmentQuery, loja);
-    data::openEstablishmentRecord(ctx.dm.establishment, loja);
-
-    const bool anyLine = !ctx.dm.acquisitionsCache.isEmpty();
-    if (f.annual()) {
-        if (anyLine) routines::runForm(ctx, routines::rvprjctBSPOAquiA, QStringLiteral("Report1"));
-        else platform::showMessage(QStringLiteral("Não há registros de compras no ano."), QStringLiteral("Atenção!"));
-    } else {
-        if (anyLine) routines::runForm(ctx, routines::rvprjctBSPOAquiT, QStringLiteral("Report1"));
-        else platform::showMessage(QStringLiteral("Não há registro de compras no ") + f.trimestre + QStringLiteral(" trimestre."));
+    if (lines.empty()) {
+        if (record.annual()) view.showMessage(QStringLiteral("Não há registros de compras no ano."), QStringLiteral("Atenção!"));
+        else view.showMessage(QStringLiteral("Não há registro de compras no ") + record.quarter() + QStringLiteral(" trimestre."));
+        return;
     }
-    ctx.dm.acquisitionLines.close();
+    sortForTheForm(lines);
+    routines::FormRows rows;
+    rows.addTable(routines::kAcquisitionsConnection, u"BSPOAQUI", lines);
+    routines::runForm(ctx, record.annual() ? routines::kAnnualAcquisitionsForm : routines::kQuarterlyAcquisitionsForm, record, rows);
 }
 
 }  // namespace
 
 void runAcquisitionsBalance(RoutineContext& ctx) {
     const QString& loja = ctx.run.loja;
-    data::ResultSet& establishment = ctx.dm.establishment;
-    data::openEstablishmentRecord(establishment, loja);
-    FormRecord f;
-    if (onStoreRecord(establishment, loja))
-        f = {establishment.asString(u"ANUALTRIMESTRAL").left(10), establishment.asString(u"TRIMESTRE").left(10),
-             establishment.asString(u"EXERCICIO").left(10)};
-    else
-        platform::showMessage(QStringLiteral("(3) Erro na tabela DADOSGER. CNPJ ") + loja + QStringLiteral(" não encontrado."));
-    establishment.close();
+    const std::optional<routines::EstablishmentRecord> record = routines::EstablishmentRecord::read(ctx.suite.connection, loja);
+    if (!record) ctx.view.showMessage(QStringLiteral("(3) Erro na tabela DADOSGER. CNPJ ") + loja + QStringLiteral(" não encontrado."));
 
     // A record that gives no period is completed first: a balance of no
     // period would list no purchase at all.
-    const QString column = fieldToComplete(f);
+    const QString column = fieldToComplete(record);
     if (!column.isEmpty()) askToComplete(ctx, column);
-    else build(ctx, f);
+    build(ctx, *record);
 }
 
 }  // namespace quenzo::acquisitions

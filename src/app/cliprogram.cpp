@@ -7,6 +7,7 @@
 #include "app/storechain.h"
 #include "app/terminal.h"
 #include "app/termination.h"
+#include "routines/establishmentrecord.h"
 #include "startup/login.h"
 #include "startup/modulesession.h"
 #include "startup/startupwindow.h"
@@ -158,9 +159,7 @@ private:
     // of this program of its own; any user who may log in to the module may
     // do it, as each store's run logs in as that user.
     int runChain() {
-        QStringList cnpjs;
-        for (const data::Row& r : session_.dm.connection.query(QStringLiteral("Select CGC from DADOSGER order by CGC")).rows)
-            if (!r[0].toString().isEmpty()) cnpjs << r[0].toString();
+        const QStringList cnpjs = routines::EstablishmentRecord::stores(session_.suite.connection);
         if (cnpjs.isEmpty()) {
             view_.notice(QStringLiteral("quenzo-cli: nenhuma loja tem cadastro do estabelecimento."));
             return kRoutineFailed;

@@ -5,10 +5,10 @@
 #include "balance/balancerun.h"
 #include "balance/views.h"
 #include "conference/conference.h"
-#include "data/datamodules.h"
-#include "routines/deadline.h"
+#include "routines/cover.h"
+#include "routines/establishmentrecord.h"
 #include "routines/period.h"
-#include "routines/reportroutines.h"
+#include "routines/suitedata.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -111,14 +111,14 @@ QDate dateOption(const QCommandLineParser& parser, const QString& option) {
 // The store's filing deadline on standard output, from its establishment
 // record; 5 once it has passed, so that a scheduler can send a reminder.
 std::optional<int> filingDeadline(RoutineContext& ctx) {
-    const std::optional<routines::FilingDeadline> deadline =
-        routines::storeDeadline(ctx.dm.connection, ctx.run.loja, QDate::currentDate());
-    if (!deadline)
+    const std::optional<routines::EstablishmentRecord> record = routines::EstablishmentRecord::read(ctx.suite.connection, ctx.run.loja);
+    if (!record)
         throw Error(QStringLiteral("A loja %1 não tem cadastro do estabelecimento: preencha-o em \"Configurar\", no QUENZO.")
                         .arg(ctx.run.loja));
-    std::fputs((deadline->text + u'\n').toLocal8Bit().constData(), stdout);
+    const routines::FilingDeadline deadline = record->deadline(QDate::currentDate());
+    std::fputs((deadline.text + u'\n').toLocal8Bit().constData(), stdout);
     std::fflush(stdout);
-    return deadline->overdue ? kOverdue : kDone;
+    return deadline.overdue ? kOverdue : kDone;
 }
 
 // The period of --de and --ate, checked before anything runs; none without them.
@@ -151,10 +151,8 @@ RoutineRun prepareBalance(const QCommandLineParser& parser) {
 // The period of a store's establishment record, for a run of another store
 // than the station's.
 std::pair<QDate, QDate> recordPeriod(RoutineContext& ctx) {
-    const data::ResultRows record = ctx.dm.connection.query(
-        QStringLiteral("Select ANUALTRIMESTRAL, TRIMESTRE, EXERCICIO from DADOSGER where CGC = ?"), {ctx.run.loja});
-    routines::ExercisePeriod p;
-    if (!record.rows.empty()) p = routines::exercisePeriod(record.rows[0][0].toString(), record.rows[0][1].toString(), record.rows[0][2].toString());
+    const std::optional<routines::EstablishmentRecord> record = routines::EstablishmentRecord::read(ctx.suite.connection, ctx.run.loja);
+    const routines::ExercisePeriod p = record ? record->period() : routines::ExercisePeriod{};
     if (!p.defined)
         throw Error(QStringLiteral("O cadastro do estabelecimento da loja %1 não dá o período: complete Exercício, Anual/Trimestral e "
                                    "Trimestre em \"Configurar\", ou informe --de e --ate.")
@@ -324,7 +322,7 @@ void calculateBalance(RoutineContext& ctx, const std::optional<std::pair<QDate, 
         balance::runBalance(ctx);
         return;
     }
-    data::ResultSet& p = ctx.dm2.period;
+    data::ResultSet& p = ctx.workArea.period;
     if (period) {
         routines::openPeriod(p);
         p.setValue(u"DATAINICIAL", period->first);

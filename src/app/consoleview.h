@@ -30,7 +30,10 @@ public:
     explicit ConsoleView(Terminal terminal = Terminal::ofStandardError());
     ~ConsoleView() override;
 
-    // RoutineView
+    // RoutineView: a message as the sink below prints it.
+    void showMessage(const QString& text, const QString& caption = {}, platform::Icon icon = platform::Icon::None) override {
+        show({text, caption, icon});
+    }
     void showProgress() override;
     void hideProgress() override;
     void setProgressMaximum(int maximum) override;

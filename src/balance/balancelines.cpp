@@ -2,7 +2,6 @@
 #include "balance/quantities.h"
 #include "balance/runstate.h"
 
-#include "platform/messages.h"
 
 namespace quenzo::balance {
 
@@ -52,7 +51,8 @@ void addTo(Decimal& sum, const data::Value& value) { sum.units += value.toDecima
 
 // The balance line of one substance; a line that cannot be made is told to
 // the user and left out.
-std::optional<BalanceLine> lineOf(const QString& name, const QString& unit, const Component& reg, const Totals& t, LeftOut& leftOut) {
+std::optional<BalanceLine> lineOf(platform::RoutineView& view, const QString& name, const QString& unit, const Component& reg,
+                                  const Totals& t, LeftOut& leftOut) {
     try {
         BalanceLine line{name, {reg.dcb.left(13), name, unit}};
         line.values << quantityText(t.opening, kTenThousandth) << quantityText(t.entries, kTenThousandth)
@@ -64,9 +64,9 @@ std::optional<BalanceLine> lineOf(const QString& name, const QString& unit, cons
             npsic = npsicList ? exits : QStringLiteral("Zero");
             psic = npsicList ? QStringLiteral("Zero") : exits;
         } catch (const Error& e) {
-            platform::showMessage(QStringLiteral("Erro o inserir a qde. nas listas.\r\nComponente: %1\r\nClasse: %2\r\nErro: %3")
-                                      .arg(name, e.className(), e.message()),
-                                  {}, platform::Icon::Error);
+            view.showMessage(QStringLiteral("Erro o inserir a qde. nas listas.\r\nComponente: %1\r\nClasse: %2\r\nErro: %3")
+                                 .arg(name, e.className(), e.message()),
+                             {}, platform::Icon::Error);
         }
         line.values << psic << npsic << quantityText(t.losses, kThousandth);
         // Counted differences in QDE do not enter the closing stock; it is
@@ -77,9 +77,9 @@ std::optional<BalanceLine> lineOf(const QString& name, const QString& unit, cons
         line.values << (below(tested, kThousandth) ? QStringLiteral("Zero") : formatted(closing));
         return line;
     } catch (const Error& e) {
-        platform::showMessage(QStringLiteral("Não foi possível salvar as informações na tabela BSPOES\r\nClasse: %1\r\nErro: %2")
-                                  .arg(e.className(), e.message()),
-                              {}, platform::Icon::Error);
+        view.showMessage(QStringLiteral("Não foi possível salvar as informações na tabela BSPOES\r\nClasse: %1\r\nErro: %2")
+                             .arg(e.className(), e.message()),
+                         {}, platform::Icon::Error);
         leftOut.add(name, QStringLiteral("a linha não pôde ser gravada"));
         return std::nullopt;
     }
@@ -130,7 +130,7 @@ std::vector<BalanceLine> balanceLines(RunState& s, const std::vector<LedgerRow>&
                 addTo(t.exits, row[Col::QdeSaida]);
                 addTo(t.losses, row[Col::QdePerda]);
             }
-            if (std::optional<BalanceLine> line = lineOf(name, unit, *reg, t, leftOut)) lines.push_back(std::move(*line));
+            if (std::optional<BalanceLine> line = lineOf(s.view, name, unit, *reg, t, leftOut)) lines.push_back(std::move(*line));
         }
         s.view.processPendingEvents();
     }

@@ -1,34 +1,46 @@
 #include "balance/balancereport.h"
 
-#include "balance/runstate.h"
-#include "balance/storequeries.h"
+#include "data/collation.h"
+#include "data/tables.h"
+#include "routines/observations.h"
 
-#include "data/datamodules.h"
-#include "platform/messages.h"
-#include "routines/reportroutines.h"
-#include "routines/forms.h"
+#include <algorithm>
 
 namespace quenzo::balance {
 
-void balanceReport(RunState& s, RoutineContext& ctx) {
-    data::ResultSet& lines = ctx.dm.balanceLines;
-    openStoreLines(lines, s.loja);
-    // Stays open for the report's header, and after it.
-    data::openEstablishmentRecord(ctx.dm.establishment, s.loja);
-    // The form kind as the establishment editor stores it and derives the
-    // period from: exactly "Anual" is a year, anything else a quarter.
-    const bool annual = s.formKind == u"Anual";
-    if (lines.isEmpty()) {
-        if (annual) platform::showMessage(QStringLiteral("Não há movimentação no ano."), QStringLiteral("Atenção!"));
-        else platform::showMessage(QStringLiteral("Não há movimentação no ") + s.quarter + QStringLiteral(" trimestre."));
-    } else {
-        routines::openObservations(ctx);
-        routines::runForm(ctx, annual ? routines::rvprjctBSPOESAn : routines::rvprjctBSPOESt, QStringLiteral("Report1"));
+namespace {
+
+constexpr size_t kComponente = 2;  // LOJA, DCB, COMPONENTE, ...
+
+}  // namespace
+
+std::vector<data::Row> storedLines(data::Connection& suite, const QString& loja) {
+    return suite
+        .query(QStringLiteral("Select ") + data::table(u"BSPOES").columnList() +
+                   QStringLiteral(" from BSPOES where LOJA = ? order by COMPONENTE, RDB$DB_KEY"),
+               {loja})
+        .rows;
+}
+
+// By name as the server orders them; lines of one name keep the order they
+// were written in, the server's too.
+void sortLines(std::vector<data::Row>& lines) {
+    std::stable_sort(lines.begin(), lines.end(),
+                     [](const data::Row& a, const data::Row& b) { return data::compareValuesAsServer(a[kComponente], b[kComponente]) < 0; });
+}
+
+void printBalance(RoutineContext& ctx, const std::optional<routines::EstablishmentRecord>& record, const std::vector<data::Row>& lines,
+                  const routines::Form& annualForm, const QString& noneInYear) {
+    const bool annual = record && record->annual();
+    if (lines.empty()) {
+        if (annual) ctx.view.showMessage(noneInYear, QStringLiteral("Atenção!"));
+        else ctx.view.showMessage(QStringLiteral("Não há movimentação no ") + (record ? record->quarter() : QString()) + QStringLiteral(" trimestre."));
+        return;
     }
-    lines.close();
-    data::ResultSet& period = ctx.dm2.period;
-    period.cancel();
-    period.close();
+    routines::FormRows rows;
+    rows.addTable(routines::kBalanceLinesConnection, u"BSPOES", lines);
+    rows.add(routines::kObservationsConnection, routines::readObservations(ctx.suite.connection, ctx.run.loja, record));
+    routines::runForm(ctx, annual ? annualForm : routines::kQuarterlyBalanceForm, record, rows);
 }
 
 }  // namespace quenzo::balance

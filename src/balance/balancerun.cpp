@@ -6,9 +6,7 @@
 #include "balance/runstate.h"
 #include "balance/writing.h"
 
-#include "data/datamodules.h"
 #include "data/tables.h"
-#include "platform/messages.h"
 #include "platform/text.h"
 
 #include <algorithm>
@@ -37,18 +35,18 @@ void prepareLedger(RunState& s, StoreRows& store) {
     try {
         store.clear();
     } catch (const Error& e) {
-        platform::showMessage(QStringLiteral("Não foi possível apagar o estoque detalhado anterior desta loja (tabela ESTDET).") +
-                                  errorDetails(e),
-                              QStringLiteral("Atenção!"));
+        s.view.showMessage(QStringLiteral("Não foi possível apagar o estoque detalhado anterior desta loja (tabela ESTDET).") +
+                               errorDetails(e),
+                           QStringLiteral("Atenção!"));
         throw Error(kRunStopped);
     }
     try {
         // Texts are cut to what the server's ESTDET keeps, as the walks read them back.
         s.columns = LedgerColumns(store.ledgerColumns());
     } catch (const Error& e) {
-        platform::showMessage(QStringLiteral("Não foi possível abrir a tabela \"DM.EstDet.db\" de HARVANE.\rA tabela deve estar em uso no momento.") +
-                                  errorDetails(e),
-                              QStringLiteral("Atenção!"));
+        s.view.showMessage(QStringLiteral("Não foi possível abrir a tabela \"DM.EstDet.db\" de HARVANE.\rA tabela deve estar em uso no momento.") +
+                               errorDetails(e),
+                           QStringLiteral("Atenção!"));
         throw Error(kRunStopped);
     }
 }
@@ -88,35 +86,42 @@ std::vector<LedgerRow> writeLedger(RunState& s, StoreRows& store, const StockCou
     }
 }
 
-void writeLines(StoreRows& store, const std::vector<BalanceLine>& lines, LeftOut& leftOut) {
-    for (const data::BatchInsert::Refusal& r : store.writeLines(lines)) {
-        platform::showMessage(QStringLiteral("Não foi possível salvar as informações na tabela BSPOES\r\nClasse: %1\r\nErro: %2")
-                                  .arg(r.error.className(), r.error.message()),
-                              {}, platform::Icon::Error);
+// The lines written, as the form prints them: a line the server refuses is
+// told and left off the form.
+std::vector<data::Row> writeLines(RunState& s, StoreRows& store, const std::vector<BalanceLine>& lines, LeftOut& leftOut) {
+    std::vector<data::Row> rows = store.lineRows(lines);
+    const QList<data::BatchInsert::Refusal> refused = store.writeLines(rows);
+    for (const data::BatchInsert::Refusal& r : refused) {
+        s.view.showMessage(QStringLiteral("Não foi possível salvar as informações na tabela BSPOES\r\nClasse: %1\r\nErro: %2")
+                               .arg(r.error.className(), r.error.message()),
+                           {}, platform::Icon::Error);
         leftOut.add(lines[size_t(r.row)].substance, QStringLiteral("a linha não pôde ser gravada"));
     }
+    for (auto r = refused.crbegin(); r != refused.crend(); ++r) rows.erase(rows.begin() + r->row);
+    sortLines(rows);
+    return rows;
 }
 
 }  // namespace
 
 void runBalance(RoutineContext& ctx) {
     RunState s(ctx.run, ctx.view);
-    Reader reader(ctx.dm.connection);
+    Reader reader(ctx.suite.connection);
     std::optional<routines::StoreLock> lock;
     prologue(s, ctx, lock);
-    StoreRows store(ctx.dm.connection, s.loja);
+    StoreRows store(ctx.suite.connection, s.loja);
     prepareLedger(s, store);
     startGauge(s, reader);
     const StockCounts counts = movements(s, reader);
     if (counts.atStart.isEmpty())
-        platform::showMessage(QStringLiteral("Não existe um balanço para a data ") + formatDateTime(u"dd/mm/yyyy", s.periodStart) +
-                              QStringLiteral(".\rO estoque detalhado pode não estar sendo \rmontado corretamente porque todos os "
-                                             "saldos \riniciais estarão iguais a zero."));
+        s.view.showMessage(QStringLiteral("Não existe um balanço para a data ") + formatDateTime(u"dd/mm/yyyy", s.periodStart) +
+                           QStringLiteral(".\rO estoque detalhado pode não estar sendo \rmontado corretamente porque todos os "
+                                          "saldos \riniciais estarão iguais a zero."));
 
     const std::vector<LedgerRow> ledger = writeLedger(s, store, counts);
     showMissingDescriptions(s);
     LeftOut leftOut;
-    writeLines(store, balanceLines(s, ledger, leftOut), leftOut);
+    const std::vector<data::Row> lines = writeLines(s, store, balanceLines(s, ledger, leftOut), leftOut);
     store.commit();
     leftOut.show(s.view);
     showAmbiguities(s);
@@ -124,7 +129,7 @@ void runBalance(RoutineContext& ctx) {
     // The store's rows are all written: another run may start while the
     // report is read.
     lock.reset();
-    balanceReport(s, ctx);
+    printBalance(ctx, s.record, lines, routines::kAnnualBalanceForm, QStringLiteral("Não há movimentação no ano."));
 }
 
 }  // namespace quenzo::balance

@@ -20,14 +20,6 @@ int kindRank(const data::Value& direction) {
     return kind.isEmpty() ? 0 : 1;
 }
 
-// NULL first, as the server sorts ascending.
-int compareNullable(const data::Value& a, const data::Value& b, bool text) {
-    if (a.isNull() || b.isNull()) return a.isNull() == b.isNull() ? 0 : a.isNull() ? -1 : 1;
-    if (text) return data::compareAsServer(a.toString(), b.toString());
-    const qint64 x = a.toDecimal(6).units, y = b.toDecimal(6).units;
-    return x < y ? -1 : x > y ? 1 : 0;
-}
-
 }  // namespace
 
 bool sameProduct(QStringView a, QStringView b) { return data::equalAsServer(a, b); }
@@ -58,17 +50,16 @@ std::vector<size_t> ledgerOrder(const std::vector<LedgerRow>& rows) {
     std::stable_sort(order.begin(), order.end(), [&](size_t i, size_t j) {
         const LedgerRow& a = rows[i];
         const LedgerRow& b = rows[j];
-        if (const int c = compareNullable(a[Col::Componente], b[Col::Componente], true)) return c < 0;
-        if (a[Col::Data].isNull() != b[Col::Data].isNull()) return a[Col::Data].isNull();
-        if (a.date() != b.date()) return a.date() < b.date();
+        if (const int c = data::compareValuesAsServer(a[Col::Componente], b[Col::Componente])) return c < 0;
+        if (const int c = data::compareValuesAsServer(a[Col::Data], b[Col::Data])) return c < 0;
         const int rankA = kindRank(a[Col::EntradaSaida]), rankB = kindRank(b[Col::EntradaSaida]);
         if (rankA != rankB) return rankA < rankB;
-        if (const int c = compareNullable(a[Col::EntradaSaida], b[Col::EntradaSaida], true)) return c < 0;
+        if (const int c = data::compareValuesAsServer(a[Col::EntradaSaida], b[Col::EntradaSaida])) return c < 0;
         // An adjustment's history and quantity are rewritten by the walk: it
         // keeps its place whatever they become.
         if (rankA == 2) return false;
-        if (const int c = compareNullable(a[Col::Historico], b[Col::Historico], true)) return c < 0;
-        return compareNullable(a[Col::Qde], b[Col::Qde], false) < 0;
+        if (const int c = data::compareValuesAsServer(a[Col::Historico], b[Col::Historico])) return c < 0;
+        return data::compareValuesAsServer(a[Col::Qde], b[Col::Qde]) < 0;
     });
     return order;
 }

@@ -3,25 +3,10 @@
 #include "routines/period.h"
 #include "balance/runstate.h"
 
-#include "data/datamodules.h"
-#include "platform/messages.h"
 
 namespace quenzo::balance {
 
 namespace {
-
-// The form kind and quarter of the store's establishment record; the run
-// goes on without them when the record is missing.
-void readEstablishment(RunState& s, data::ResultSet& establishment) {
-    data::openEstablishmentRecord(establishment, s.loja);
-    if (establishment.asString(u"CGC") != s.loja) {
-        platform::showMessage(QStringLiteral("(1) Erro na tabela DADOSGER. CNPJ ") + s.loja + QStringLiteral(" não encontrado."));
-    } else {
-        s.formKind = establishment.asString(u"ANUALTRIMESTRAL").left(10);
-        s.quarter = establishment.asString(u"TRIMESTRE").left(15);
-    }
-    establishment.close();
-}
 
 int countOf(RunState& s, Reader& reader, const QString& sql) {
     return int(reader.read(sql, {s.periodStart, s.periodEnd}).rows.at(0).at(0).toInt());
@@ -34,12 +19,14 @@ const QString kRunStopped = QStringLiteral("O cálculo do balanço foi interromp
 void prologue(RunState& s, RoutineContext& ctx, std::optional<routines::StoreLock>& lock) {
     s.view.processPendingEvents();
     try {
-        lock.emplace(ctx.dm.connection, s.loja, routines::StoreRoutine::Balance);
+        lock.emplace(ctx.suite.connection, s.loja, routines::StoreRoutine::Balance);
     } catch (const routines::StoreBusy& e) {
-        platform::showMessage(e.message(), QStringLiteral("Atenção!"));
+        s.view.showMessage(e.message(), QStringLiteral("Atenção!"));
         throw Error(kRunStopped);
     }
-    readEstablishment(s, ctx.dm.establishment);
+    // The run goes on without the record; its form then has no header.
+    s.record = routines::EstablishmentRecord::read(ctx.suite.connection, s.loja);
+    if (!s.record) s.view.showMessage(QStringLiteral("(1) Erro na tabela DADOSGER. CNPJ ") + s.loja + QStringLiteral(" não encontrado."));
     const routines::StoredPeriod period = routines::runPeriod(ctx, QStringLiteral("informe a Data Inicial e a Data Final."));
     s.periodStart = period.start;
     s.periodEnd = period.end;

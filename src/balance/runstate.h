@@ -2,6 +2,7 @@
 
 #include "balance/ledger.h"
 #include "balance/reading.h"
+#include "routines/establishmentrecord.h"
 #include "routines/lookups.h"
 #include "routines/missinglist.h"
 #include "platform/routineview.h"
@@ -13,6 +14,7 @@
 #include <QString>
 
 #include <initializer_list>
+#include <optional>
 #include <vector>
 
 namespace quenzo::balance {
@@ -48,9 +50,9 @@ public:
     const RunValues& run;
     platform::RoutineView& view;
 
-    QString loja;      // store code, at most 14
-    QString formKind;  // DADOSGER.ANUALTRIMESTRAL, at most 10; empty without the record
-    QString quarter;   // DADOSGER.TRIMESTRE, at most 15; empty without the record
+    QString loja;  // store code, at most 14
+    // The store's establishment record as the run found it; none without one.
+    std::optional<routines::EstablishmentRecord> record;
     QDate periodStart, periodEnd;
 
     // The gauge: `progress` is the counter written to it, held at the

@@ -1,57 +1,35 @@
 #include "balance/views.h"
 
-#include "balance/storequeries.h"
+#include "balance/balancereport.h"
+#include "balance/ledger.h"
 
-#include "data/datamodules.h"
-#include "platform/messages.h"
-#include "routines/reportroutines.h"
+#include "data/tables.h"
+#include "routines/establishmentrecord.h"
 #include "routines/forms.h"
+#include "routines/suitedata.h"
 
 namespace quenzo::balance {
 
 void viewBalance(RoutineContext& ctx) {
     const QString& loja = ctx.run.loja;
-    data::ResultSet& lines = ctx.dm.balanceLines;
-    openStoreLines(lines, loja);
-
-    // The record stays open on the store: the forms print the
-    // establishment in their header.
-    data::ResultSet& establishment = ctx.dm.establishment;
-    data::openEstablishmentRecord(establishment, loja);
-    QString formKind, quarter;
-    if (establishment.asString(u"CGC") == loja) {
-        formKind = establishment.asString(u"ANUALTRIMESTRAL").left(10);
-        quarter = establishment.asString(u"TRIMESTRE").left(15);
-    } else {
-        platform::showMessage(QStringLiteral("(2) Erro na tabela DADOSGER. CNPJ ") + loja + QStringLiteral(" não encontrado."));
-    }
-
-    if (formKind == u"Anual") {
-        if (lines.isEmpty()) {
-            platform::showMessage(QStringLiteral("Não há houve no ano."), QStringLiteral("Atenção!"));
-        } else {
-            routines::openObservations(ctx);
-            routines::runForm(ctx, routines::rvprjctBSPOESA, QStringLiteral("rptBal_Anual"));
-        }
-    } else if (lines.isEmpty()) {
-        platform::showMessage(QStringLiteral("Não há movimentação no ") + quarter + QStringLiteral(" trimestre."));
-    } else {
-        routines::openObservations(ctx);
-        routines::runForm(ctx, routines::rvprjctBSPOESt, QStringLiteral("Report1"));
-    }
-    lines.close();
+    const std::vector<data::Row> lines = storedLines(ctx.suite.connection, loja);
+    const std::optional<routines::EstablishmentRecord> record = routines::EstablishmentRecord::read(ctx.suite.connection, loja);
+    if (!record) ctx.view.showMessage(QStringLiteral("(2) Erro na tabela DADOSGER. CNPJ ") + loja + QStringLiteral(" não encontrado."));
+    printBalance(ctx, record, lines, routines::kAnnualBalanceViewForm, QStringLiteral("Não há houve no ano."));
 }
 
 void viewLedger(RoutineContext& ctx) {
-    data::ResultSet& ledger = ctx.dm.ledger;
+    const QString& loja = ctx.run.loja;
+    data::ResultRows ledger;
     {
         const platform::WaitingNotice waiting(ctx.view);
-        openStoreLedger(ledger, ctx.run.loja);
-        ledger.first();
+        ledger = ctx.suite.connection.query(
+            QStringLiteral("Select ") + data::table(u"ESTDET").columnList() + QStringLiteral(" from ESTDET where LOJA = ? order by ") + ledgerOrderBy(),
+            {loja});
     }
-    data::openEstablishmentRecord(ctx.dm.establishment, ctx.run.loja);
-    routines::runForm(ctx, routines::rvprjctEstDet, QStringLiteral("Report1"));
-    ledger.close();
+    routines::FormRows rows;
+    rows.add(routines::kLedgerConnection, ledger);
+    routines::runForm(ctx, routines::kLedgerForm, routines::EstablishmentRecord::read(ctx.suite.connection, loja), rows);
 }
 
 }  // namespace quenzo::balance

@@ -9,8 +9,7 @@ namespace quenzo::balance {
 
 // The store's balance lines on the annual form when its establishment
 // record says exactly "Anual", on the quarterly form otherwise; without
-// lines, a message instead. The establishment record stays open for the
-// form's header.
+// lines, a message instead.
 void viewBalance(RoutineContext& ctx);
 
 // The store's ledger by substance and date, behind the waiting notice

@@ -34,7 +34,7 @@ void StoreRows::clear() {
 
 QList<data::BatchInsert::Refusal> StoreRows::writeLedger(const std::vector<LedgerRow>& rows,
                                                          const std::function<void(qsizetype)>& written) {
-    run(connection_, transaction_, QStringLiteral("SAVEPOINT QUENZO_LEDGER"));
+    if (!ledgerStart_) ledgerStart_.emplace(transaction_);
     std::vector<data::Row> values;
     values.reserve(rows.size());
     for (const LedgerRow& r : rows) {
@@ -46,22 +46,30 @@ QList<data::BatchInsert::Refusal> StoreRows::writeLedger(const std::vector<Ledge
     return ledger_->insert(transaction_, values, written);
 }
 
-void StoreRows::undoLedger() { run(connection_, transaction_, QStringLiteral("ROLLBACK TO SAVEPOINT QUENZO_LEDGER")); }
+void StoreRows::undoLedger() { ledgerStart_->rollBack(); }
 
-QList<data::BatchInsert::Refusal> StoreRows::writeLines(const std::vector<BalanceLine>& lines) {
-    run(connection_, transaction_, QStringLiteral("DELETE FROM BSPOES WHERE LOJA = ?"), {loja_});
-    // Texts cut to what the server keeps, as every write of the module.
-    const data::TableDef& balanceLines = data::table(u"BSPOES");
-    const QList<data::StoredColumn> columns =
-        withStore(data::storedColumns(connection_, transaction_, balanceLines, BalanceLine::columnNames()), u"BSPOES");
-    std::vector<data::Row> values;
-    values.reserve(lines.size());
+// Texts cut to what the server keeps, as every write of the module.
+QList<data::StoredColumn> StoreRows::lineColumns() {
+    if (lineColumns_.isEmpty())
+        lineColumns_ = withStore(data::storedColumns(connection_, transaction_, data::table(u"BSPOES"), BalanceLine::columnNames()), u"BSPOES");
+    return lineColumns_;
+}
+
+std::vector<data::Row> StoreRows::lineRows(const std::vector<BalanceLine>& lines) {
+    const QList<data::StoredColumn> columns = lineColumns();
+    std::vector<data::Row> rows;
+    rows.reserve(lines.size());
     for (const BalanceLine& line : lines) {
         data::Row row{loja_};
         for (int i = 0; i < line.values.size(); ++i) row.push_back(data::storedValue(columns[i + 1], line.values[i]));
-        values.push_back(std::move(row));
+        rows.push_back(std::move(row));
     }
-    return data::BatchInsert(connection_, QStringLiteral("BSPOES"), columns).insert(transaction_, values);
+    return rows;
+}
+
+QList<data::BatchInsert::Refusal> StoreRows::writeLines(const std::vector<data::Row>& rows) {
+    run(connection_, transaction_, QStringLiteral("DELETE FROM BSPOES WHERE LOJA = ?"), {loja_});
+    return data::BatchInsert(connection_, QStringLiteral("BSPOES"), lineColumns()).insert(transaction_, rows);
 }
 
 }  // namespace quenzo::balance

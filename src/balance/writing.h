@@ -35,16 +35,23 @@ public:
     // Takes back what writeLedger wrote, for the ledger to be written anew.
     void undoLedger();
 
-    // The store's balance lines replaced by `lines`; refused lines come back by index.
-    QList<data::BatchInsert::Refusal> writeLines(const std::vector<BalanceLine>& lines);
+    // The rows of the store's balance lines as BSPOES keeps them, every
+    // column in the table's order.
+    std::vector<data::Row> lineRows(const std::vector<BalanceLine>& lines);
+    // The store's balance lines replaced by `rows`; refused rows come back by index.
+    QList<data::BatchInsert::Refusal> writeLines(const std::vector<data::Row>& rows);
 
     void commit() { transaction_.commit(); }
 
 private:
+    QList<data::StoredColumn> lineColumns();
+
     data::Connection& connection_;
     QString loja_;
     data::Transaction transaction_;
     std::optional<data::BatchInsert> ledger_;
+    std::optional<data::Savepoint> ledgerStart_;  // before the ledger's rows
+    QList<data::StoredColumn> lineColumns_;
 };
 
 }  // namespace quenzo::balance

@@ -3,9 +3,7 @@
 #include "balance/reading.h"
 #include "conference/conferencereader.h"
 #include "conference/conferencereport.h"
-#include "data/datamodules.h"
-#include "platform/messages.h"
-#include "routines/forms.h"
+#include "routines/suitedata.h"
 
 namespace quenzo::conference {
 
@@ -16,12 +14,12 @@ void runConference(RoutineContext& ctx) {
     ConferenceInput input;
     {
         const platform::WaitingNotice waiting(ctx.view);
-        routines::Reader reader(ctx.dm.connection);
+        routines::Reader reader(ctx.suite.connection);
         input = readConference(reader, loja, period);
     }
     if (input.ledger.empty()) {
-        platform::showMessage(QStringLiteral("Não há estoque detalhado calculado para esta loja: calcule o balanço antes de conferi-lo."),
-                              QStringLiteral("Atenção!"));
+        ctx.view.showMessage(QStringLiteral("Não há estoque detalhado calculado para esta loja: calcule o balanço antes de conferi-lo."),
+                             QStringLiteral("Atenção!"));
         return;
     }
 
@@ -30,9 +28,7 @@ void runConference(RoutineContext& ctx) {
     for (const QString& line : findingLines(findings)) ctx.view.addConsistencyLine(line);
     if (!findings.empty()) ctx.view.showConsistency();
 
-    data::openEstablishmentRecord(ctx.dm.establishment, loja);
-    ctx.reports.setDocumentInfo(routines::formInfo(ctx, QStringLiteral("Conferência do Balanço")));
-    runConferenceReport(ctx.reports, input, findings);
+    printConference(ctx, routines::EstablishmentRecord::read(ctx.suite.connection, loja), input, findings);
 }
 
 }  // namespace quenzo::conference

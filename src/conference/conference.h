@@ -13,8 +13,7 @@ namespace quenzo::conference {
 // consistency panel, which is shown exactly when there is one, and the
 // report "Report1" of conferencia.rav lists them with a chart of the
 // running balance of each substance named. Without a stored ledger the user
-// is told to run the balance first, and nothing else happens. Reads only;
-// the establishment record stays open on the store for the report's header.
+// is told to run the balance first, and nothing else happens. Reads only.
 void runConference(RoutineContext& ctx);
 
 }  // namespace quenzo::conference

@@ -1,7 +1,7 @@
 #include "conference/conferencereport.h"
 
 #include "platform/text.h"
-#include "reports/datasource.h"
+#include "routines/forms.h"
 
 namespace quenzo::conference {
 
@@ -62,28 +62,21 @@ Rows balanceRows(const ConferenceInput& input, const Findings& f) {
 
 }  // namespace
 
-void runConferenceReport(reports::ReportRunner& runner, const ConferenceInput& input, const Findings& findings) {
-    using reports::MemorySource;
-    MemorySource conference({QStringLiteral("PERIODO")},
-                            {{formatDateTime(u"dd/mm/yyyy", input.start) + QStringLiteral(" a ") + formatDateTime(u"dd/mm/yyyy", input.end)}});
-    MemorySource negative({"COMPONENTE", "UNIDADE", "PRIMEIRODIA", "MENORSALDO", "DIAMENOR", "DATA", "HISTORICO", "ENTRADASAIDA", "QDE",
-                           "SALDOANTERIOR", "SALDOFINAL"},
-                          negativeRows(findings));
-    MemorySource differences({"COMPONENTE", "UNIDADE", "DATA", "HISTORICO", "DIFERENCA"}, differenceRows(findings));
-    MemorySource uncounted({"COMPONENTE", "CODIGO", "UNIDADE", "PRIMEIROMOVIMENTO", "MOVIMENTOS"}, uncountedRows(findings));
-    MemorySource dcb({"DCB", "COMPONENTE", "UNIDADE", "PENDENCIA"}, dcbRows(findings));
-    MemorySource suppliers({"NOTAFISCAL", "DATANF", "FORNECEDOR", "COMPONENTE", "QDECOMPRADA", "UNIDADE"}, supplierRows(findings));
-    MemorySource balances({"COMPONENTE", "UNIDADE", "DATA", "SALDO", "CONTAGEM"}, balanceRows(input, findings));
-
-    reports::DataConnections computed;
-    computed.add(QStringLiteral("rvdsConferencia"), conference);
-    computed.add(QStringLiteral("rvdsSaldosNegativos"), negative);
-    computed.add(QStringLiteral("rvdsDiferencas"), differences);
-    computed.add(QStringLiteral("rvdsSemContagem"), uncounted);
-    computed.add(QStringLiteral("rvdsDCB"), dcb);
-    computed.add(QStringLiteral("rvdsSemCNPJ"), suppliers);
-    computed.add(QStringLiteral("rvdsSaldos"), balances);
-    runner.run(rvprjctConferencia, QStringLiteral("Report1"), computed);
+void printConference(RoutineContext& ctx, const std::optional<routines::EstablishmentRecord>& record, const ConferenceInput& input,
+                     const Findings& findings) {
+    routines::FormRows rows;
+    rows.add(QStringLiteral("rvdsConferencia"), {QStringLiteral("PERIODO")},
+             {{formatDateTime(u"dd/mm/yyyy", input.start) + QStringLiteral(" a ") + formatDateTime(u"dd/mm/yyyy", input.end)}});
+    rows.add(QStringLiteral("rvdsSaldosNegativos"),
+             {"COMPONENTE", "UNIDADE", "PRIMEIRODIA", "MENORSALDO", "DIAMENOR", "DATA", "HISTORICO", "ENTRADASAIDA", "QDE", "SALDOANTERIOR",
+              "SALDOFINAL"},
+             negativeRows(findings));
+    rows.add(QStringLiteral("rvdsDiferencas"), {"COMPONENTE", "UNIDADE", "DATA", "HISTORICO", "DIFERENCA"}, differenceRows(findings));
+    rows.add(QStringLiteral("rvdsSemContagem"), {"COMPONENTE", "CODIGO", "UNIDADE", "PRIMEIROMOVIMENTO", "MOVIMENTOS"}, uncountedRows(findings));
+    rows.add(QStringLiteral("rvdsDCB"), {"DCB", "COMPONENTE", "UNIDADE", "PENDENCIA"}, dcbRows(findings));
+    rows.add(QStringLiteral("rvdsSemCNPJ"), {"NOTAFISCAL", "DATANF", "FORNECEDOR", "COMPONENTE", "QDECOMPRADA", "UNIDADE"}, supplierRows(findings));
+    rows.add(QStringLiteral("rvdsSaldos"), {"COMPONENTE", "UNIDADE", "DATA", "SALDO", "CONTAGEM"}, balanceRows(input, findings));
+    routines::runForm(ctx, routines::kConferenceForm, record, rows);
 }
 
 }  // namespace quenzo::conference

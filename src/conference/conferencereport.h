@@ -1,15 +1,17 @@
 #pragma once
 
 #include "conference/findings.h"
-#include "reports/reportrunner.h"
+#include "routines/establishmentrecord.h"
+#include "routines/routinecontext.h"
+
+#include <optional>
 
 namespace quenzo::conference {
 
-inline const reports::ReportObject rvprjctConferencia{QStringLiteral("rvprjctConferencia"), QStringLiteral("conferencia.rav")};
-
-// "Report1" of the conference's layout: the findings kind by kind and a
-// chart of the running balance of every substance they name, with the
-// establishment record as the routine left `dm.establishment` open.
-void runConferenceReport(reports::ReportRunner& runner, const ConferenceInput& input, const Findings& findings);
+// The conference's form: the findings kind by kind and a chart of the
+// running balance of every substance they name, under the store's
+// establishment record.
+void printConference(RoutineContext& ctx, const std::optional<routines::EstablishmentRecord>& record, const ConferenceInput& input,
+                     const Findings& findings);
 
 }  // namespace quenzo::conference

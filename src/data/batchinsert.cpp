@@ -86,9 +86,10 @@ QList<BatchInsert::Refusal> BatchInsert::insert(Transaction& transaction, const 
             for (const Value& v : rows[size_t(r)]) params << v;
         try {
             block(n).run(transaction, params);
+        } catch (const ConnectionLost&) {
+            throw;
         } catch (const DbError& e) {
-            if (e.connectionLost() || n == 1) {
-                if (e.connectionLost()) throw;
+            if (n == 1) {
                 refused.append({first, e});
             } else {
                 // A refused statement leaves nothing behind: each row again on its own.
@@ -96,8 +97,9 @@ QList<BatchInsert::Refusal> BatchInsert::insert(Transaction& transaction, const 
                 for (qsizetype r = first; r < first + n; ++r) {
                     try {
                         single.run(transaction, QList<Value>(rows[size_t(r)].begin(), rows[size_t(r)].end()));
+                    } catch (const ConnectionLost&) {
+                        throw;
                     } catch (const DbError& each) {
-                        if (each.connectionLost()) throw;
                         refused.append({r, each});
                     }
                 }

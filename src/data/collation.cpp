@@ -16,4 +16,16 @@ int compareAsServer(QStringView a, QStringView b) {
     return x.size() < y.size() ? -1 : x.size() > y.size() ? 1 : 0;
 }
 
+int compareValuesAsServer(const Value& a, const Value& b) {
+    if (a.isNull() || b.isNull()) return a.isNull() == b.isNull() ? 0 : a.isNull() ? -1 : 1;
+    const auto order = [](const auto& x, const auto& y) { return x < y ? -1 : y < x ? 1 : 0; };
+    switch (a.type()) {
+    case Value::Type::Text: return compareAsServer(a.toString(), b.toString());
+    case Value::Type::Date: return order(a.toDate(), b.toDate());
+    case Value::Type::Time: return order(a.toTime(), b.toTime());
+    case Value::Type::Timestamp: return order(a.toDateTime(), b.toDateTime());
+    default: return order(a.toDecimal(6).units, b.toDecimal(6).units);
+    }
+}
+
 }  // namespace quenzo::data

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/value.h"
+
 #include <QStringView>
 
 namespace quenzo::data {
@@ -11,5 +13,9 @@ int compareAsServer(QStringView a, QStringView b);
 
 // Whether the server takes the two texts as equal: "X" and "X " are.
 inline bool equalAsServer(QStringView a, QStringView b) { return compareAsServer(a, b) == 0; }
+
+// Two values of one column in the order the server sorts them ascending:
+// NULL first, texts as above, dates and times in time, numbers by value.
+int compareValuesAsServer(const Value& a, const Value& b);
 
 }  // namespace quenzo::data

@@ -4,6 +4,7 @@
 #include "platform/win1252.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <optional>
 
@@ -243,11 +244,11 @@ void Connection::createDatabase(const ConnectionParams& params, const QString& d
 struct Transaction::Impl {
     const fb::Api* api = nullptr;
     ITransaction* handle = nullptr;
-    std::optional<DbError> endedBy;  // the lost link that ended it
+    std::optional<ConnectionLost> endedBy;  // the lost link that ended it
 };
 
-void Connection::failed(const DbError& error) {
-    if (!error.connectionLost() || !isOpen()) return;
+void Connection::lost(const ConnectionLost& error) {
+    if (!isOpen()) return;
     for (Transaction* t : transactions_)
         if (t->isActive()) t->d_->endedBy = error;
     close();
@@ -267,9 +268,9 @@ Transaction::Transaction(Connection& connection, LockWait wait) : connection_(&c
         try {
             d_->handle = fb::call(*d_->api, [&](ThrowStatusWrapper* st) { return att->startTransaction(st, sizeof kTpb, tpb); });
             break;
-        } catch (const DbError& e) {
-            connection.failed(e);
-            if (again || !idle || !e.connectionLost()) throw;
+        } catch (const ConnectionLost& e) {
+            connection.lost(e);
+            if (again || !idle) throw;
         }
     }
     connection.transactions_.push_back(this);
@@ -297,8 +298,8 @@ void Transaction::commit() {
     ITransaction* handle = d_->handle;
     try {
         fb::call(*d_->api, [&](ThrowStatusWrapper* st) { handle->commit(st); });
-    } catch (const DbError& e) {
-        connection_->failed(e);
+    } catch (const ConnectionLost& e) {
+        connection_->lost(e);
         throw;
     }
     d_->handle = nullptr;
@@ -315,6 +316,34 @@ void Transaction::rollback() {
         throw;
     }
 }
+
+// ---------------------------------------------------------------------------
+// Savepoint
+
+Savepoint::Savepoint(Transaction& transaction) : transaction_(transaction) {
+    // Unique among the savepoints of the process, so that they may nest.
+    static std::atomic<quint64> made{0};
+    name_ = QStringLiteral("QUENZO_%1").arg(++made);
+    run(QStringLiteral("SAVEPOINT ") + name_);
+}
+
+Savepoint::~Savepoint() {
+    if (released_ || !transaction_.isActive()) return;
+    try {
+        rollBack();
+    } catch (const DbError&) {
+        // The transaction is rolled back whole by its owner, or its link is gone.
+    }
+}
+
+void Savepoint::run(const QString& sql) { Statement(*transaction_.connection_, sql).run(transaction_); }
+
+void Savepoint::release() {
+    run(QStringLiteral("RELEASE SAVEPOINT ") + name_ + QStringLiteral(" ONLY"));
+    released_ = true;
+}
+
+void Savepoint::rollBack() { run(QStringLiteral("ROLLBACK TO SAVEPOINT ") + name_); }
 
 // ---------------------------------------------------------------------------
 // Statement
@@ -552,25 +581,35 @@ const QList<ColumnInfo>& Statement::columns(Transaction& transaction) {
     Impl* impl = nullptr;
     try {
         prepare(impl, d_, *connection_->d_, transaction.d_->handle, sql_, connection_->prepareCount_);
-    } catch (const DbError& e) {
-        connection_->failed(e);
-        throw;
+    } catch (const ConnectionLost& e) {
+        connection_->lost(e);
+        throw ConnectionLost(e, sql_);
     }
     return d_->columns;
 }
 
+// A link lost as the statement's own transaction starts or commits is told
+// as this statement's.
 ResultRows Statement::query(const QList<Value>& params) {
-    Transaction tra(*connection_);
-    ResultRows rows = query(tra, params);
-    tra.commit();
-    return rows;
+    try {
+        Transaction tra(*connection_);
+        ResultRows rows = query(tra, params);
+        tra.commit();
+        return rows;
+    } catch (const ConnectionLost& e) {
+        throw ConnectionLost(e, sql_);
+    }
 }
 
 qint64 Statement::execute(const QList<Value>& params) {
-    Transaction tra(*connection_);
-    const qint64 affected = execute(tra, params);
-    tra.commit();
-    return affected;
+    try {
+        Transaction tra(*connection_);
+        const qint64 affected = execute(tra, params);
+        tra.commit();
+        return affected;
+    } catch (const ConnectionLost& e) {
+        throw ConnectionLost(e, sql_);
+    }
 }
 
 ResultRows Statement::query(Transaction& transaction, const QList<Value>& params) {
@@ -592,9 +631,9 @@ qint64 Statement::run(Transaction& transaction, const QList<Value>& params, Resu
     // Told once the call is over: a lost link drops this statement's handles too.
     try {
         return runPrepared(transaction, params, result, count);
-    } catch (const DbError& e) {
-        connection_->failed(e);
-        throw;
+    } catch (const ConnectionLost& e) {
+        connection_->lost(e);
+        throw ConnectionLost(e, sql_);
     }
 }
 

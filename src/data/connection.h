@@ -112,9 +112,32 @@ public:
 
 private:
     friend class Connection;
+    friend class Savepoint;
     friend class Statement;
     Connection* connection_;
     std::unique_ptr<Impl> d_;
+};
+
+// A savepoint in a transaction: what is done after it can be undone alone.
+// It is rolled back to when the object goes without being released (an
+// error under way, say), unless the transaction has ended by then.
+class Savepoint {
+public:
+    explicit Savepoint(Transaction& transaction);
+    ~Savepoint();
+    Savepoint(const Savepoint&) = delete;
+    Savepoint& operator=(const Savepoint&) = delete;
+
+    // Keeps what was done since, and forgets the savepoint.
+    void release();
+    // Undoes what was done since; the savepoint stays, to roll back to again.
+    void rollBack();
+
+private:
+    void run(const QString& sql);
+    Transaction& transaction_;
+    QString name_;
+    bool released_ = false;
 };
 
 // One attachment to a database, opened on first use with the parameters in
@@ -155,9 +178,8 @@ private:
     friend class Statement;
     friend class Transaction;
     Statement& cached(const QString& sql);
-    // Told of every error of the client library: a lost link drops the
-    // attachment, and ends its transactions with that error.
-    void failed(const DbError& error);
+    // A lost link drops the attachment, and ends its transactions with that error.
+    void lost(const ConnectionLost& error);
 
     ConnectionParams params_;
     std::unique_ptr<Impl> d_;

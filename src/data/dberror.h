@@ -8,8 +8,8 @@ namespace quenzo::data {
 // message and codes.
 class DbError : public Error {
 public:
-    DbError(const QString& message, long gdsCode = 0, int sqlCode = 0, QString sqlState = {}, bool connectionLost = false)
-        : Error(message), gdsCode_(gdsCode), sqlCode_(sqlCode), sqlState_(std::move(sqlState)), connectionLost_(connectionLost) {}
+    DbError(const QString& message, long gdsCode = 0, int sqlCode = 0, QString sqlState = {})
+        : Error(message), gdsCode_(gdsCode), sqlCode_(sqlCode), sqlState_(std::move(sqlState)) {}
 
     QString className() const override { return QStringLiteral("EDatabaseError"); }
     long gdsCode() const { return gdsCode_; }
@@ -19,22 +19,24 @@ public:
     // key another transaction holds or has written: lock and update
     // conflicts, deadlocks and duplicate keys.
     bool conflict() const;
-    // The link to the server is gone (the server stopped, the network
-    // failed): nothing more can be done on that attachment.
-    bool connectionLost() const { return connectionLost_; }
 
 private:
     long gdsCode_;
     int sqlCode_;
     QString sqlState_;
-    bool connectionLost_;
 };
 
-// Whether `error` tells that the link to the server was lost: no later write
-// can succeed, so a routine that skips a refused row must stop instead.
-inline bool connectionLost(const Error& error) {
-    const auto* db = dynamic_cast<const DbError*>(&error);
-    return db && db->connectionLost();
-}
+// The link to the server is gone (the server stopped, the network failed):
+// nothing more can be done on that attachment, so a routine that would skip
+// a refused row must stop instead. It names the statement that met it, when
+// it was one.
+class ConnectionLost : public DbError {
+public:
+    explicit ConnectionLost(const DbError& error, QString statement = {}) : DbError(error), statement_(std::move(statement)) {}
+    const QString& statement() const { return statement_; }
+
+private:
+    QString statement_;
+};
 
 }  // namespace quenzo::data

@@ -48,7 +48,7 @@ const Api& load(const QString& libraryFile) {
     return *loaded.insert(libraryFile, api);
 }
 
-DbError toDbError(const Api& api, Firebird::IStatus* status) {
+void throwDbError(const Api& api, Firebird::IStatus* status) {
     char buffer[2048];
     const unsigned length = api.util->formatStatus(buffer, sizeof buffer, status);
     QString message = platform::fromWin1252(buffer, qsizetype(std::min<unsigned>(length, sizeof buffer)));
@@ -85,7 +85,9 @@ DbError toDbError(const Api& api, Firebird::IStatus* status) {
         api.sqlstate(state, errors);
         sqlstate = QString::fromLatin1(state, 5);
     }
-    return DbError(message, gds, sqlcode, sqlstate, lost);
+    const DbError error(message, gds, sqlcode, sqlstate);
+    if (lost) throw ConnectionLost(error);
+    throw error;
 }
 
 }  // namespace quenzo::data::fb

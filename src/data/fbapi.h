@@ -28,8 +28,9 @@ QString libraryFileFor(const QString& clientLibrary);
 // cannot be loaded raises a DbError naming the file.
 const Api& load(const QString& libraryFile);
 
-// Converts the error a client call left in `status`.
-DbError toDbError(const Api& api, Firebird::IStatus* status);
+// Throws the error a client call left in `status`: ConnectionLost when it
+// tells that the link to the server is gone, DbError otherwise.
+[[noreturn]] void throwDbError(const Api& api, Firebird::IStatus* status);
 
 // Runs `f` with a throwing status wrapper, turning client errors into DbError.
 template <class F>
@@ -43,7 +44,7 @@ auto call(const Api& api, F&& f) {
     try {
         return f(&status);
     } catch (const Firebird::FbException& e) {
-        throw toDbError(api, e.getStatus());
+        throwDbError(api, e.getStatus());
     }
 }
 

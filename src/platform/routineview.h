@@ -1,15 +1,20 @@
 #pragma once
 
+#include "platform/messages.h"
+
 #include <QString>
 
 namespace quenzo::platform {
 
 // What a long routine shows while it runs, wherever it runs: the window's
 // panels, the command line's terminal, a test's recorder. Routines never
-// touch widgets; they talk to the user through this and the message sink.
+// touch widgets; they talk to the user through this alone.
 class RoutineView {
 public:
     virtual ~RoutineView() = default;
+
+    // A message box with one OK button; returns once the user has seen it.
+    virtual void showMessage(const QString& text, const QString& caption = {}, Icon icon = Icon::None) = 0;
 
     // The progress panel: its gauge and its phase line.
     virtual void showProgress() = 0;  // placed at its fixed spot and made visible

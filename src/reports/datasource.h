@@ -8,15 +8,9 @@
 
 #include <utility>
 
-namespace quenzo::data {
-class ResultSet;
-struct TableDef;
-}  // namespace quenzo::data
-
 namespace quenzo::reports {
 
-// Rows a report reads, by position: the pager never steps a cursor, so the
-// routine that opened the data finds its current row where it left it.
+// Rows a report reads, by position.
 class DataSource {
 public:
     virtual ~DataSource() = default;
@@ -25,23 +19,6 @@ public:
     virtual QStringList fieldNames() = 0;
     // NULL for a row out of range.
     virtual data::Value value(int row, const QString& field) = 0;
-};
-
-// A result set of the data modules. A closed one reads as empty; its fields
-// are then those of its table, so a layout is checked the same way whether
-// the routine left the data open or not.
-class ResultSetSource : public DataSource {
-public:
-    // `table` stands for the result set's fields while it is closed; by
-    // default the table it is bound to.
-    explicit ResultSetSource(data::ResultSet& resultSet, const data::TableDef* table = nullptr);
-    int rowCount() override;
-    QStringList fieldNames() override;
-    data::Value value(int row, const QString& field) override;
-
-private:
-    data::ResultSet& resultSet_;
-    const data::TableDef* table_;
 };
 
 // Rows held in memory.
@@ -61,8 +38,6 @@ private:
 class DataConnections {
 public:
     void add(const QString& name, DataSource& source) { sources_.append({name, &source}); }
-    // Every connection of `other`, after those already here.
-    void add(const DataConnections& other) { sources_.append(other.sources_); }
     DataSource* find(const QString& name) const;
 
 private:

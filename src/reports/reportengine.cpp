@@ -32,8 +32,7 @@ void PdfFolderOutput::deliver(const Document& document, const ReportObject& obje
     writtenSpreadsheets_ << csv;
 }
 
-ReportEngine::ReportEngine(DataConnections connections, ReportOutput& output)
-    : connections_(std::move(connections)), output_(output) {}
+ReportEngine::ReportEngine(ReportOutput& output) : output_(output) {}
 
 ReportEngine::~ReportEngine() = default;
 
@@ -41,9 +40,7 @@ QString ReportEngine::layoutPath(const ReportObject& object) {
     return platform::current().suitePath(QStringLiteral("C:\\Velmora\\Rpt\\") + object.layoutFile);
 }
 
-void ReportEngine::run(const ReportObject& object, const QString& reportName) { run(object, reportName, DataConnections{}); }
-
-void ReportEngine::run(const ReportObject& object, const QString& reportName, const DataConnections& computed) {
+void ReportEngine::run(const ReportObject& object, const QString& reportName, const DataConnections& rows) {
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         throw Error(QStringLiteral("Os relatórios só podem ser gerados numa aplicação gráfica."));
     const QString path = layoutPath(object);
@@ -51,9 +48,7 @@ void ReportEngine::run(const ReportObject& object, const QString& reportName, co
     const ReportSet layouts = LayoutReader::readFile(path);
     const ReportDef* report = layouts.find(reportName);
     if (!report) return;
-    DataConnections connections = computed;
-    connections.add(connections_);
-    checkReport(*report, connections);
+    checkReport(*report, rows);
 
     struct PagingScope {
         ReportOutput& output;
@@ -62,7 +57,7 @@ void ReportEngine::run(const ReportObject& object, const QString& reportName, co
     Document document;
     {
         PagingScope scope{output_};
-        Paginator pager(*report, connections, measurer_);
+        Paginator pager(*report, rows, measurer_);
         pager.onPageStarted = [this](int page) { output_.pagingPage(page); };
         document = pager.run();
     }

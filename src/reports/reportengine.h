@@ -43,27 +43,24 @@ private:
 };
 
 // The module's report engine: reads a report object's layout file afresh from
-// the report folder at every run, pages the named report over the data
-// connections it is given, as the routine left them, and hands the
-// pages to the output. Paging needs a QGuiApplication (fonts); without a
-// display, the offscreen platform serves.
+// the report folder at every run, pages the named report over the rows the
+// routine fed it and hands the pages to the output. Paging needs a
+// QGuiApplication (fonts); without a display, the offscreen platform serves.
 class ReportEngine : public ReportRunner {
 public:
-    ReportEngine(DataConnections connections, ReportOutput& output);
+    explicit ReportEngine(ReportOutput& output);
     ~ReportEngine() override;
 
     // A missing layout file throws an Error naming its path; a malformed one,
-    // or an item naming an unknown connection or field, a LayoutError naming
-    // the file, the line and the name. A report name the file lacks gives no
-    // output and no message.
-    void run(const ReportObject& object, const QString& reportName) override;
-    void run(const ReportObject& object, const QString& reportName, const DataConnections& computed) override;
+    // or an item naming a connection or field the rows lack, a LayoutError
+    // naming the file, the line and the name. A report name the file lacks
+    // gives no output and no message.
+    void run(const ReportObject& object, const QString& reportName, const DataConnections& rows) override;
 
     // Where the layout file of a report object is read from.
     static QString layoutPath(const ReportObject& object);
 
 private:
-    DataConnections connections_;
     FontMeasurer measurer_;
     ReportOutput& output_;
 };

@@ -21,17 +21,13 @@ struct ReportObject {
 class ReportRunner {
 public:
     virtual ~ReportRunner() = default;
-    // Closes the object, reads its layout file afresh, pages the named report
-    // (matched ignoring case) over the data connections as they stand and
-    // hands the pages to the output; returns once the output is done with
-    // them (the preview closed, the file written). A missing layout file
-    // throws an Error naming its path; a report name the file lacks gives no
-    // output and no message.
-    virtual void run(const ReportObject& object, const QString& reportName) = 0;
-    // The same, with `computed` beside the data modules' connections (and
-    // before them, should a name be both): rows a routine worked out in
-    // memory rather than left open in a result set.
-    virtual void run(const ReportObject& object, const QString& reportName, const DataConnections& computed) = 0;
+    // Reads the object's layout file afresh, pages the named report
+    // (matched ignoring case) over `rows`, the data connections the routine
+    // fed for this run, and hands the pages to the output; returns once the
+    // output is done with them (the preview closed, the file written). A
+    // missing layout file throws an Error naming its path; a report name the
+    // file lacks gives no output and no message.
+    virtual void run(const ReportObject& object, const QString& reportName, const DataConnections& rows) = 0;
 
     // What the files of the reports run from now on say about themselves (a
     // PDF's title, subject, keywords and author): the routine sets it before

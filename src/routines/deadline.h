@@ -3,12 +3,6 @@
 #include <QDate>
 #include <QString>
 
-#include <optional>
-
-namespace quenzo::data {
-class Connection;
-}
-
 namespace quenzo::routines {
 
 // The form a store files: the balance of one quarter of a year, or of the
@@ -31,25 +25,12 @@ struct FilingDeadline {
     QString text;
 };
 
-// The form the establishment record describes, from its fields as stored:
-// ANUALTRIMESTRAL exactly "Anual" is the annual form, anything else the
-// quarterly one; TRIMESTRE "Primeiro" to "Quarto"; EXERCICIO a four-digit
-// year. A record without a usable year (or, for the quarterly form, quarter)
-// stands for the latest period of its kind that ended before `today`, the one
-// the store is due to file.
-FilingPeriod filingPeriod(const QDate& today, const QString& annualOrQuarterly, const QString& exercicio, const QString& trimestre);
-
 // The due date of a form: a quarter's by the 15th of the month after it
 // (15/04, 15/07, 15/10, and 15/01 of the next year), the year's by 31/01 of
 // the next year.
 QDate filingDueDate(const FilingPeriod& period);
 
-// The deadline of the record's form as seen on `today`.
-FilingDeadline filingDeadline(const QDate& today, const QString& annualOrQuarterly, const QString& exercicio,
-                              const QString& trimestre);
-
-// The deadline of the store's form as its establishment record stands on
-// the server; none when the store has no record.
-std::optional<FilingDeadline> storeDeadline(data::Connection& suite, const QString& loja, const QDate& today);
+// The deadline of a form as seen on `today`.
+FilingDeadline filingDeadline(const FilingPeriod& period, const QDate& today);
 
 }  // namespace quenzo::routines

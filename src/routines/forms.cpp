@@ -1,59 +1,60 @@
 #include "routines/forms.h"
 
-#include "data/datamodules.h"
-#include "routines/deadline.h"
+#include "data/tables.h"
+#include "routines/establishmentrecord.h"
 #include "routines/routinecontext.h"
 
 #include <QDate>
-#include <QHash>
 
 namespace quenzo::routines {
 
-namespace {
-
-QString formOf(const QString& object) {
-    static const QHash<QString, QString> forms = {
-        {rvprjctBspoCapa.name, QStringLiteral("Formulário I - Identificação")},
-        {rvprjctBSPOAquiT.name, QStringLiteral("Formulário III - Balanço de Aquisições")},
-        {rvprjctBSPOAquiA.name, QStringLiteral("Formulário III - Balanço de Aquisições")},
-        {rvprjctBSPOESt.name, QStringLiteral("Formulário II - Balanço Completo de Entradas e Saídas")},
-        {rvprjctBSPOESAn.name, QStringLiteral("Formulário II - Balanço Completo de Entradas e Saídas")},
-        {rvprjctBSPOESA.name, QStringLiteral("Formulário II - Balanço Completo de Entradas e Saídas")},
-        {rvprjctEstDet.name, QStringLiteral("Estoque Detalhado")},
-    };
-    return forms.value(object, object);
+FormRows& FormRows::add(const QString& connection, QStringList fields, QList<QList<data::Value>> rows) {
+    sources_.push_back(std::make_unique<reports::MemorySource>(std::move(fields), std::move(rows)));
+    connections_.add(connection, *sources_.back());
+    return *this;
 }
 
-}  // namespace
+FormRows& FormRows::add(const QString& connection, const data::ResultRows& rows) {
+    QStringList fields;
+    for (const data::ColumnInfo& c : rows.columns) fields << c.alias;
+    QList<QList<data::Value>> values;
+    values.reserve(qsizetype(rows.rows.size()));
+    for (const data::Row& r : rows.rows) values.append(QList<data::Value>(r.begin(), r.end()));
+    return add(connection, std::move(fields), std::move(values));
+}
 
-reports::DocumentInfo formInfo(RoutineContext& ctx, const QString& form) {
-    const QString& loja = ctx.run.loja;
-    const data::ResultRows record = ctx.dm.connection.query(
-        QStringLiteral("Select FIRMA, ANUALTRIMESTRAL, EXERCICIO, TRIMESTRE from DADOSGER where CGC = ?"), {loja});
-    QString firma, period;
-    if (!record.rows.empty()) {
-        const data::Row& r = record.rows[0];
-        firma = r[0].toString();
-        const FilingPeriod p = filingPeriod(QDate::currentDate(), r[1].toString(), r[2].toString(), r[3].toString());
+FormRows& FormRows::addTable(const QString& connection, QStringView table, const std::vector<data::Row>& rows) {
+    QList<QList<data::Value>> values;
+    values.reserve(qsizetype(rows.size()));
+    for (const data::Row& r : rows) values.append(QList<data::Value>(r.begin(), r.end()));
+    return add(connection, data::table(table).columnNames(), std::move(values));
+}
+
+reports::DocumentInfo formInfo(const QString& title, const QString& loja, const std::optional<EstablishmentRecord>& record) {
+    QString firm, period;
+    if (record) {
+        firm = record->firm();
+        const FilingPeriod p = record->filingPeriod(QDate::currentDate());
         period = p.annual() ? QStringLiteral("ano de %1").arg(p.year) : QStringLiteral("%1º trimestre de %2").arg(p.quarter).arg(p.year);
     }
     reports::DocumentInfo info;
-    QStringList title = {form};
-    if (!period.isEmpty()) title << period;
-    title << QStringLiteral("CNPJ ") + loja;
-    info.title = title.join(QStringLiteral(" - "));
-    info.subject = firma.isEmpty() ? form : form + QStringLiteral(" de ") + firma;
+    QStringList heading = {title};
+    if (!period.isEmpty()) heading << period;
+    heading << QStringLiteral("CNPJ ") + loja;
+    info.title = heading.join(QStringLiteral(" - "));
+    info.subject = firm.isEmpty() ? title : title + QStringLiteral(" de ") + firm;
     QStringList keywords = {QStringLiteral("CNPJ ") + loja};
     if (!period.isEmpty()) keywords << period;
-    keywords << form;
+    keywords << title;
     info.keywords = keywords.join(QStringLiteral("; "));
-    info.author = firma;
+    info.author = firm;
     return info;
 }
 
-void runForm(RoutineContext& ctx, const reports::ReportObject& object, const QString& reportName) {
-    ctx.reports.setDocumentInfo(formInfo(ctx, formOf(object.name)));
-    ctx.reports.run(object, reportName);
+void runForm(RoutineContext& ctx, const Form& form, const std::optional<EstablishmentRecord>& record, FormRows& rows) {
+    rows.addTable(kEstablishmentConnection, u"DADOSGER", record ? std::vector<data::Row>{record->row()} : std::vector<data::Row>{});
+    ctx.reports.setDocumentInfo(formInfo(form.title, ctx.run.loja, record));
+    ctx.reports.run(form.object, form.report, rows.connections());
 }
 
 }  // namespace quenzo::routines

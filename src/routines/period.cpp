@@ -1,6 +1,6 @@
 #include "routines/period.h"
 #include "routines/routinecontext.h"
-#include "data/datamodules.h"
+#include "routines/suitedata.h"
 
 #include "data/resultset.h"
 #include "platform/error.h"
@@ -10,30 +10,6 @@
 
 namespace quenzo::routines {
 
-namespace {
-
-bool fourDigitYear(const QString& text) {
-    if (text.size() != 4) return false;
-    for (QChar c : text)
-        if (c < u'0' || c > u'9') return false;
-    return text.toInt() >= 1;
-}
-
-}  // namespace
-
-ExercisePeriod exercisePeriod(const QString& annualOrQuarterly, const QString& trimestre, const QString& exercicio) {
-    static const QStringList quarters = {QStringLiteral("Primeiro"), QStringLiteral("Segundo"), QStringLiteral("Terceiro"),
-                                         QStringLiteral("Quarto")};
-    const bool annual = annualOrQuarterly == QStringLiteral("Anual");
-    const qsizetype quarter = annual ? -1 : quarters.indexOf(trimestre);
-    if (!annual && quarter < 0) return {};
-    if (!fourDigitYear(exercicio)) return {false, true, {}, {}};
-    const int year = exercicio.toInt();
-    if (annual) return {true, false, QDate(year, 1, 1), QDate(year, 12, 31)};
-    const QDate start(year, int(quarter) * 3 + 1, 1);
-    return {true, false, start, start.addMonths(3).addDays(-1)};
-}
-
 void checkPeriod(const QDate& start, const QDate& end, const QString& remedy) {
     if (!start.isValid() || !end.isValid()) throw Error(QStringLiteral("Não há um período gravado: ") + remedy);
     if (end < start)
@@ -42,16 +18,18 @@ void checkPeriod(const QDate& start, const QDate& end, const QString& remedy) {
 }
 
 StoredPeriod runPeriod(RoutineContext& ctx, const QString& remedy) {
-    if (!ctx.run.givenPeriod) return readStoredPeriod(ctx.dm2.period, remedy);
+    if (!ctx.run.givenPeriod) return readStoredPeriod(ctx.workArea.connection, remedy);
     const auto& [start, end] = *ctx.run.givenPeriod;
     checkPeriod(start, end, remedy);
     return {start, end};
 }
 
-StoredPeriod readStoredPeriod(data::ResultSet& period, const QString& remedy) {
-    period.open();
-    const StoredPeriod stored{period.asDate(u"DATAINICIAL"), period.asDate(u"DATAFINAL")};
-    period.close();
+StoredPeriod readStoredPeriod(data::Connection& workArea, const QString& remedy) {
+    // The first row PERIODO keeps, which is the one the period panel edits.
+    const data::ResultRows rows =
+        workArea.query(QStringLiteral("Select first 1 DATAINICIAL, DATAFINAL from PERIODO order by RDB$DB_KEY"));
+    StoredPeriod stored;
+    if (!rows.rows.empty()) stored = {rows.rows[0][0].toDate(), rows.rows[0][1].toDate()};
     checkPeriod(stored.start, stored.end, remedy);
     return stored;
 }

@@ -8,6 +8,7 @@ struct RoutineContext;
 }
 
 namespace quenzo::data {
+class Connection;
 class ResultSet;
 }
 
@@ -21,12 +22,6 @@ struct ExercisePeriod {
     bool invalidYear = false;
     QDate start, end;
 };
-// From ANUALTRIMESTRAL, TRIMESTRE and EXERCICIO as stored: "Anual" gives the
-// whole year, otherwise the four quarter names their quarter; the comparisons
-// are exact. The editor stores it in PERIODO, the acquisitions balance reads
-// the invoices of it.
-ExercisePeriod exercisePeriod(const QString& annualOrQuarterly, const QString& trimestre, const QString& exercicio);
-
 // The rule of a balance's period: both dates given, the start not after the
 // end. A run without them, or over a period ending before it starts, would
 // clear the store's ledger and balance lines and then fail or leave an empty
@@ -39,7 +34,7 @@ void checkPeriod(const QDate& start, const QDate& end, const QString& remedy);
 struct StoredPeriod {
     QDate start, end;
 };
-StoredPeriod readStoredPeriod(data::ResultSet& period, const QString& remedy);
+StoredPeriod readStoredPeriod(data::Connection& workArea, const QString& remedy);
 // The period a routine works on: the one given for the run, else the stored one.
 StoredPeriod runPeriod(RoutineContext& ctx, const QString& remedy);
 

@@ -3,22 +3,19 @@
 #include "platform/error.h"
 #include "platform/routineview.h"
 #include "reports/reportrunner.h"
+#include "routines/suitedata.h"
 #include "settings/runvalues.h"
-
-namespace quenzo::data {
-class SuiteData;
-class WorkAreaData;
-}  // namespace quenzo::data
 
 namespace quenzo {
 
 // Everything a routine of the module works with, handed in by whoever runs
-// it (the window, the command line, a test): the run-wide values, the data
-// modules, where it shows progress and panels, and where its reports go.
+// it (the window, the command line, a test): the run-wide values, the suite
+// database and the station's work area, where it shows progress and panels,
+// and where its reports go.
 struct RoutineContext {
     RunValues& run;
-    data::SuiteData& dm;
-    data::WorkAreaData& dm2;
+    routines::SuiteData& suite;
+    routines::WorkAreaData& workArea;
     platform::RoutineView& view;
     reports::ReportRunner& reports;
 };

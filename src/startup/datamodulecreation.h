@@ -2,7 +2,7 @@
 
 #include "settings/runvalues.h"
 
-namespace quenzo::data {
+namespace quenzo::routines {
 class SuiteData;
 class WorkAreaData;
 }
@@ -16,14 +16,14 @@ inline const QString kSuiteDatabase = QStringLiteral(":C:\\velmora\\dados\\velmo
 // Creation of the data module DM: the main connection is pointed at the suite
 // database on the central server and the station is selected; without a
 // station the window is closed and the module ends.
-void createSuiteData(data::SuiteData& dm, RunValues& run, StartupWindow& window);
+void createSuiteData(routines::SuiteData& suite, RunValues& run, StartupWindow& window);
 
 // Creation of DM2: the work-area connection is pointed at the station's
 // work-area database; it stays closed until first used.
-void createWorkAreaData(data::WorkAreaData& dm2, data::SuiteData& dm, RunValues& run, StartupWindow& window);
+void createWorkAreaData(routines::WorkAreaData& workArea, routines::SuiteData& suite, RunValues& run, StartupWindow& window);
 
 // Both, in their order. Whether the module may go on is the window's to
 // tell: a failed first selection has closed it.
-void createDataModules(data::SuiteData& dm, data::WorkAreaData& dm2, RunValues& run, StartupWindow& window);
+void createDataModules(routines::SuiteData& suite, routines::WorkAreaData& workArea, RunValues& run, StartupWindow& window);
 
 }  // namespace quenzo::startup

@@ -1,11 +1,10 @@
 #include "startup/login.h"
 
-#include "data/datamodules.h"
-#include "data/tables.h"
 #include "platform/messages.h"
 #include "platform/platform.h"
 #include "platform/text.h"
 #include "platform/win1252.h"
+#include "routines/suitedata.h"
 #include "startup/credential.h"
 
 #include <QDateTime>
@@ -29,7 +28,7 @@ bool mayUseModule(const QString& access, QChar initial) {
     return ((code8(access[7]) + 256 - 9) % 256) == code8(initial);
 }
 
-bool validateUser(data::SuiteData& dm, RunValues& run, LoginView& view) {
+bool validateUser(routines::SuiteData& suite, RunValues& run, LoginView& view) {
     // The suite keeps a LOG folder beside its programs; an existing one is fine.
     QDir().mkdir(platform::current().programFolder().left(60) + QStringLiteral("LOG"));
 
@@ -41,27 +40,19 @@ bool validateUser(data::SuiteData& dm, RunValues& run, LoginView& view) {
     run.loggedUser = upperAZ(view.name()).left(60);
     const QString n = encodeCredential(run.loggedUser);
 
-    data::ResultSet& userRows = dm.users;
-    struct CloseAtEnd {
-        data::ResultSet& r;
-        ~CloseAtEnd() { r.close(); }
-    } closeAtEnd{userRows};
-    userRows.close();
-    userRows.setCommandText(
-        QStringLiteral("Select ") + data::table(u"USUARIOS").columnList() + QStringLiteral(" from USUARIOS where USUARIO = ?"), {n});
-    userRows.open();
-
-    if (userRows.asString(u"USUARIO") != n) {
+    const data::ResultRows users =
+        suite.connection.query(QStringLiteral("Select USUARIO, SENHA, ACESSO from USUARIOS where USUARIO = ?"), {n});
+    if (users.rows.empty() || users.rows[0][0].toString() != n) {
         notAuthorized(view);
         return false;
     }
-    if (encodeCredential(upperAZ(view.password())) != userRows.asString(u"SENHA").left(20)) {
+    const data::Row& user = users.rows[0];
+    if (encodeCredential(upperAZ(view.password())) != user[1].toString().left(20)) {
         platform::showMessage(QStringLiteral("Senha incorreta. Tente novamente."));
         view.focusPassword();
         return false;
     }
-    run.userAccess = userRows.asString(u"ACESSO").left(20);
-    userRows.close();
+    run.userAccess = user[2].toString().left(20);
     if (!mayUseModule(run.userAccess, run.loggedUser.at(0))) {
         notAuthorized(view);
         return false;
@@ -80,7 +71,7 @@ bool validateUser(data::SuiteData& dm, RunValues& run, LoginView& view) {
     }
 
     view.showReports();
-    data::openEstablishmentRecord(dm.establishment, run.loja);
+    suite.openStoreRecord();
     return true;
 }
 

@@ -2,7 +2,7 @@
 
 #include "settings/runvalues.h"
 
-namespace quenzo::data {
+namespace quenzo::routines {
 class SuiteData;
 }
 
@@ -25,9 +25,9 @@ public:
 
 // Checks the typed name and password against USUARIOS and the module's
 // access mark. On success writes the logon files, shows the reports panel
-// and opens the store's establishment record in `dm.establishment`. Returns whether
-// the user is now logged in.
-bool validateUser(data::SuiteData& dm, RunValues& run, LoginView& view);
+// and opens the store's establishment record for the editor. Returns
+// whether the user is now logged in.
+bool validateUser(routines::SuiteData& suite, RunValues& run, LoginView& view);
 
 // Whether ACESSO gives access to this module to a user whose name starts
 // with `initial`: its 8th character's code minus 9 (modulo 256) is the code

@@ -8,7 +8,7 @@ namespace quenzo::startup {
 
 SettingsOutcome ModuleSession::readSettings() { return startup::readSettings(run); }
 
-void ModuleSession::createDataModules(StartupWindow& window) { startup::createDataModules(dm, dm2, run, window); }
+void ModuleSession::createDataModules(StartupWindow& window) { startup::createDataModules(suite, workArea, run, window); }
 
 bool ModuleSession::activate() {
     // Nothing more is done after a failed cut-over: asking the
@@ -20,16 +20,16 @@ bool ModuleSession::activate() {
     return true;
 }
 
-bool ModuleSession::logIn(LoginView& view) { return validateUser(dm, run, view); }
+bool ModuleSession::logIn(LoginView& view) { return validateUser(suite, run, view); }
 
 void ModuleSession::useReportOutput(reports::ReportOutput& output) {
-    engine_ = std::make_unique<reports::ReportEngine>(layouts_.connections(), output);
+    engine_ = std::make_unique<reports::ReportEngine>(output);
     reports_ = engine_.get();
 }
 
 RoutineContext ModuleSession::routineContext(platform::RoutineView& view) {
     if (!reports_) throw Error(QStringLiteral("As rotinas do QUENZO não podem ser executadas: o módulo não foi iniciado por completo."));
-    return {run, dm, dm2, view, *reports_};
+    return {run, suite, workArea, view, *reports_};
 }
 
 void ModuleSession::close() {

@@ -1,9 +1,8 @@
 #pragma once
 
-#include "data/datamodules.h"
 #include "reports/reportengine.h"
-#include "routines/layoutconnections.h"
 #include "routines/routinecontext.h"
+#include "routines/suitedata.h"
 #include "settings/runvalues.h"
 #include "startup/lifecycle.h"
 
@@ -40,7 +39,7 @@ public:
     // The user and password of `view` against the suite's users.
     bool logIn(LoginView& view);
 
-    // Reports are paged by the engine over the data modules into `output`.
+    // Reports are paged by the engine into `output`.
     void useReportOutput(reports::ReportOutput& output);
     // Or they go to another runner (a test's recorder).
     void useReportRunner(reports::ReportRunner& runner) { reports_ = &runner; }
@@ -53,11 +52,10 @@ public:
     void close();
 
     RunValues run;
-    data::SuiteData dm{run.loja};
-    data::WorkAreaData dm2;
+    routines::SuiteData suite{run.loja};
+    routines::WorkAreaData workArea;
 
 private:
-    routines::LayoutConnections layouts_{dm, dm2};
     std::unique_ptr<reports::ReportEngine> engine_;
     reports::ReportRunner* reports_ = nullptr;
     std::atomic<bool> synchronizerHandedOver_{false};

@@ -2,7 +2,7 @@
 
 #include "settings/runvalues.h"
 
-namespace quenzo::data {
+namespace quenzo::routines {
 class SuiteData;
 }
 
@@ -15,7 +15,7 @@ class StartupWindow;
 // in the login panel and the user, station and store in the window's
 // caption. Returns the station's database name, empty when no station could
 // be selected.
-QString selectStation(data::SuiteData& dm, RunValues& run, StartupWindow& window);
+QString selectStation(routines::SuiteData& suite, RunValues& run, StartupWindow& window);
 
 // The store code as the caption shows it: AA.BBB.CCC/DDDD-EE.
 QString punctuatedStore(const QString& loja);

@@ -131,11 +131,11 @@ ColumnBinder::ColumnBinder(data::ResultSet& rows, QObject* parent) : QObject(par
 }
 
 ColumnFormat ColumnBinder::formatOf(const QString& column) const {
-    const data::TableDef* table = rows_.table();
-    const int i = table ? table->indexOf(column) : -1;
+    const data::TableDef& table = rows_.table();
+    const int i = table.indexOf(column);
     if (i < 0) return ColumnFormat::text();
     using T = data::ColumnDef::Type;
-    switch (table->columns[i].type) {
+    switch (table.columns[i].type) {
     case T::Integer: return ColumnFormat::integer();
     case T::Date: return ColumnFormat::date();
     default: return ColumnFormat::text();
@@ -143,9 +143,9 @@ ColumnFormat ColumnBinder::formatOf(const QString& column) const {
 }
 
 int ColumnBinder::widthOf(const QString& column) const {
-    const data::TableDef* table = rows_.table();
-    const int i = table ? table->indexOf(column) : -1;
-    return i < 0 ? 0 : table->columns[i].width;
+    const data::TableDef& table = rows_.table();
+    const int i = table.indexOf(column);
+    return i < 0 ? 0 : table.columns[i].width;
 }
 
 void ColumnBinder::bind(QLineEdit* edit, const QString& column) { bind(edit, column, formatOf(column)); }

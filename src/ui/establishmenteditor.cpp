@@ -1,7 +1,8 @@
 #include "ui/establishmenteditor.h"
 
 #include "routines/period.h"
-#include "data/datamodules.h"
+#include "routines/establishmentrecord.h"
+#include "routines/suitedata.h"
 #include "data/resultset.h"
 #include "data/tables.h"
 #include "platform/error.h"
@@ -111,9 +112,11 @@ bool storeRow(data::ResultSet& establishment, const QString& loja) {
     return establishment.isOpen() && !establishment.isEmpty() && establishment.asString(u"CGC") == loja;
 }
 
+// The period of the record being edited, as the routines will read it once stored.
 routines::ExercisePeriod rowPeriod(data::ResultSet& establishment) {
-    return routines::exercisePeriod(establishment.asString(u"ANUALTRIMESTRAL"), establishment.asString(u"TRIMESTRE"),
-                                    establishment.asString(u"EXERCICIO"));
+    data::Row row;
+    for (const QString& column : data::table(u"DADOSGER").columnNames()) row.push_back(establishment.value(column));
+    return routines::EstablishmentRecord(std::move(row)).period();
 }
 
 }  // namespace
@@ -230,9 +233,11 @@ EstablishmentEditor::EstablishmentEditor(const QString& loja, QWidget* parent)
     connect(esc, &QShortcut::activated, closeButton_, &QPushButton::click);
 }
 
-void EstablishmentEditor::setResultSets(data::ResultSet& establishment, data::ResultSet& period) {
+void EstablishmentEditor::setData(routines::SuiteData& suite, routines::WorkAreaData& workArea) {
+    suite_ = &suite;
+    data::ResultSet& establishment = suite.establishment;
     establishment_ = &establishment;
-    period_ = &period;
+    period_ = &workArea.period;
 
     const ColumnFormat cnpj = ColumnFormat::digits(kCnpjMask);
     gridModel_ = new ResultSetModel(establishment, {{QStringLiteral("CGC"), QStringLiteral(" CNPJ"), cnpj}}, this);
@@ -262,7 +267,7 @@ void EstablishmentEditor::setResultSets(data::ResultSet& establishment, data::Re
 }
 
 void EstablishmentEditor::editStoreOrInsert() {
-    data::openEstablishmentRecord(*establishment_, loja_);
+    suite_->openStoreRecord();
     if (!establishment_->isEmpty() && establishment_->asString(u"CGC") == loja_) establishment_->edit();
     else establishment_->append();
 }
@@ -274,9 +279,7 @@ void EstablishmentEditor::configure() {
 
 void EstablishmentEditor::toggleAllStores() {
     if (allStoresButton_->text() == kAllStores) {
-        establishment_->close();  // a change not yet posted is dropped
-        establishment_->setCommandText(QStringLiteral("Select ") + data::table(u"DADOSGER").columnList() + QStringLiteral(" from DADOSGER"));
-        establishment_->open();
+        suite_->openEveryRecord();  // a change not yet posted is dropped
         allStoresButton_->setText(kThisStoreOnly);
         if (establishment_->isEmpty()) establishment_->insert();
         else establishment_->edit();

@@ -10,6 +10,10 @@ class QTableView;
 namespace quenzo::data {
 class ResultSet;
 }
+namespace quenzo::routines {
+class SuiteData;
+class WorkAreaData;
+}
 
 namespace quenzo::ui {
 
@@ -24,7 +28,8 @@ public:
     // `loja` is the run's store code, read each time it is needed.
     EstablishmentEditor(const QString& loja, QWidget* parent);
 
-    void setResultSets(data::ResultSet& establishment, data::ResultSet& period);
+    // The records it edits: the establishment records and the reporting period.
+    void setData(routines::SuiteData& suite, routines::WorkAreaData& workArea);
 
     // "Configurar", once the panel is shown: the store's row loaded and put
     // into edit (a new row when the store has none), the focus on "Razão Social".
@@ -50,6 +55,7 @@ private:
     bool exercicioValid();
 
     const QString& loja_;
+    routines::SuiteData* suite_ = nullptr;
     data::ResultSet* establishment_ = nullptr;
     data::ResultSet* period_ = nullptr;
     ColumnBinder* binder_ = nullptr;

@@ -1,9 +1,8 @@
 #include "ui/mainwindow.h"
 
-#include "data/datamodules.h"
 #include "platform/messages.h"
 #include "platform/platform.h"
-#include "routines/deadline.h"
+#include "routines/establishmentrecord.h"
 #include "startup/lifecycle.h"
 #include "ui/colors.h"
 #include "ui/establishmenteditor.h"
@@ -206,7 +205,8 @@ void MainWindow::nameControls() {
 void MainWindow::showDeadline() {
     std::optional<routines::FilingDeadline> deadline;
     try {
-        deadline = routines::storeDeadline(session_.dm.connection, run_.loja, QDate::currentDate());
+        if (const auto record = routines::EstablishmentRecord::read(session_.suite.connection, run_.loja))
+            deadline = record->deadline(QDate::currentDate());
     } catch (const std::exception&) {
         // A server out of reach is told by whatever needs it next.
     }
@@ -314,18 +314,16 @@ void MainWindow::buildMenu() {
 void MainWindow::connectDataModules() {
     preview_ = std::make_unique<reports::PreviewOutput>(this);
     session_.useReportOutput(*preview_);
-    data::SuiteData& dm = session_.dm;
-    data::WorkAreaData& dm2 = session_.dm2;
-    establishmentEditor_->setResultSets(dm.establishment, dm2.period);
-    periodPanel_->setPeriod(dm2.period);
-    establishmentGrid_->setModel(new ResultSetModel(dm.establishment,
+    establishmentEditor_->setData(session_.suite, session_.workArea);
+    periodPanel_->setPeriod(session_.workArea.period);
+    establishmentGrid_->setModel(new ResultSetModel(session_.suite.establishment,
                                                     {{QStringLiteral("EXERCICIO"), QStringLiteral(" Exercício")},
                                                      {QStringLiteral("ANUALTRIMESTRAL"), QStringLiteral(" Anual ou Trimestral?")},
                                                      {QStringLiteral("TRIMESTRE"), QStringLiteral(" Trimestre")}},
                                                     establishmentGrid_));
     establishmentGrid_->setColumnWidth(0, 64);
     establishmentGrid_->setColumnWidth(1, 152);
-    new RowSelector(establishmentGrid_, dm.establishment);
+    new RowSelector(establishmentGrid_, session_.suite.establishment);
 }
 
 // ---------------------------------------------------------------------------
@@ -401,6 +399,10 @@ void MainWindow::runBalance() {
 
 // ---------------------------------------------------------------------------
 // What routines show
+
+void MainWindow::showMessage(const QString& text, const QString& caption, platform::Icon icon) {
+    platform::showMessage(text, caption, icon);
+}
 
 void MainWindow::showProgress() {
     progressPanel_->setGeometry(215, 112, 362, 187);
@@ -530,7 +532,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         closing_ = true;
         activityTimer_->stop();
         session_.close();
-        session_.dm.establishment.close();
+        session_.suite.establishment.close();
     }
     event->accept();
 }

@@ -7,7 +7,7 @@
 #include "platform/routineview.h"
 #include "reports/reportengine.h"
 #include "reports/reportpreview.h"
-#include "routines/reportroutines.h"
+#include "routines/cover.h"
 #include "routines/routinecontext.h"
 #include "settings/runvalues.h"
 #include "startup/login.h"
@@ -30,11 +30,6 @@ class QShortcut;
 class QStatusBar;
 class QTableView;
 class QTimer;
-
-namespace quenzo::data {
-class SuiteData;
-class WorkAreaData;
-}  // namespace quenzo::data
 
 namespace quenzo::ui {
 
@@ -112,7 +107,8 @@ public:
     void closeLogin() override;
     void showReports() override;
 
-    // RoutineView: the panels a routine shows.
+    // RoutineView: the panels a routine shows, and its message boxes.
+    void showMessage(const QString& text, const QString& caption = {}, platform::Icon icon = platform::Icon::None) override;
     void showProgress() override;
     void hideProgress() override;
     void setProgressMaximum(int maximum) override;

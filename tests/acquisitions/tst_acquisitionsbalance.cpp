@@ -1,7 +1,8 @@
 #include "acquisitions/acquisitionsbalance.h"
 #include "balance/balancerun.h"
 #include "balance/suiteof.h"
-#include "data/datamodules.h"
+#include "routines/forms.h"
+#include "routines/suitedata.h"
 #include "platform/messages.h"
 #include "support/recordingview.h"
 #include "ui/windowfixture.h"
@@ -79,15 +80,17 @@ struct Build {
     explicit Build(const Fill& fill, const QString& loja = kLoja, const QString& charset = QStringLiteral("WIN1252"))
         : db(test::suiteOf(charset, fill)), work(TestDatabase::workArea()), scope(sink) {
         run.loja = loja;
-        dm.connection.setParams(db.params());
-        dm2.connection.setParams(work.params());
-        reports.onRun = [this](const test::RecordingReports::Run&) {
-            data::ResultSet& linhas = dm.acquisitionsCache;
-            for (int i = 0; i < linhas.recordCount(); ++i)
-                printed << linhas.valueAt(i, u"NOTAFISCAL").toString() + QStringLiteral(" | ") + linhas.valueAt(i, u"COMPONENTE").toString();
-            header = dm.establishment.isOpen() && !dm.establishment.isEmpty() ? dm.establishment.asString(u"CGC") + QStringLiteral(" | ") +
-                                                                         dm.establishment.asString(u"FIRMA")
-                                                                   : QStringLiteral("(sem estabelecimento)");
+        suite.connection.setParams(db.params());
+        workArea.connection.setParams(work.params());
+        reports.onRun = [this](const test::RecordingReports::Run& run) {
+            reports::DataSource* lines = run.rows->find(routines::kAcquisitionsConnection);
+            for (int i = 0; lines && i < lines->rowCount(); ++i)
+                printed << lines->value(i, QStringLiteral("NOTAFISCAL")).toString() + QStringLiteral(" | ") +
+                               lines->value(i, QStringLiteral("COMPONENTE")).toString();
+            reports::DataSource& record = *run.rows->find(routines::kEstablishmentConnection);
+            header = record.rowCount() > 0 ? record.value(0, QStringLiteral("CGC")).toString() + QStringLiteral(" | ") +
+                                                 record.value(0, QStringLiteral("FIRMA")).toString()
+                                           : QStringLiteral("(sem estabelecimento)");
         };
     }
 
@@ -105,13 +108,13 @@ struct Build {
 
     TestDatabase db, work;
     RunValues run;
-    data::SuiteData dm{run.loja};
-    data::WorkAreaData dm2;
+    routines::SuiteData suite{run.loja};
+    routines::WorkAreaData workArea;
     test::RecordingView view;
     test::RecordingReports reports;
     platform::RecordingMessageSink sink;
     platform::ScopedMessageSink scope;
-    RoutineContext ctx{run, dm, dm2, view, reports};
+    RoutineContext ctx{run, suite, workArea, view, reports};
     QStringList printed;  // NOTAFISCAL | COMPONENTE of the lines the form had
     QString header;       // the establishment the form's header had
 };
@@ -274,8 +277,8 @@ private slots:
         messages << QStringLiteral("Atenção: Favor informar os dados corretos para a geração do relatório");
         QCOMPARE(shown(b.sink), messages);
         QTEST(asked, "focus");
-        QCOMPARE(b.dm.establishment.state(), record ? data::ResultSet::State::Edit : data::ResultSet::State::Insert);
-        QCOMPARE(b.dm.establishment.asString(u"CGC"), kLoja);
+        QCOMPARE(b.suite.establishment.state(), record ? data::ResultSet::State::Edit : data::ResultSet::State::Insert);
+        QCOMPARE(b.suite.establishment.asString(u"CGC"), kLoja);
         QCOMPARE(b.lines(QStringLiteral("COMPONENTE")), QStringList{"LINHA ANTERIOR"});
         QVERIFY(b.reports.runs.isEmpty());
         QCOMPARE(b.view.progressShown, 0);
@@ -407,9 +410,9 @@ private slots:
         const QStringList acquisitionsMissing = b.view.consistency.mid(kHeader.size());
 
         TestDatabase work = TestDatabase::workArea({{"PERIODO", {"DATAINICIAL", "DATAFINAL"}, {{QDate(2024, 1, 1), QDate(2024, 3, 31)}}}});
-        b.dm2.connection.setParams(work.params());
+        b.workArea.connection.setParams(work.params());
         test::RecordingView balanceView;
-        RoutineContext balanceCtx{b.run, b.dm, b.dm2, balanceView, b.reports};
+        RoutineContext balanceCtx{b.run, b.suite, b.workArea, balanceView, b.reports};
         balance::runBalance(balanceCtx);
         const QStringList entries = rowsOf(
             b.db, QStringLiteral("select COMPONENTE, QDEENTRADA from ESTDET where LOJA = ? and ENTRADASAIDA = 'Entrada' order by RDB$DB_KEY"),
@@ -448,7 +451,7 @@ private slots:
         if (!focus.isEmpty()) {
             QVERIFY(test::named<ui::EstablishmentEditor>(f, "establishmentEditor")->isVisible());
             QCOMPARE(test::named<ui::EstablishmentEditor>(f, "establishmentEditor")->geometry(), QRect(3, 3, 622, 401));
-            QCOMPARE(w.dm.establishment.state(), data::ResultSet::State::Edit);
+            QCOMPARE(w.suite.establishment.state(), data::ResultSet::State::Edit);
             QTRY_VERIFY(QApplication::focusWidget());
             QCOMPARE(QApplication::focusWidget()->objectName(), focus);
             QVERIFY(w.reports.runs.isEmpty());

@@ -2,13 +2,14 @@
 // what it prints, and how it ends once logged in.
 
 #include "app/cliprogram.h"
-#include "data/datamodules.h"
+#include "routines/suitedata.h"
 #include "platform/messages.h"
 #include "startup/credential.h"
 #include "support/captured.h"
 #include "support/testdb.h"
 #include "support/testplatform.h"
 #include "reports/reportsupport.h"
+#include "routines/establishmentrecord.h"
 #include "routines/forms.h"
 
 #include <QFile>
@@ -29,24 +30,27 @@ void messagesAndAReport(RoutineContext& ctx) {
     ctx.view.showProgress();
     ctx.view.setProgressText(QStringLiteral("Pesquisando pedidos"));
     ctx.view.processPendingEvents();
-    platform::showMessage(QStringLiteral("Não há movimentação no ano."), QStringLiteral("Atenção!"));
+    ctx.view.showMessage(QStringLiteral("Não há movimentação no ano."), QStringLiteral("Atenção!"));
     ctx.view.clearConsistency();
     ctx.view.addConsistencyLine(QStringLiteral("   DESCRIÇÕES NÃO ENCONTRADAS"));
     ctx.view.addConsistencyLine(QStringLiteral("ÁCIDO BÓRICO"));
     ctx.view.showConsistency();
-    ctx.reports.run(routines::rvprjctBSPOESt, QStringLiteral("Report1"));
+    routines::FormRows rows;
+    rows.addTable(routines::kBalanceLinesConnection, u"BSPOES", {});
+    rows.addTable(routines::kObservationsConnection, u"OBSBSPO", {});
+    routines::runForm(ctx, routines::kQuarterlyBalanceForm, std::nullopt, rows);
     ctx.view.hideProgress();
 }
 
 void fails(RoutineContext&) { throw Error(QStringLiteral("Erro na tabela ESTDET.")); }
 
-void asksForTheEditor(RoutineContext&) {
-    platform::showMessage(QStringLiteral("Favor informar os dados corretos para a geração do relatório"), QStringLiteral("Atenção"));
+void asksForTheEditor(RoutineContext& ctx) {
+    ctx.view.showMessage(QStringLiteral("Favor informar os dados corretos para a geração do relatório"), QStringLiteral("Atenção"));
     throw EstablishmentIncomplete(QStringLiteral("EXERCICIO"));
 }
 
 // Reads the store's establishment record, which the login opened.
-void readsTheRecord(RoutineContext& ctx) { platform::showMessage(ctx.dm.establishment.asString(u"FARMACIA")); }
+void readsTheRecord(RoutineContext& ctx) { ctx.view.showMessage(ctx.suite.establishment.asString(u"FARMACIA")); }
 
 const QList<app::CommandRoutine> kRoutines = {
     {QStringLiteral("mensagens"), QStringLiteral("Mensagens, painel e relatório."), {}, app::withoutArguments(messagesAndAReport)},

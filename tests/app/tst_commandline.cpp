@@ -3,7 +3,7 @@
 #include "app/consoleview.h"
 #include "app/reportoutput.h"
 #include "app/termination.h"
-#include "data/datamodules.h"
+#include "routines/suitedata.h"
 #include "support/recordingview.h"
 #include "support/captured.h"
 #include "support/testdb.h"
@@ -42,7 +42,7 @@ const QString kClear = QStringLiteral("\r\x1b[K");
 QString drawn(const QString& line) { return u'\r' + line + QStringLiteral("\x1b[K"); }
 
 // The routines of the real table, and one without options of its own.
-QList<app::CommandRoutine> routines() {
+QList<app::CommandRoutine> allRoutines() {
     QList<app::CommandRoutine> all = app::commandRoutines();
     all << app::CommandRoutine{QStringLiteral("outra"), QStringLiteral("Uma rotina sem opções."), {},
                                app::withoutArguments([](RoutineContext&) {})};
@@ -121,7 +121,7 @@ private slots:
     }
     void chainArguments() {
         QFETCH(QStringList, arguments);
-        const CommandLine c = app::parseCommandLine(QStringList{"quenzo-cli"} + arguments, routines());
+        const CommandLine c = app::parseCommandLine(QStringList{"quenzo-cli"} + arguments, allRoutines());
         QVERIFY(c.allStores);
         QTEST(c.storeArguments, "perStore");
         QTEST(c.parallel, "parallel");
@@ -130,7 +130,7 @@ private slots:
         QFETCH(QStringList, arguments);
         QFETCH(QString, text);
         arguments.prepend(QStringLiteral("quenzo-cli"));
-        const CommandLine c = app::parseCommandLine(arguments, routines());
+        const CommandLine c = app::parseCommandLine(arguments, allRoutines());
         QTEST(c.kind, "kind");
         QVERIFY2(c.text.contains(text), qPrintable(c.text));
         const QString none = QStringLiteral("(nenhum)");
@@ -168,7 +168,7 @@ private slots:
         QTemporaryDir dir;
         const QString before = QDir::currentPath();
         const auto parse = [&](const QString& folder) {
-            return app::parseCommandLine({QStringLiteral("quenzo-cli"), QStringLiteral("outra"), QStringLiteral("--") + option, folder}, routines());
+            return app::parseCommandLine({QStringLiteral("quenzo-cli"), QStringLiteral("outra"), QStringLiteral("--") + option, folder}, allRoutines());
         };
         const auto folderOf = [&](const CommandLine& c) { return option == u"pdf" ? c.pdfFolder : c.csvFolder; };
         // A missing folder is made, with its parents.
@@ -350,19 +350,19 @@ private slots:
         QFETCH(QList<QList<Value>>, rows);
         const TestDatabase work = TestDatabase::workArea({{"PERIODO", {"DATAINICIAL", "DATAFINAL"}, rows}});
         RunValues run;
-        data::SuiteData dm(run.loja);
-        data::WorkAreaData dm2;
-        dm2.connection.setParams(work.params());
+        routines::SuiteData suite(run.loja);
+        routines::WorkAreaData workArea;
+        workArea.connection.setParams(work.params());
         test::RecordingView view;
         test::RecordingReports reports;
-        RoutineContext ctx{run, dm, dm2, view, reports};
+        RoutineContext ctx{run, suite, workArea, view, reports};
         try {
             app::calculateBalance(ctx, std::nullopt);
             QFAIL("the run started");
         } catch (const Error& e) {
             QTEST(e.message(), "error");
         }
-        QVERIFY(!dm2.period.isOpen());
+        QVERIFY(!workArea.period.isOpen());
     }
 
     // Last: the watching thread stays for the rest of the process.

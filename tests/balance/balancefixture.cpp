@@ -71,8 +71,8 @@ BalanceRun::BalanceRun(const Fill& fill, const QString& charset, const Fill& per
     run.loja = kLoja;
     run.previousVersionDate = QStringLiteral("24/01/10");
     run.previousVersionTime = QStringLiteral("14:30:00");
-    dm.connection.setParams(db.params());
-    dm2.connection.setParams(work.params());
+    suite.connection.setParams(db.params());
+    workArea.connection.setParams(work.params());
 }
 
 void BalanceRun::go() { balance::runBalance(ctx); }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/datamodules.h"
+#include "routines/suitedata.h"
 #include "platform/messages.h"
 #include "routines/routinecontext.h"
 #include "settings/runvalues.h"
@@ -131,13 +131,13 @@ struct BalanceRun {
 
     TestDatabase db, work;
     RunValues run;
-    data::SuiteData dm{run.loja};
-    data::WorkAreaData dm2;
+    routines::SuiteData suite{run.loja};
+    routines::WorkAreaData workArea;
     GaugeView view;
     RecordingReports reports;
     platform::RecordingMessageSink sink;
     platform::ScopedMessageSink scope;
-    RoutineContext ctx{run, dm, dm2, view, reports};
+    RoutineContext ctx{run, suite, workArea, view, reports};
 };
 
 }  // namespace quenzo::test

@@ -2,6 +2,7 @@
 // gives instead, and the two views of what a run stored.
 
 #include "balance/views.h"
+#include "routines/forms.h"
 #include "balancefixture.h"
 
 #include <QTest>
@@ -21,7 +22,7 @@ TableRows establishment(const QString& kind, const QString& quarter) {
     return {"DADOSGER", {"CGC", "EXERCICIO", "ANUALTRIMESTRAL", "TRIMESTRE"}, {{kLoja, "2024", kind, quarter}}};
 }
 
-// What a report found open when it ran.
+// What a report was fed when it ran.
 struct Seen {
     QString object, report;
     QStringList lines;  // COMPONENTE of the rows of its main data
@@ -30,12 +31,14 @@ struct Seen {
     bool waiting = false;
 };
 
-void recordWhatReportsSee(BalanceRun& r, data::ResultSet& main, QList<Seen>& seen) {
-    r.reports.onRun = [&r, &main, &seen](const RecordingReports::Run& run) {
+void recordWhatReportsSee(BalanceRun& r, const QString& main, QList<Seen>& seen) {
+    r.reports.onRun = [&r, main, &seen](const RecordingReports::Run& run) {
         Seen s{run.object, run.report, {}, {}, -1, r.view.waiting};
-        for (int i = 0; main.isOpen() && i < main.recordCount(); ++i) s.lines << main.valueAt(i, u"COMPONENTE").toString();
-        if (r.dm.establishment.isOpen()) s.cgc = r.dm.establishment.asString(u"CGC");
-        if (r.dm.observations.isOpen()) s.observations = r.dm.observations.recordCount();
+        if (reports::DataSource* rows = run.rows->find(main))
+            for (int i = 0; i < rows->rowCount(); ++i) s.lines << rows->value(i, QStringLiteral("COMPONENTE")).toString();
+        if (reports::DataSource* header = run.rows->find(routines::kEstablishmentConnection))
+            s.cgc = header->value(0, QStringLiteral("CGC")).toString();
+        if (reports::DataSource* observations = run.rows->find(routines::kObservationsConnection)) s.observations = observations->rowCount();
         seen << s;
     };
 }
@@ -231,7 +234,7 @@ private slots:
         if (movement) c.saida(fev(1), "MORFINA", 1.0);
         BalanceRun r(c.fill(false));
         QList<Seen> seen;
-        recordWhatReportsSee(r, r.dm.balanceLines, seen);
+        recordWhatReportsSee(r, routines::kBalanceLinesConnection, seen);
         r.go();
 
         QStringList messages;
@@ -245,11 +248,10 @@ private slots:
             QCOMPARE(seen[0].cgc, kLoja);
             QCOMPARE(seen[0].observations, observations);
         }
-        // The end of the run: the establishment record stays open, the
-        // rest is closed, other stores' lines are left alone.
-        QVERIFY(r.dm.establishment.isOpen());
-        for (data::ResultSet* closed : {&r.dm.balanceLines, &r.dm.ledger, &r.dm2.period})
-            QVERIFY2(!closed->isOpen(), qPrintable(closed->name()));
+        // The run leaves nothing open for a later report, and other stores'
+        // lines alone.
+        QVERIFY(!r.suite.establishment.isOpen());
+        QVERIFY(!r.workArea.period.isOpen());
         QCOMPARE(r.rows(QStringLiteral("select LOJA, COMPONENTE from BSPOES where LOJA <> ?"), {kLoja}),
                  QStringList{kOutraLoja + QStringLiteral(" | DE OUTRA LOJA")});
     }
@@ -288,7 +290,7 @@ private slots:
             fill << TableRows{"BSPOES", {"LOJA", "COMPONENTE", "QDESAIDA"}, {{kLoja, "MORFINA", "1,0000"}, {kLoja, "CODEINA", "2,0000"}}};
         BalanceRun r(fill);
         QList<Seen> seen;
-        recordWhatReportsSee(r, r.dm.balanceLines, seen);
+        recordWhatReportsSee(r, routines::kBalanceLinesConnection, seen);
         balance::viewBalance(r.ctx);
 
         QStringList shown;
@@ -298,11 +300,10 @@ private slots:
         if (!report.isEmpty()) {
             QCOMPARE(seen[0].object + u' ' + seen[0].report, report);
             QCOMPARE(seen[0].lines, (QStringList{"CODEINA", "MORFINA"}));
-            // The form's header needs the establishment, the observations close it.
+            // The form's header is the establishment, the observations close it.
             QCOMPARE(seen[0].cgc, record ? kLoja : QString());
             QCOMPARE(seen[0].observations, observations);
         }
-        QVERIFY(!r.dm.balanceLines.isOpen());
     }
 
     // The ledger view: the store's rows by substance and date, the waiting
@@ -325,7 +326,7 @@ private slots:
                                {kLoja, "CODEINA", fev(9), "Entrada", 5.0}}};
         BalanceRun r(fill);
         QList<Seen> seen;
-        recordWhatReportsSee(r, r.dm.ledger, seen);
+        recordWhatReportsSee(r, routines::kLedgerConnection, seen);
         balance::viewLedger(r.ctx);
 
         QCOMPARE(seen.size(), 1);
@@ -334,7 +335,6 @@ private slots:
         QCOMPARE(seen[0].cgc, kLoja);
         QVERIFY(!seen[0].waiting);
         QCOMPARE(r.view.waitingShown, 1);
-        QVERIFY(!r.dm.ledger.isOpen());
         QVERIFY(r.sink.messages.isEmpty());
     }
 };

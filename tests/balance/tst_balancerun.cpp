@@ -137,7 +137,6 @@ private slots:
         QVERIFY(!r.view.consistencyShown);
         QCOMPARE(r.view.consistency, kHeader);
         QVERIFY(!r.view.progressVisible);
-        QVERIFY(!r.dm.ledger.isOpen());
     }
 
     // Orders of other types are not walked; orders of other laboratories are

@@ -1,7 +1,7 @@
 #include "routines/lookups.h"
 #include "balance/quantities.h"
 #include "balance/reading.h"
-#include "data/datamodules.h"
+#include "routines/suitedata.h"
 #include "suiteof.h"
 
 #include <QTest>

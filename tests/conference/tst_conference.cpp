@@ -6,7 +6,6 @@
 #include "balance/reading.h"
 #include "conference/conference.h"
 #include "conference/conferencereader.h"
-#include "routines/layoutconnections.h"
 #include "reports/document.h"
 #include "reports/reportsupport.h"
 
@@ -253,7 +252,7 @@ private slots:
         QCOMPARE(c.r.reports.runs.size(), 1);
         QCOMPARE(c.r.reports.runs[0].layoutFile, QStringLiteral("conferencia.rav"));
         QCOMPARE(c.r.reports.runs[0].report, QStringLiteral("Report1"));
-        QCOMPARE(c.r.dm.establishment.asString(u"CGC"), kLoja);
+        QCOMPARE(c.r.reports.runs[0].rows, nullptr);  // fed for the run only
         QVERIFY(c.r.sink.messages.isEmpty());
     }
 
@@ -321,10 +320,10 @@ private slots:
     void readsInFourQueries() {
         Conference c(everyKind().fill(), kPurchaseWithoutCnpj + Fill{bspoaqui({{kOutraLoja, "", "OUTRA", "G", 1.0, "", "F", "NF9", fev(9)}}),
                                                                      {"ESTDET", {"LOJA", "COMPONENTE", "DATA", "SALDOFINAL"}, {{kOutraLoja, "OUTRA", fev(1), -5.0}}}});
-        routines::Reader reader(c.r.dm.connection);
-        const int before = c.r.dm.connection.prepareCount();
+        routines::Reader reader(c.r.suite.connection);
+        const int before = c.r.suite.connection.prepareCount();
         const ConferenceInput input = readConference(reader, kLoja, {kStart, kEnd});
-        QCOMPARE(c.r.dm.connection.prepareCount() - before, 4);
+        QCOMPARE(c.r.suite.connection.prepareCount() - before, 4);
         QCOMPARE(input.acquisitions.size(), size_t(2));
         QVERIFY(std::none_of(input.ledger.begin(), input.ledger.end(), [](const LedgerEntry& e) { return e.substance == u"OUTRA"; }));
         QCOMPARE(input.countedAtStart, (QSet<QString>{"X01", "X02", "X04", "X05", "X06"}));
@@ -369,9 +368,8 @@ private slots:
             reports::PdfFolderOutput pdf;
             QList<reports::Document> documents;
         } output(folder);
-        routines::LayoutConnections layouts(r.dm, r.dm2);
-        reports::ReportEngine engine(layouts.connections(), output);
-        RoutineContext ctx{r.run, r.dm, r.dm2, r.view, engine};
+        reports::ReportEngine engine(output);
+        RoutineContext ctx{r.run, r.suite, r.workArea, r.view, engine};
         runConference(ctx);
 
         QCOMPARE(output.pdf.written(), QStringList{QDir(folder).filePath(QStringLiteral("conferencia-Report1.pdf"))});

@@ -346,7 +346,7 @@ private slots:
             QCOMPARE(e.sqlCode(), -104);
             QCOMPARE(e.gdsCode(), 335544569L);
             QCOMPARE(e.className(), QStringLiteral("EDatabaseError"));
-            QVERIFY(!e.connectionLost());
+            QVERIFY(!dynamic_cast<const ConnectionLost*>(&e));
         }
         c.execute(QStringLiteral("insert into USUARIOS (USUARIO) values ('BKBCAK')"));
         try {
@@ -355,7 +355,7 @@ private slots:
         } catch (const DbError& e) {
             QVERIFY2(e.message().contains(QStringLiteral("PK_USUARIOS")), qPrintable(e.message()));
             QCOMPARE(e.sqlState(), QStringLiteral("23000"));
-            QVERIFY(!e.connectionLost());  // the row's fault: the link is fine
+            QVERIFY(!dynamic_cast<const ConnectionLost*>(&e));  // the row's fault: the link is fine
         }
         QVERIFY(c.isOpen());
         ConnectionParams missing = db.params();
@@ -365,7 +365,7 @@ private slots:
             nowhere.open();
             QFAIL("a missing database opened");
         } catch (const DbError& e) {
-            QVERIFY2(!e.connectionLost(), qPrintable(e.message()));
+            QVERIFY2(!dynamic_cast<const ConnectionLost*>(&e), qPrintable(e.message()));
         }
         ConnectionParams wrong = db.params();
         wrong.password = QStringLiteral("errada");

@@ -48,8 +48,7 @@ private slots:
             try {
                 step();
                 QFAIL(qPrintable(QStringLiteral("%1 passed without its server").arg(what)));
-            } catch (const DbError& e) {
-                QVERIFY2(e.connectionLost(), qPrintable(QStringLiteral("%1: %2").arg(what, e.message())));
+            } catch (const ConnectionLost& e) {
                 QVERIFY2(!e.message().isEmpty(), what);
             }
         };
@@ -94,8 +93,9 @@ private slots:
         try {
             count(c);
             QFAIL("a query ran on a new attachment while a transaction of the old one was open");
-        } catch (const DbError& e) {
-            QVERIFY2(e.connectionLost(), qPrintable(e.message()));
+        } catch (const ConnectionLost& e) {
+            // It names what was being run.
+            QVERIFY2(e.statement().startsWith(QStringLiteral("select count(*)"), Qt::CaseInsensitive), qPrintable(e.statement()));
         }
         QVERIFY(!t.isActive());
         QCOMPARE(count(c), 1);

@@ -1,13 +1,14 @@
-#include "data/datamodules.h"
 #include "data/tables.h"
 #include "platform/messages.h"
 #include "platform/text.h"
 #include "reports/csv.h"
 #include "reports/layouterror.h"
 #include "reports/pagepainter.h"
-#include "routines/layoutconnections.h"
+#include "routines/cover.h"
+#include "routines/establishmentrecord.h"
 #include "routines/forms.h"
-#include "routines/reportroutines.h"
+#include "routines/observations.h"
+#include "routines/suitedata.h"
 #include "reportsupport.h"
 #include "support/recordingview.h"
 #include "support/testdb.h"
@@ -177,46 +178,50 @@ Fill widest() {
     return fill;
 }
 
-QString select(const QString& table, const QString& where) {
-    return QStringLiteral("Select ") + data::table(table).columnList() + QStringLiteral(" from ") + table + u' ' + where;
+QString select(const QString& table, const QString& rest) {
+    return QStringLiteral("Select ") + data::table(table).columnList() + QStringLiteral(" from ") + table + u' ' + rest;
 }
 
-// A data module and a work-area module on a database, and everything a
-// routine is handed.
+// The suite's data on a database, and everything a routine is handed.
 struct Pharmacy {
-    explicit Pharmacy(TestDatabase database) : db(std::move(database)), dm(run.loja) {
+    explicit Pharmacy(TestDatabase database) : db(std::move(database)), suite(run.loja) {
         run.loja = kLoja;
-        dm.connection.setParams(db.params());
+        suite.connection.setParams(db.params());
     }
-    RoutineContext context(ReportRunner& runner) { return RoutineContext{run, dm, dm2, view, runner}; }
+    RoutineContext context(ReportRunner& runner) { return RoutineContext{run, suite, workArea, view, runner}; }
 
-    // The data as the routines leave it open for their reports.
-    void openDadosGer() { data::openEstablishmentRecord(dm.establishment, kLoja); }
-    void openBalance() {
-        dm.balanceLines.setCommandText(select(QStringLiteral("BSPOES"), QStringLiteral("where LOJA = ? order by Componente")), {kLoja});
-        dm.balanceLines.open();
-        openDadosGer();
-        test::RecordingReports noReports;
-        auto c = context(noReports);
-        openObservations(c);
+    // The rows a form is fed, as its routine reads them: the store's
+    // establishment record for the header, and the form's own rows.
+    void feed(FormRows& rows, const Form& form) {
+        const std::optional<EstablishmentRecord> record = EstablishmentRecord::read(suite.connection, kLoja);
+        rows.addTable(kEstablishmentConnection, u"DADOSGER", record ? std::vector<data::Row>{record->row()} : std::vector<data::Row>{});
+        const QString object = form.object.name;
+        if (object.startsWith(u"rvprjctBSPOES")) {
+            rows.add(kBalanceLinesConnection, suite.connection.query(select(QStringLiteral("BSPOES"),
+                                                                            QStringLiteral("where LOJA = ? order by COMPONENTE, RDB$DB_KEY")),
+                                                                     {kLoja}));
+            rows.add(kObservationsConnection, readObservations(suite.connection, kLoja, record));
+        } else if (object.startsWith(u"rvprjctBSPOAqui")) {
+            rows.add(kAcquisitionsConnection, suite.connection.query(select(QStringLiteral("BSPOAQUI"),
+                                                                            QStringLiteral("where LOJA = ? order by DATANF, COMPONENTE, RDB$DB_KEY")),
+                                                                     {kLoja}));
+        } else if (object == kLedgerForm.object.name) {
+            rows.add(kLedgerConnection, suite.connection.query(select(QStringLiteral("ESTDET"),
+                                                                      QStringLiteral("where LOJA = ? order by COMPONENTE, DATA, RDB$DB_KEY")),
+                                                               {kLoja}));
+        }
     }
-    void openAcquisitions() {
-        dm.acquisitionsQuery.setCommandText(
-            select(QStringLiteral("BSPOAQUI"), QStringLiteral("where LOJA = ? order by DataNF,Componente")), {kLoja});
-        dm.acquisitionsQuery.open();
-        dm.acquisitionsCache.open();
-        openDadosGer();
-    }
-    void openLedger() {
-        dm.ledger.setCommandText(select(QStringLiteral("ESTDET"), QStringLiteral("where LOJA = ? order by COMPONENTE, DATA")), {kLoja});
-        dm.ledger.open();
-        openDadosGer();
+    // A form run by the engine over the rows its routine would feed it.
+    void print(ReportEngine& engine, const Form& form) {
+        FormRows rows;
+        feed(rows, form);
+        engine.run(form.object, form.report, rows.connections());
     }
 
     RunValues run;
     TestDatabase db;
-    data::SuiteData dm;
-    data::WorkAreaData dm2;
+    routines::SuiteData suite;
+    routines::WorkAreaData workArea;
     test::RecordingView view;
 };
 
@@ -241,18 +246,19 @@ std::pair<QDateTime, QDateTime> creationDates(const QString& file) {
     return {QDateTime(local.date(), local.time(), Qt::OffsetFromUTC, offset), QDateTime::fromString(x.captured(1), Qt::ISODate)};
 }
 
-const ReportObject* objectNamed(const QString& name) {
-    for (const ReportObject* o : {&rvprjctBspoCapa, &rvprjctBSPOAquiT, &rvprjctBSPOAquiA, &rvprjctBSPOESt, &rvprjctBSPOESAn,
-                                  &rvprjctBSPOESA, &rvprjctEstDet})
-        if (o->name == name) return o;
+const Form* formNamed(const QString& name) {
+    for (const Form* f : {&kCoverForm, &kQuarterlyAcquisitionsForm, &kAnnualAcquisitionsForm, &kQuarterlyBalanceForm, &kAnnualBalanceForm,
+                          &kAnnualBalanceViewForm, &kLedgerForm})
+        if (f->object.name == name) return f;
     return nullptr;
 }
 
 QString fixture(const char* name) { return QStringLiteral(QUENZO_REPORT_FIXTURES "/") + QLatin1String(name); }
 
-QList<int> numobs(data::ResultSet& r) {
+QList<int> numobs(const data::ResultRows& observations) {
     QList<int> out;
-    for (r.first(); !r.eof(); r.next()) out << int(r.asInteger(u"NUMOBS"));
+    const int column = observations.indexOf(u"NUMOBS");
+    for (const data::Row& r : observations.rows) out << int(r[size_t(column)].toInt());
     return out;
 }
 
@@ -263,29 +269,20 @@ class TstReportEngine : public QObject {
 
     std::unique_ptr<TestPlatform> platform_;
     std::unique_ptr<Pharmacy> pharmacy_;
-    std::unique_ptr<routines::LayoutConnections> layouts_;
 
 private slots:
-    void initTestCase() {
-        pharmacy_ = std::make_unique<Pharmacy>(TestDatabase::suite(pharmacy()));
-        layouts_ = std::make_unique<routines::LayoutConnections>(pharmacy_->dm, pharmacy_->dm2);
-    }
+    void initTestCase() { pharmacy_ = std::make_unique<Pharmacy>(TestDatabase::suite(pharmacy())); }
     void init() { platform_ = std::make_unique<TestPlatform>(); }
-    void cleanup() {
-        platform_.reset();
-        for (data::ResultSet* r : {&pharmacy_->dm.establishment, &pharmacy_->dm.balanceLines, &pharmacy_->dm.observations, &pharmacy_->dm.ledger,
-                                   &pharmacy_->dm.acquisitionsCache, &pharmacy_->dm.acquisitionsQuery})
-            r->close();
-    }
+    void cleanup() { platform_.reset(); }
 
     // The layout is looked for in the report folder; without it the run
     // fails with the path it looked at.
     void missingLayoutFile() {
         test::RecordingOutput output;
-        ReportEngine engine(layouts_->connections(), output);
+        ReportEngine engine(output);
         const QString expected = platform_->root + QStringLiteral("/Rpt/bspoESt.rav");
         try {
-            engine.run(rvprjctBSPOESt, QStringLiteral("Report1"));
+            pharmacy_->print(engine, kQuarterlyBalanceForm);
             QFAIL("a missing layout file ran");
         } catch (const Error& e) {
             QCOMPARE(e.message(), QStringLiteral("Arquivo de layout não encontrado: ") + expected);
@@ -300,12 +297,12 @@ private slots:
         platform::RecordingMessageSink messages;
         platform::ScopedMessageSink scope(messages);
         test::RecordingOutput output;
-        ReportEngine engine(layouts_->connections(), output);
-        engine.run(rvprjctBSPOESt, QStringLiteral("Report1"));
+        ReportEngine engine(output);
+        pharmacy_->print(engine, kQuarterlyBalanceForm);
         QVERIFY(output.delivered.isEmpty());
         QVERIFY(output.pagesStarted.isEmpty());
         QVERIFY(messages.messages.isEmpty());
-        engine.run(rvprjctBSPOESt, QStringLiteral("OUTRO"));
+        pharmacy_->print(engine, Form{kQuarterlyBalanceForm.object, QStringLiteral("OUTRO"), {}});
         QCOMPARE(output.delivered.size(), 1);
         QCOMPARE(output.delivered[0].report, QStringLiteral("OUTRO"));
     }
@@ -322,19 +319,21 @@ private slots:
     }
 
     // A file that cannot be used fails the run naming the file and the line,
-    // whether the data it names are open or not, and nothing is delivered.
+    // whether the rows it is fed are there or not, and nothing is delivered.
     void faultyLayouts() {
         QFETCH(QString, fixture);
         QFETCH(int, line);
         QFETCH(QString, message);
         test::installLayoutAs(*platform_, fixture, QStringLiteral("bspoESt.rav"));
         test::RecordingOutput output;
-        ReportEngine engine(layouts_->connections(), output);
-        const QString file = ReportEngine::layoutPath(rvprjctBSPOESt);
-        for (bool open : {false, true}) {
-            if (open) pharmacy_->openDadosGer();
+        ReportEngine engine(output);
+        const QString file = ReportEngine::layoutPath(kQuarterlyBalanceForm.object);
+        for (bool fed : {false, true}) {
+            FormRows rows;
+            rows.addTable(kEstablishmentConnection, u"DADOSGER", {});
+            if (fed) pharmacy_->feed(rows, kQuarterlyBalanceForm);
             try {
-                engine.run(rvprjctBSPOESt, QStringLiteral("report1"));
+                engine.run(kQuarterlyBalanceForm.object, QStringLiteral("report1"), rows.connections());
                 QFAIL("a faulty layout ran");
             } catch (const LayoutError& e) {
                 QCOMPARE(e.file(), file);
@@ -345,19 +344,21 @@ private slots:
         QVERIFY(output.delivered.isEmpty());
     }
 
-    // A report reads its rows by position: the routine finds its current row
-    // where it left it. Closed connections read as empty.
-    void readingLeavesTheDataAsItWas() {
+    // A form prints the rows it is fed, and nothing else: no observations
+    // fed, none printed; another store's lines are not the store's.
+    void aFormPrintsTheRowsItIsFed() {
         test::installLayouts(*platform_);
-        pharmacy_->openBalance();
-        pharmacy_->dm.balanceLines.moveBy(4);
-        pharmacy_->dm.observations.close();
+        FormRows rows;
+        pharmacy_->feed(rows, kQuarterlyBalanceForm);
+        FormRows withoutObservations;
+        withoutObservations.addTable(kEstablishmentConnection, u"DADOSGER", {});
+        withoutObservations.add(kBalanceLinesConnection, pharmacy_->suite.connection.query(select(QStringLiteral("BSPOES"),
+                                                                                                  QStringLiteral("where LOJA = ?")),
+                                                                                           {kLoja}));
+        withoutObservations.addTable(kObservationsConnection, u"OBSBSPO", {});
         test::RecordingOutput output;
-        ReportEngine engine(layouts_->connections(), output);
-        engine.run(rvprjctBSPOESt, QStringLiteral("Report1"));
-        QCOMPARE(pharmacy_->dm.balanceLines.recNo(), 5);
-        QCOMPARE(pharmacy_->dm.balanceLines.state(), data::ResultSet::State::Browse);
-        QVERIFY(!pharmacy_->dm.observations.isOpen());
+        ReportEngine engine(output);
+        engine.run(kQuarterlyBalanceForm.object, QStringLiteral("Report1"), withoutObservations.connections());
         const QString text = dumpDocument(output.delivered.at(0).document);
         QVERIFY(text.contains(QStringLiteral("[Nenhuma observação.]")));
         QVERIFY(text.contains(QStringLiteral("[ALPRAZOLAM]")));
@@ -385,13 +386,10 @@ private slots:
         QFETCH(QString, report);
         QFETCH(QString, file);
         QFETCH(int, pages);
-        const ReportObject* target = objectNamed(object);
+        const Form* target = formNamed(object);
         QVERIFY(target);
+        QCOMPARE(target->report, report);
         test::installLayouts(*platform_);
-        if (target == &rvprjctBspoCapa) pharmacy_->openDadosGer();
-        else if (target == &rvprjctEstDet) pharmacy_->openLedger();
-        else if (target == &rvprjctBSPOAquiT || target == &rvprjctBSPOAquiA) pharmacy_->openAcquisitions();
-        else pharmacy_->openBalance();
 
         // QUENZO_REPORT_PDF_DIR keeps the files for looking at them.
         QTemporaryDir temporary;
@@ -406,8 +404,8 @@ private slots:
             PdfFolderOutput pdf;
             QList<Document> documents;
         } output(folder);
-        ReportEngine engine(layouts_->connections(), output);
-        engine.run(*target, report);
+        ReportEngine engine(output);
+        pharmacy_->print(engine, *target);
 
         QCOMPARE(output.pdf.written(), QStringList{QDir(folder).filePath(file)});
         QFile pdf(output.pdf.written().at(0));
@@ -443,40 +441,39 @@ private slots:
         QFETCH(QString, table);
         QFETCH(int, rows);
         test::installLayouts(*platform_);
-        pharmacy_->openBalance();
-        pharmacy_->openAcquisitions();
-        pharmacy_->openLedger();
+        const Form* form = formNamed(object);
+        QCOMPARE(form->report, report);
+        FormRows fed;
+        pharmacy_->feed(fed, *form);
         test::RecordingOutput output;
-        ReportEngine engine(layouts_->connections(), output);
-        engine.run(*objectNamed(object), report);
+        ReportEngine engine(output);
+        engine.run(form->object, form->report, fed.connections());
         const DataTable& got = output.delivered.at(0).document.table;
         QCOMPARE(got.rows.size(), rows);
         if (table.isEmpty()) {
             QVERIFY(got.columns.isEmpty());
             return;
         }
-        data::ResultSet& source = table == u"BSPOES" ? pharmacy_->dm.balanceLines
-                                  : table == u"ESTDET" ? pharmacy_->dm.ledger
-                                                       : pharmacy_->dm.acquisitionsCache;
+        DataSource& source = *fed.connections().find(table == u"BSPOES"   ? kBalanceLinesConnection
+                                                      : table == u"ESTDET" ? kLedgerConnection
+                                                                           : kAcquisitionsConnection);
         QCOMPARE(got.columns, source.fieldNames());
-        QCOMPARE(got.columns.mid(0, 3), (QStringList{"LOJA", table == u"ESTDET" ? "CODIGO" : "DCB", "COMPONENTE"}));
+        QCOMPARE(got.columns, data::table(table).columnNames());
         for (int r = 0; r < rows; ++r)
-            for (int c = 0; c < got.columns.size(); ++c) QCOMPARE(got.rows[r][c], source.valueAt(r, got.columns[c]));
+            for (int c = 0; c < got.columns.size(); ++c) QCOMPARE(got.rows[r][c], source.value(r, got.columns[c]));
     }
 
     // Beside each form's PDF goes the spreadsheet of its rows, under the
     // PDF's name; the cover, without rows of its own, has none.
     void spreadsheetsBesideThePdfs() {
         test::installLayouts(*platform_);
-        pharmacy_->openBalance();
-        pharmacy_->openAcquisitions();
         QTemporaryDir dir;
         const QString pdfs = dir.filePath(QStringLiteral("pdf")), spreadsheets = dir.filePath(QStringLiteral("planilhas"));
         PdfFolderOutput output(pdfs, spreadsheets);
-        ReportEngine engine(layouts_->connections(), output);
-        engine.run(rvprjctBSPOESt, QStringLiteral("Report1"));
-        engine.run(rvprjctBSPOAquiT, QStringLiteral("Report1"));
-        engine.run(rvprjctBspoCapa, QStringLiteral("report1"));
+        ReportEngine engine(output);
+        pharmacy_->print(engine, kQuarterlyBalanceForm);
+        pharmacy_->print(engine, kQuarterlyAcquisitionsForm);
+        pharmacy_->print(engine, kCoverForm);
         QCOMPARE(output.written(), (QStringList{pdfs + QStringLiteral("/bspoESt-Report1.pdf"), pdfs + QStringLiteral("/bspoaquiT-Report1.pdf"),
                                                 pdfs + QStringLiteral("/bspocapa-report1.pdf")}));
         QCOMPARE(output.writtenSpreadsheets(), (QStringList{spreadsheets + QStringLiteral("/bspoESt-Report1.csv"),
@@ -514,19 +511,17 @@ private slots:
     // PDF/A-1b, fonts embedded, with that in their metadata.
     void pdfsArePdfAWithTheirInformation() {
         test::installLayouts(*platform_);
-        pharmacy_->openBalance();
-        pharmacy_->openAcquisitions();
         QTemporaryDir dir;
         PdfFolderOutput output(dir.path());
-        ReportEngine engine(layouts_->connections(), output);
+        ReportEngine engine(output);
         const DocumentInfo info{QStringLiteral("Formulário II - BSPO do 1º trimestre de 2024"),
                                 QStringLiteral("Balanço Completo de Entradas e Saídas - 1º trimestre de 2024"),
                                 QStringLiteral("CNPJ 12.345.678/0001-99; 1º trimestre de 2024; Formulário II"),
                                 QStringLiteral("Farmácia São João de Manipulação & Cia <Ltda>")};
         engine.setDocumentInfo(info);
-        engine.run(rvprjctBSPOESt, QStringLiteral("Report1"));
+        pharmacy_->print(engine, kQuarterlyBalanceForm);
         engine.setDocumentInfo({});
-        engine.run(rvprjctBSPOAquiT, QStringLiteral("Report1"));
+        pharmacy_->print(engine, kQuarterlyAcquisitionsForm);
         QCOMPARE(output.written().size(), 2);
 
         const QString balance = pdfTool(QStringLiteral("pdfinfo"), output.written().at(0));
@@ -563,15 +558,14 @@ private slots:
     // delivers until it is given another.
     void documentInfoGoesWithTheDocument() {
         test::installLayouts(*platform_);
-        pharmacy_->openDadosGer();
         test::RecordingOutput output;
-        ReportEngine engine(layouts_->connections(), output);
+        ReportEngine engine(output);
         const DocumentInfo info{"Capa", "Formulário I", "CNPJ 12.345.678/0001-99", "Farmácia"};
         engine.setDocumentInfo(info);
-        engine.run(rvprjctBspoCapa, QStringLiteral("report1"));
-        engine.run(rvprjctBspoCapa, QStringLiteral("report1"));
+        pharmacy_->print(engine, kCoverForm);
+        pharmacy_->print(engine, kCoverForm);
         engine.setDocumentInfo({});
-        engine.run(rvprjctBspoCapa, QStringLiteral("report1"));
+        pharmacy_->print(engine, kCoverForm);
         QCOMPARE(output.delivered.size(), 3);
         QCOMPARE(output.delivered[0].document.info, info);
         QCOMPARE(output.delivered[1].document.info, info);
@@ -584,15 +578,11 @@ private slots:
     void widestDataStaysInItsBoxes() {
         Pharmacy p(TestDatabase::suite(widest()));
         test::installLayouts(*platform_);
-        p.openBalance();
-        p.openAcquisitions();
-        p.openLedger();
         test::RecordingOutput output;
-        routines::LayoutConnections layouts(p.dm, p.dm2);
-        ReportEngine engine(layouts.connections(), output);
-        for (const ReportObject* o : {&rvprjctBspoCapa, &rvprjctBSPOAquiT, &rvprjctBSPOAquiA, &rvprjctBSPOESt, &rvprjctBSPOESAn,
-                                      &rvprjctBSPOESA, &rvprjctEstDet})
-            engine.run(*o, o == &rvprjctBSPOESA ? QStringLiteral("rptBal_Anual") : QStringLiteral("Report1"));
+        ReportEngine engine(output);
+        for (const Form* f : {&kCoverForm, &kQuarterlyAcquisitionsForm, &kAnnualAcquisitionsForm, &kQuarterlyBalanceForm, &kAnnualBalanceForm,
+                              &kAnnualBalanceViewForm, &kLedgerForm})
+            p.print(engine, *f);
         QCOMPARE(output.delivered.size(), 7);
         const FontMeasurer measurer;
         for (const auto& d : output.delivered) {
@@ -612,18 +602,17 @@ private slots:
     }
 
     // The cover print posts what was typed, reopens the store's record
-    // unedited and runs "report1" of the cover object on it.
+    // unedited and prints the cover with it.
     void coverPrint() {
         Pharmacy p(TestDatabase::suite(pharmacy()));
-        p.openDadosGer();
-        p.dm.establishment.edit();
-        p.dm.establishment.setValue(u"FIRMA", "Farmácia D'Ávila");
+        p.suite.openStoreRecord();
+        p.suite.establishment.edit();
+        p.suite.establishment.setValue(u"FIRMA", "Farmácia D'Ávila");
         test::RecordingReports reports;
-        QString firmaAtRun;
-        reports.onRun = [&](const test::RecordingReports::Run&) {
-            firmaAtRun = p.dm.establishment.asString(u"FIRMA");
-            QCOMPARE(p.dm.establishment.recordCount(), 1);
-            QCOMPARE(p.dm.establishment.state(), data::ResultSet::State::Browse);
+        QStringList header;
+        reports.onRun = [&](const test::RecordingReports::Run& run) {
+            DataSource& record = *run.rows->find(kEstablishmentConnection);
+            for (int i = 0; i < record.rowCount(); ++i) header << record.value(i, QStringLiteral("FIRMA")).toString();
         };
         auto context = p.context(reports);
         printCover(context);
@@ -631,10 +620,11 @@ private slots:
         QCOMPARE(reports.runs[0].object, QStringLiteral("rvprjctBspoCapa"));
         QCOMPARE(reports.runs[0].layoutFile, QStringLiteral("bspocapa.rav"));
         QCOMPARE(reports.runs[0].report, QStringLiteral("report1"));
-        QCOMPARE(firmaAtRun, QStringLiteral("Farmácia D'Ávila"));
-        QVERIFY(p.dm.establishment.commandText().endsWith(QStringLiteral("from DADOSGER where CGC = ?")));
-        QCOMPARE(p.dm.establishment.params(), QList<Value>{kLoja});
-        QVERIFY(p.dm.establishment.isOpen());
+        QCOMPARE(header, QStringList{"Farmácia D'Ávila"});
+        QVERIFY(p.suite.establishment.isOpen());
+        QCOMPARE(p.suite.establishment.state(), data::ResultSet::State::Browse);
+        QCOMPARE(p.suite.establishment.recordCount(), 1);
+        QCOMPARE(p.suite.establishment.asString(u"CGC"), kLoja);
     }
 
     // Nothing loaded to post is no error; a record the database refuses is
@@ -649,20 +639,20 @@ private slots:
         QCOMPARE(reports.runs.size(), 1);
         QVERIFY(messages.messages.isEmpty());
 
-        p.dm.establishment.edit();
-        p.dm.establishment.setValue(u"FIRMA", "Digitado");
+        p.suite.establishment.edit();
+        p.suite.establishment.setValue(u"FIRMA", "Digitado");
         data::Connection(p.db.params()).execute(QStringLiteral("update DADOSGER set FIRMA = ? where CGC = ?"), {"Mudado por outro", kLoja});
         printCover(context);
         QCOMPARE(reports.runs.size(), 2);
         QCOMPARE(messages.messages.size(), 1);
         QCOMPARE(messages.messages[0].caption, QStringLiteral("Atenção"));
         QVERIFY(messages.messages[0].text.startsWith(QStringLiteral("Os dados do estabelecimento não puderam ser gravados")));
-        QCOMPARE(p.dm.establishment.asString(u"FIRMA"), QStringLiteral("Mudado por outro"));
+        QCOMPARE(p.suite.establishment.asString(u"FIRMA"), QStringLiteral("Mudado por outro"));
     }
 
     void observations_data() {
-        QTest::addColumn<QString>("annualOrQuarterly");
-        QTest::addColumn<QString>("trimestre");
+        QTest::addColumn<QString>("formKind");
+        QTest::addColumn<QString>("quarter");
         QTest::addColumn<QList<int>>("expected");
         QTest::newRow("quarter, in NUMOBS order") << "Trimestral" << "Primeiro" << QList<int>{1, 2};
         QTest::newRow("another quarter") << "Trimestral" << "Segundo" << QList<int>{3};
@@ -671,25 +661,16 @@ private slots:
         QTest::newRow("no record: nothing") << "" << "" << QList<int>{};
     }
 
-    // The observations of the store for the form its record describes, read
-    // without disturbing `dm.establishment`.
+    // The observations of the store for the form its record describes.
     void observations() {
-        QFETCH(QString, annualOrQuarterly);
-        QFETCH(QString, trimestre);
+        QFETCH(QString, formKind);
+        QFETCH(QString, quarter);
         QFETCH(QList<int>, expected);
         Pharmacy p(TestDatabase::suite(pharmacy()));
         data::Connection c(p.db.params());
-        if (annualOrQuarterly.isEmpty()) c.execute(QStringLiteral("delete from DADOSGER"));
-        else c.execute(QStringLiteral("update DADOSGER set ANUALTRIMESTRAL = ?, TRIMESTRE = ? where CGC = ?"),
-                       {annualOrQuarterly, trimestre, kLoja});
-        p.dm.establishment.open();
-        p.dm.establishment.next();
-        test::RecordingReports reports;
-        auto context = p.context(reports);
-        openObservations(context);
-        QCOMPARE(numobs(p.dm.observations), expected);
-        QCOMPARE(p.dm.establishment.recNo(), annualOrQuarterly.isEmpty() ? 0 : 2);
-        QVERIFY(reports.runs.isEmpty());
+        if (formKind.isEmpty()) c.execute(QStringLiteral("delete from DADOSGER"));
+        else c.execute(QStringLiteral("update DADOSGER set ANUALTRIMESTRAL = ?, TRIMESTRE = ? where CGC = ?"), {formKind, quarter, kLoja});
+        QCOMPARE(numobs(readObservations(p.suite.connection, kLoja, EstablishmentRecord::read(p.suite.connection, kLoja))), expected);
     }
 
     // Quotes and backslashes in the store code and the record's exercise and
@@ -700,12 +681,12 @@ private slots:
                                         {"DADOSGER", {"CGC", "EXERCICIO", "ANUALTRIMESTRAL", "TRIMESTRE"},
                                          {{"12'45", "2'\\4", "Trimestral", "1'\"\\t"}}}}));
         p.run.loja = QStringLiteral("12'45");
+        QCOMPARE(numobs(readObservations(p.suite.connection, p.run.loja, EstablishmentRecord::read(p.suite.connection, p.run.loja))),
+                 QList<int>{1});
         test::RecordingReports reports;
         auto context = p.context(reports);
-        openObservations(context);
-        QCOMPARE(numobs(p.dm.observations), QList<int>{1});
         printCover(context);
-        QCOMPARE(p.dm.establishment.recordCount(), 1);
+        QCOMPARE(p.suite.establishment.recordCount(), 1);
     }
 };
 

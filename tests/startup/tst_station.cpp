@@ -1,4 +1,4 @@
-#include "data/datamodules.h"
+#include "routines/suitedata.h"
 #include "platform/messages.h"
 #include "platform/text.h"
 #include "startup/datamodulecreation.h"
@@ -44,15 +44,15 @@ QString failure(const QString& user) {
 // One start-up's worth of objects around a suite database.
 struct Start {
     explicit Start(const QList<QList<Value>>& rows, const QString& account = QStringLiteral("maria"))
-        : db(TestDatabase::suite({stations(rows)})), dm(run.loja), scope(sink) {
+        : db(TestDatabase::suite({stations(rows)})), suite(run.loja), scope(sink) {
         platform.account = account;
-        dm.connection.setParams(db.params());
+        suite.connection.setParams(db.params());
     }
     TestPlatform platform;
     TestDatabase db;
     RunValues run;
-    data::SuiteData dm;
-    data::WorkAreaData dm2;
+    routines::SuiteData suite;
+    routines::WorkAreaData workArea;
     RecordingWindow window;
     platform::RecordingMessageSink sink;
     platform::ScopedMessageSink scope;
@@ -117,19 +117,13 @@ private slots:
         Start s(rows, account);
         s.run.loja = QStringLiteral("anterior");
         s.run.station = QStringLiteral("99");
-        QTEST(startup::selectStation(s.dm, s.run, s.window), "result");
+        QTEST(startup::selectStation(s.suite, s.run, s.window), "result");
         QTEST(s.run.station, "estacao");
         QTEST(s.run.loja, "loja");
         QTEST(s.window.caption, "caption");
         QTEST(s.sink.texts(), "messages");
         QCOMPARE(s.run.windowsAccount, account);
         QCOMPARE(s.window.loginName, account);
-        QVERIFY(!s.dm.stations.isOpen());
-        QCOMPARE(s.dm.stations.commandText(),
-                 "Select ESTACAO, DATBASNAM, TIPO, ATCAIXA, ESVAZIAR, EMUSO, CAMINHOREQUISICAO, CAMINHOOM, CAMINHOECF, "
-                 "CAMINHOSEQUENCIAL1, CAMINHO2, ROTULO1, ROTULO2, ROTULO3, ROTULO4, ROTULO5, ROTULO6, USUARIO, CNPJ from ESTACOES "
-                 "where upper(USUARIO) = upper(?)");
-        QCOMPARE(s.dm.stations.params(), QList<Value>{upperAZ(account)});
     }
 
     void twoStationsForOneUserTakeTheFirstTheDatabaseReturns() {
@@ -138,14 +132,14 @@ private slots:
                                 .query(QStringLiteral("Select ESTACAO from ESTACOES where upper(USUARIO) = 'MARIA'"))
                                 .rows.at(0)
                                 .at(0);
-        startup::selectStation(s.dm, s.run, s.window);
+        startup::selectStation(s.suite, s.run, s.window);
         QCOMPARE(Value(s.run.station), first);
     }
 
     // The station is marked in use only in the cache; the table keeps its values.
     void stationRowIsNotWrittenBack() {
         Start s({{"01", "maria", "12345678000199", "x", "N"}});
-        startup::selectStation(s.dm, s.run, s.window);
+        startup::selectStation(s.suite, s.run, s.window);
         const data::ResultRows r = data::Connection(s.db.params()).query(QStringLiteral("select EMUSO, ATCAIXA from ESTACOES"));
         QCOMPARE(r.rows.at(0).at(0), Value("N"));
         QVERIFY(r.rows.at(0).at(1).isNull());
@@ -157,16 +151,16 @@ private slots:
         s.db.publishAs(QStringLiteral("C:\\velmora\\dados\\velmora.bd"));
         work.publishAs(QStringLiteral("C:\\velmora\\interfac07\\velmora.bd"));
         s.run.centralServer = TestServer::host();
-        startup::createSuiteData(s.dm, s.run, s.window);
-        startup::createWorkAreaData(s.dm2, s.dm, s.run, s.window);
-        QCOMPARE(s.dm.connection.params().database, TestServer::host() + QStringLiteral(":C:\\velmora\\dados\\velmora.bd"));
-        QVERIFY(s.dm.connection.isOpen());  // the station query opened it
-        QCOMPARE(s.dm2.connection.params().database, TestServer::host() + QStringLiteral(":C:\\velmora\\interfac07\\velmora.bd"));
-        QCOMPARE(s.dm2.connection.params().charset, QStringLiteral("win1252"));
-        QCOMPARE(s.dm.connection.params().charset, QString());
-        QCOMPARE(s.dm.connection.params().clientLibrary, QStringLiteral("gds32.dll"));
-        QVERIFY(!s.dm2.connection.isOpen());
-        s.dm2.period.open();  // the work area opens on first use
+        startup::createSuiteData(s.suite, s.run, s.window);
+        startup::createWorkAreaData(s.workArea, s.suite, s.run, s.window);
+        QCOMPARE(s.suite.connection.params().database, TestServer::host() + QStringLiteral(":C:\\velmora\\dados\\velmora.bd"));
+        QVERIFY(s.suite.connection.isOpen());  // the station query opened it
+        QCOMPARE(s.workArea.connection.params().database, TestServer::host() + QStringLiteral(":C:\\velmora\\interfac07\\velmora.bd"));
+        QCOMPARE(s.workArea.connection.params().charset, QStringLiteral("win1252"));
+        QCOMPARE(s.suite.connection.params().charset, QString());
+        QCOMPARE(s.suite.connection.params().clientLibrary, QStringLiteral("gds32.dll"));
+        QVERIFY(!s.workArea.connection.isOpen());
+        s.workArea.period.open();  // the work area opens on first use
         QVERIFY(s.sink.messages.isEmpty());
         QVERIFY(!s.window.closed);
     }
@@ -177,12 +171,12 @@ private slots:
         Start s({{"07", "outro", "12345678000199", "x", nullptr}});
         s.db.publishAs(QStringLiteral("C:\\velmora\\dados\\velmora.bd"));
         s.run.centralServer = TestServer::host();
-        startup::createSuiteData(s.dm, s.run, s.window);
+        startup::createSuiteData(s.suite, s.run, s.window);
         QVERIFY(s.window.closed);
-        startup::createWorkAreaData(s.dm2, s.dm, s.run, s.window);
+        startup::createWorkAreaData(s.workArea, s.suite, s.run, s.window);
         QCOMPARE(s.sink.texts(), (QStringList{failure("maria"), "O programa será fechado.", failure("maria"),
                                               "(1) Todas as áreas de trabalho para montagem de pedidos já estão em uso no momento"}));
-        QCOMPARE(s.dm2.connection.params().database, TestServer::host() + QStringLiteral(":C:\\velmora\\interfac\\velmora.bd"));
+        QCOMPARE(s.workArea.connection.params().database, TestServer::host() + QStringLiteral(":C:\\velmora\\interfac\\velmora.bd"));
     }
 
     void databaseNamesAndTheirLimits() {
@@ -190,16 +184,16 @@ private slots:
         s.platform.writeSuiteFile(QStringLiteral("c:\\velmora\\CaminhoGDS.txt"), "/usr/lib/x86_64-linux-gnu\r\n");
         s.run.centralServer = QString();
         // Without a server the name starts with the colon and the client refuses it.
-        QVERIFY_THROWS_EXCEPTION(data::DbError, startup::createSuiteData(s.dm, s.run, s.window));
-        QCOMPARE(s.dm.connection.params().database, QStringLiteral(":C:\\velmora\\dados\\velmora.bd"));
-        QCOMPARE(s.dm.connection.params().clientLibrary, QStringLiteral("/usr/lib/x86_64-linux-gnu\\GDS32.DLL"));
+        QVERIFY_THROWS_EXCEPTION(data::DbError, startup::createSuiteData(s.suite, s.run, s.window));
+        QCOMPARE(s.suite.connection.params().database, QStringLiteral(":C:\\velmora\\dados\\velmora.bd"));
+        QCOMPARE(s.suite.connection.params().clientLibrary, QStringLiteral("/usr/lib/x86_64-linux-gnu\\GDS32.DLL"));
 
         s.run.centralServer = QString(70, u's');
-        QVERIFY_THROWS_EXCEPTION(data::DbError, startup::createSuiteData(s.dm, s.run, s.window));
-        QCOMPARE(s.dm.connection.params().database.size(), 90);
-        s.dm.connection.setParams(s.db.params());  // the station query needs a reachable database
-        startup::createWorkAreaData(s.dm2, s.dm, s.run, s.window);
-        QCOMPARE(s.dm2.connection.params().database.size(), 95);
+        QVERIFY_THROWS_EXCEPTION(data::DbError, startup::createSuiteData(s.suite, s.run, s.window));
+        QCOMPARE(s.suite.connection.params().database.size(), 90);
+        s.suite.connection.setParams(s.db.params());  // the station query needs a reachable database
+        startup::createWorkAreaData(s.workArea, s.suite, s.run, s.window);
+        QCOMPARE(s.workArea.connection.params().database.size(), 95);
     }
 };
 

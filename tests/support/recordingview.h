@@ -13,9 +13,13 @@ namespace quenzo::test {
 
 // What a routine showed, recorded for a test to read: the progress panel's
 // states, the consistency panel's lines, the waiting notice and the panels
-// only the window has.
+// only the window has; messages go to the sink in force.
 class RecordingView : public platform::RoutineView {
 public:
+    // Into the message sink in force, where tests read every message in order.
+    void showMessage(const QString& text, const QString& caption = {}, platform::Icon icon = platform::Icon::None) override {
+        platform::showMessage(text, caption, icon);
+    }
     void showProgress() override { progressVisible = true; ++progressShown; }
     void hideProgress() override { progressVisible = false; }
     void setProgressMaximum(int maximum) override { maximums << maximum; }
@@ -48,20 +52,16 @@ public:
         QString object;
         QString layoutFile;
         QString report;
-        // The rows the routine worked out for the report, while it runs.
-        const reports::DataConnections* computed = nullptr;
+        // The rows the routine fed the report, while it runs.
+        const reports::DataConnections* rows = nullptr;
     };
-    void run(const reports::ReportObject& object, const QString& reportName) override {
-        runs.append({object.name, object.layoutFile, reportName, nullptr});
+    void run(const reports::ReportObject& object, const QString& reportName, const reports::DataConnections& rows) override {
+        runs.append({object.name, object.layoutFile, reportName, &rows});
         if (onRun) onRun(runs.last());
-    }
-    void run(const reports::ReportObject& object, const QString& reportName, const reports::DataConnections& computed) override {
-        runs.append({object.name, object.layoutFile, reportName, &computed});
-        if (onRun) onRun(runs.last());
-        runs.last().computed = nullptr;
+        runs.last().rows = nullptr;
     }
     QList<Run> runs;
-    // Called at each run, while the report's data are open, for a test to read them.
+    // Called at each run, while the report's rows are there, for a test to read them.
     std::function<void(const Run&)> onRun;
 };
 

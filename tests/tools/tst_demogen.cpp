@@ -691,7 +691,7 @@ private slots:
         r.run.previousVersionTime = o.cutOver.toString(QStringLiteral("HH:mm:ss"));
         r.go();
         acquisitions::runAcquisitionsBalance(r.ctx);
-        routines::Reader reader(r.dm.connection);
+        routines::Reader reader(r.suite.connection);
         const conference::ConferenceInput input = conference::readConference(reader, test::kLoja, {o.periodStart(), o.periodEnd()});
         const conference::Findings f = conference::check(input);
 

@@ -1,4 +1,4 @@
-#include "data/datamodules.h"
+#include "routines/suitedata.h"
 #include "support/testdb.h"
 #include "ui/columnbinding.h"
 
@@ -18,15 +18,15 @@ namespace {
 // The period of a work area, with a field bound to each kind of column.
 struct Bound {
     explicit Bound(const test::Fill& fill = {}) : work(TestDatabase::workArea(fill)) {
-        dm2.connection.setParams(work.params());
+        workArea.connection.setParams(work.params());
         binder.bind(&start, QStringLiteral("DATAINICIAL"));
         binder.bind(&station, QStringLiteral("ESTACAO"));
         binder.bind(&pedido, QStringLiteral("NPEDIDO"));
     }
-    ResultSet& period() { return dm2.period; }
+    ResultSet& period() { return workArea.period; }
     TestDatabase work;
-    data::WorkAreaData dm2;
-    ColumnBinder binder{dm2.period, nullptr};
+    routines::WorkAreaData workArea;
+    ColumnBinder binder{workArea.period, nullptr};
     QLineEdit start, station, pedido;
 };
 
@@ -152,7 +152,7 @@ private slots:
         b.pedido.selectAll();
         QTest::keyClicks(&b.pedido, QStringLiteral("1x2"));
         QCOMPARE(b.pedido.text(), QStringLiteral("12"));
-        QCOMPARE(b.period().asInteger(u"NPEDIDO"), 12);
+        QCOMPARE(b.period().value(u"NPEDIDO"), data::Value(12));
         b.pedido.selectAll();
         QTest::keyClick(&b.pedido, Qt::Key_Backspace);
         QVERIFY(b.period().value(u"NPEDIDO").isNull());

@@ -70,7 +70,7 @@ private slots:
         EstablishmentEditor& e = w.e();
         QVERIFY(e.isVisible());
         QCOMPARE(e.geometry(), w.window->centralWidget()->rect());
-        QCOMPARE(w.dm.establishment.state(), data::ResultSet::State::Edit);
+        QCOMPARE(w.suite.establishment.state(), data::ResultSet::State::Edit);
         QCOMPARE(QApplication::focusWidget(), named<QLineEdit>(e, "companyNameEdit"));
         QCOMPARE(named<QLineEdit>(e, "companyNameEdit")->text(), QStringLiteral("Botica Central"));
         QCOMPARE(named<QLineEdit>(e, "cnpjEdit")->displayText(), QStringLiteral("12.345.678/0001-99"));
@@ -92,7 +92,7 @@ private slots:
     void newRecordForAStoreWithoutOne() {
         Editor w({kUsers}, {});
         EstablishmentEditor& e = w.e();
-        QCOMPARE(w.dm.establishment.state(), data::ResultSet::State::Insert);
+        QCOMPARE(w.suite.establishment.state(), data::ResultSet::State::Insert);
         QCOMPARE(named<QLineEdit>(e, "cnpjEdit")->displayText(), QStringLiteral("12.345.678/0001-99"));
         Editor::type(named<QLineEdit>(e, "companyNameEdit"), QStringLiteral("Farmácia São João D'Ávila \"1\" C:\\"));
         Editor::type(named<QLineEdit>(e, "stateEdit"), QStringLiteral("sp"));
@@ -103,8 +103,8 @@ private slots:
         QVERIFY(w.sink.messages.isEmpty());
         QCOMPARE(w.establishment(), QStringList{kLoja + QStringLiteral("|Farmácia São João D'Ávila \"1\" C:\\|SP|2024|Trimestral|Quarto")});
         QCOMPARE(w.period(), QStringList{"2024-10-01|2024-12-31|<null>"});
-        QVERIFY(!w.dm2.period.isOpen());
-        QVERIFY(w.dm.establishment.isOpen());  // the home grid shows it
+        QVERIFY(!w.workArea.period.isOpen());
+        QVERIFY(w.suite.establishment.isOpen());  // the home grid shows it
     }
 
     void closingDerivesThePeriod_data() {
@@ -147,7 +147,7 @@ private slots:
         QCOMPARE(named<QTableView>(e, "storesGrid")->model()->rowCount(), 2);
         QCOMPARE(named<QTableView>(e, "storesGrid")->model()->index(1, 0).data().toString(), QStringLiteral("99.888.777/0001-66"));
         w.selectGridRow(1);
-        QCOMPARE(w.dm.establishment.recNo(), 2);
+        QCOMPARE(w.suite.establishment.recNo(), 2);
         QCOMPARE(named<QLineEdit>(e, "companyNameEdit")->text(), QStringLiteral("Filial Norte"));
         QCOMPARE(named<QComboBox>(e, "formKindCombo")->currentText(), QStringLiteral("Anual"));
         Editor::type(named<QLineEdit>(e, "companyNameEdit"), QStringLiteral("Filial Norte II"));
@@ -180,12 +180,12 @@ private slots:
         // Esc in the cell drops the cell's edit, not the editor.
         QTest::keyClick(cell, Qt::Key_Escape);
         QVERIFY(e.isVisible());
-        QCOMPARE(w.dm.establishment.asString(u"CGC"), kOutraLoja);
+        QCOMPARE(w.suite.establishment.asString(u"CGC"), kOutraLoja);
         cell = typeInCell(QStringLiteral("55444333000122"));
         QVERIFY(cell);
         QTest::keyClick(cell, Qt::Key_Return);  // the grid commits once the key is handled
         QTRY_COMPARE(named<QLineEdit>(e, "cnpjEdit")->displayText(), QStringLiteral("55.444.333/0001-22"));
-        QCOMPARE(w.dm.establishment.asString(u"CGC"), QStringLiteral("55444333000122"));
+        QCOMPARE(w.suite.establishment.asString(u"CGC"), QStringLiteral("55444333000122"));
         w.selectGridRow(0);
         QCOMPARE(named<QLineEdit>(e, "companyNameEdit")->text(), QStringLiteral("Botica Central"));
         QCOMPARE(w.establishment()[1], QStringLiteral("55444333000122|Filial Norte|<null>|2023|Anual|Primeiro"));
@@ -204,7 +204,7 @@ private slots:
         QCOMPARE(w.period(), QStringList{kAnterior});
         QCOMPARE(w.establishment()[0], QStringLiteral("11222333000144|Botica Central|<null>|2024|Trimestral|Quarto"));
         named<QAction>(w.window, "configureAction")->trigger();
-        QCOMPARE(w.dm.establishment.state(), data::ResultSet::State::Insert);
+        QCOMPARE(w.suite.establishment.state(), data::ResultSet::State::Insert);
         QCOMPARE(named<QLineEdit>(e, "cnpjEdit")->displayText(), QStringLiteral("12.345.678/0001-99"));
         QCOMPARE(named<QLineEdit>(e, "companyNameEdit")->text(), QString());
     }
@@ -217,7 +217,7 @@ private slots:
         Editor::type(named<QLineEdit>(e, "companyNameEdit"), QStringLiteral("Nome digitado"));
         QTest::mouseClick(named<QPushButton>(e, "allStoresButton"), Qt::LeftButton);
         QCOMPARE(named<QLineEdit>(e, "companyNameEdit")->text(), QStringLiteral("Botica Central"));
-        QCOMPARE(w.dm.establishment.state(), data::ResultSet::State::Edit);
+        QCOMPARE(w.suite.establishment.state(), data::ResultSet::State::Edit);
         QCOMPARE(w.establishment()[0].section(u'|', 1, 1), QStringLiteral("Botica Central"));
 
         w.fechar();
@@ -274,11 +274,11 @@ private slots:
         QCOMPARE(w.sink.messages[0].caption, QStringLiteral("Atenção"));
         QVERIFY(e.isVisible());
         QCOMPARE(QApplication::focusWidget(), named<QComboBox>(e, "exercicioCombo"));
-        QCOMPARE(w.dm.establishment.state(), data::ResultSet::State::Edit);
+        QCOMPARE(w.suite.establishment.state(), data::ResultSet::State::Edit);
         QCOMPARE(named<QComboBox>(e, "exercicioCombo")->currentText(), exercicio);
         QCOMPARE(named<QComboBox>(e, "trimestreCombo")->currentText(), QStringLiteral("Terceiro"));
         QCOMPARE(w.establishment(), stored);
-        QVERIFY(!w.dm2.period.isOpen());
+        QVERIFY(!w.workArea.period.isOpen());
         QCOMPARE(w.period(), QStringList{kAnterior});
 
         Editor::type(named<QComboBox>(e, "exercicioCombo"), QStringLiteral("2025"));

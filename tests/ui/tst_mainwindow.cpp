@@ -184,7 +184,6 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), focusOnName ? named<QLineEdit>(w.window, "nameEdit") : named<QLineEdit>(w.window, "passwordEdit"));
         QVERIFY(named<ui::TitledPanel>(w.window, "loginPanel")->isVisible());
         QVERIFY(!named<QWidget>(w.window, "homePanel")->isVisible());
-        QVERIFY(!w.dm.users.isOpen());
         QVERIFY(!QFile::exists(w.platform.suitePath(QStringLiteral("c:\\velmora\\LOGON.LLF"))));
         // Failed attempts can be repeated.
         w.login(QStringLiteral("demo"), QStringLiteral("demo"));
@@ -214,9 +213,9 @@ private slots:
         const QStringList activity = fileLines(w.platform.suitePath(QStringLiteral("c:\\velmora\\ULTATIV.LLF")));
         QCOMPARE(activity, logon.mid(2));
 
-        QVERIFY(w.dm.establishment.isOpen());
-        QVERIFY(w.dm.establishment.commandText().endsWith(QStringLiteral(" from DADOSGER where CGC = ?")));
-        QCOMPARE(w.dm.establishment.params(), QList<data::Value>{kLoja});
+        QVERIFY(w.suite.establishment.isOpen());
+        QCOMPARE(w.suite.establishment.recordCount(), 1);
+        QCOMPARE(w.suite.establishment.asString(u"CGC"), kLoja);
         QCOMPARE(named<QTableView>(f, "establishmentGrid")->model()->rowCount(), 1);
         QCOMPARE(named<QTableView>(f, "establishmentGrid")->model()->data(named<QTableView>(f, "establishmentGrid")->model()->index(0, 2)).toString(), QStringLiteral("Quarto"));
         QCOMPARE(named<QTableView>(f, "establishmentGrid")->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral(" Anual ou Trimestral?"));
@@ -248,7 +247,7 @@ private slots:
         QVERIFY(w.sink.messages[0].text.startsWith(QStringLiteral("Não foi possível gravar o arquivo c:\\velmora\\LOGON.LLF")));
         QVERIFY(w.window->loggedIn());
         QVERIFY(named<QWidget>(w.window, "homePanel")->isVisible());
-        QVERIFY(w.dm.establishment.isOpen());
+        QVERIFY(w.suite.establishment.isOpen());
     }
 
     void escBeforeLoginCloses() {
@@ -288,16 +287,16 @@ private slots:
         for (const bool memoShown : {false, true}) {
             named<ui::TitledPanel>(f, "consistencyPanel")->setVisible(memoShown);
             const QList<bool> panels = w.panelsShown();
-            const int recNo = w.dm.establishment.recNo();
+            const int recNo = w.suite.establishment.recNo();
             w.sink.messages.clear();
             for (int round = 0; round < 2; ++round)
                 for (const auto& entry : entries) entry();
             QCOMPARE(w.sink.texts(), QStringList(10, ui::kGateMessage));
             QCOMPARE(w.panelsShown(), panels);
-            QVERIFY(w.dm.establishment.isOpen());
-            QCOMPARE(w.dm.establishment.recNo(), recNo);
-            QCOMPARE(w.dm.establishment.state(), data::ResultSet::State::Browse);
-            QVERIFY(!w.dm2.period.isOpen());
+            QVERIFY(w.suite.establishment.isOpen());
+            QCOMPARE(w.suite.establishment.recNo(), recNo);
+            QCOMPARE(w.suite.establishment.state(), data::ResultSet::State::Browse);
+            QVERIFY(!w.workArea.period.isOpen());
         }
         QVERIFY(views.isEmpty());
 
@@ -392,7 +391,7 @@ private slots:
         // A routine that asks for the record to be completed, as the
         // acquisitions balance does, with the record open for editing.
         f.setRoutines({[&](RoutineContext& ctx) {
-            ctx.dm.establishment.edit();
+            ctx.suite.establishment.edit();
             throw EstablishmentIncomplete(column);
         }});
         named<QAction>(f, "acquisitionsAction")->trigger();

@@ -27,7 +27,7 @@ struct Balance : Window {
         ui::Routines rotinas;
         rotinas.runBalance = [this](RoutineContext& ctx) {
             runs << rows(work, kPeriodoSql).join(u';');
-            periodoOpenAtRun = ctx.dm2.period.isOpen();
+            periodoOpenAtRun = ctx.workArea.period.isOpen();
             panelShownAtRun = named<ui::PeriodPanel>(window, "periodPanel")->isVisible();
         };
         window->setRoutines(rotinas);
@@ -58,7 +58,7 @@ private slots:
         QCOMPARE(p.tag(), 1);
         QVERIFY(p.isVisible());
         QCOMPARE(p.geometry(), QRect(225, 134, 330, 157));
-        QCOMPARE(b.dm2.period.state(), data::ResultSet::State::Edit);
+        QCOMPARE(b.workArea.period.state(), data::ResultSet::State::Edit);
         QCOMPARE(QApplication::focusWidget(), named<QLineEdit>(p, "startDateEdit"));
         QCOMPARE(named<QLineEdit>(p, "startDateEdit")->displayText(), QStringLiteral("01/01/24"));
         QCOMPARE(named<QLineEdit>(p, "endDateEdit")->displayText(), QStringLiteral("31/03/24"));
@@ -92,7 +92,7 @@ private slots:
         Balance b(Fill{});
         named<QAction>(b.window, "calculateAction")->trigger();
         ui::PeriodPanel& p = b.panel();
-        QCOMPARE(b.dm2.period.state(), data::ResultSet::State::Insert);
+        QCOMPARE(b.workArea.period.state(), data::ResultSet::State::Insert);
         QCOMPARE(named<QLineEdit>(p, "startDateEdit")->displayText(), QStringLiteral("__/__/__"));
         b.typeDate(named<QLineEdit>(p, "startDateEdit"), QStringLiteral("010124"));
         b.typeDate(named<QLineEdit>(p, "endDateEdit"), QStringLiteral("311224"));
@@ -115,7 +115,7 @@ private slots:
         b.typeDate(named<QLineEdit>(p, "endDateEdit"), QStringLiteral("311224"));
         QTest::mouseClick(named<QPushButton>(p, "cancelButton"), Qt::LeftButton);
         QVERIFY(!p.isVisible());
-        QVERIFY(!b.dm2.period.isOpen());
+        QVERIFY(!b.workArea.period.isOpen());
         QTEST(Window::rows(b.work, kPeriodoSql), "stored");
         QVERIFY(b.runs.isEmpty());
         // Closed, the fields show nothing and take nothing.
@@ -155,7 +155,7 @@ private slots:
         QFETCH(bool, onEnd);
         QCOMPARE(QApplication::focusWidget(), onEnd ? named<QLineEdit>(p, "endDateEdit") : named<QLineEdit>(p, "startDateEdit"));
         QVERIFY(b.runs.isEmpty());
-        QCOMPARE(b.dm2.period.state(), data::ResultSet::State::Edit);
+        QCOMPARE(b.workArea.period.state(), data::ResultSet::State::Edit);
         QCOMPARE(Window::rows(b.work, kPeriodoSql), QStringList{"2024-01-01|2024-03-31|K"});
 
         // Put right, the same panel goes on.

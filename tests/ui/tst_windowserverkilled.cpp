@@ -24,8 +24,8 @@ private slots:
         Window w(kCutOver, Fill{});
         fillWithDemo(w);
         const TestDatabase db = server.copyOf(w.db), work = server.copyOf(w.work);
-        w.dm.connection.setParams(db.params());
-        w.dm2.connection.setParams(work.params());
+        w.suite.connection.setParams(db.params());
+        w.workArea.connection.setParams(work.params());
         w.ready();
         QVERIFY(w.window->loggedIn());
         ui::MainWindow& f = *w.window;

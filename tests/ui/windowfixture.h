@@ -3,7 +3,7 @@
 // The main window on fresh databases, for the widget tests of the window and
 // its panels.
 
-#include "data/datamodules.h"
+#include "routines/suitedata.h"
 #include "platform/messages.h"
 #include "startup/credential.h"
 #include "startup/modulesession.h"
@@ -71,8 +71,8 @@ struct Window {
         platform.writeProgramFile(QStringLiteral("VELMORA.INI"), settings);
         window = std::make_unique<ui::MainWindow>(session);
         run.loja = kLoja;
-        dm.connection.setParams(db.params());
-        dm2.connection.setParams(work.params());
+        suite.connection.setParams(db.params());
+        workArea.connection.setParams(work.params());
         session.useReportRunner(reports);
     }
     ~Window() { window.reset(); }
@@ -121,8 +121,8 @@ struct Window {
     RecordingReports reports;
     startup::ModuleSession session;
     RunValues& run = session.run;
-    data::SuiteData& dm = session.dm;
-    data::WorkAreaData& dm2 = session.dm2;
+    routines::SuiteData& suite = session.suite;
+    routines::WorkAreaData& workArea = session.workArea;
     std::unique_ptr<ui::MainWindow> window;
 };
 

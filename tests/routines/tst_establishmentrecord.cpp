@@ -1,20 +1,71 @@
-#include "routines/deadline.h"
+// The period and the filing deadline an establishment record gives, from
+// its fields as stored.
+
+#include "data/tables.h"
+#include "routines/establishmentrecord.h"
 
 #include <QTest>
 
+using namespace quenzo;
 using namespace quenzo::routines;
 
-class TstDeadline : public QObject {
+namespace {
+
+EstablishmentRecord recordOf(const QString& formKind, const QString& quarter, const QString& exercise) {
+    const data::TableDef& t = data::table(u"DADOSGER");
+    data::Row row(size_t(t.columns.size()));
+    row[size_t(t.indexOf(u"ANUALTRIMESTRAL"))] = formKind;
+    row[size_t(t.indexOf(u"TRIMESTRE"))] = quarter;
+    row[size_t(t.indexOf(u"EXERCICIO"))] = exercise;
+    return EstablishmentRecord(std::move(row));
+}
+
+}  // namespace
+
+class TstEstablishmentRecord : public QObject {
     Q_OBJECT
 
 private slots:
+    void periodFromTheRecord_data() {
+        QTest::addColumn<QString>("formKind");
+        QTest::addColumn<QString>("quarter");
+        QTest::addColumn<QString>("exercise");
+        QTest::addColumn<QString>("period");  // "start end", "-" unchanged, "ano" a year is wanted
+        QTest::newRow("first quarter") << "Trimestral" << "Primeiro" << "2024" << "2024-01-01 2024-03-31";
+        QTest::newRow("second quarter") << "Trimestral" << "Segundo" << "2024" << "2024-04-01 2024-06-30";
+        QTest::newRow("third quarter") << "Trimestral" << "Terceiro" << "2024" << "2024-07-01 2024-09-30";
+        QTest::newRow("fourth quarter") << "Trimestral" << "Quarto" << "2024" << "2024-10-01 2024-12-31";
+        QTest::newRow("annual, whatever the quarter") << "Anual" << "Segundo" << "2024" << "2024-01-01 2024-12-31";
+        QTest::newRow("annual without a quarter") << "Anual" << "" << "2023" << "2023-01-01 2023-12-31";
+        QTest::newRow("lower-case anual is quarterly") << "anual" << "Segundo" << "2024" << "2024-04-01 2024-06-30";
+        QTest::newRow("any form kind with a quarter") << "" << "Terceiro" << "2024" << "2024-07-01 2024-09-30";
+        QTest::newRow("quarter names are exact") << "Trimestral" << "quarto" << "2024" << "-";
+        QTest::newRow("no blanks trimmed") << "Anual " << "Quarto " << "2024" << "-";
+        QTest::newRow("empty quarter") << "Trimestral" << "" << "2024" << "-";
+        QTest::newRow("no year needed") << "Trimestral" << "" << "20x4" << "-";
+        QTest::newRow("letters in the year") << "Trimestral" << "Quarto" << "20x4" << "ano";
+        QTest::newRow("empty year") << "Anual" << "" << "" << "ano";
+        QTest::newRow("two-digit year") << "Anual" << "" << "24" << "ano";
+        QTest::newRow("year zero") << "Anual" << "" << "0000" << "ano";
+    }
+    void periodFromTheRecord() {
+        QFETCH(QString, formKind);
+        QFETCH(QString, quarter);
+        QFETCH(QString, exercise);
+        const ExercisePeriod p = recordOf(formKind, quarter, exercise).period();
+        const QString got = p.invalidYear ? QStringLiteral("ano")
+                            : p.defined  ? p.start.toString(Qt::ISODate) + u' ' + p.end.toString(Qt::ISODate)
+                                          : QStringLiteral("-");
+        QTEST(got, "period");
+    }
+
     void deadline_data() {
         QTest::addColumn<QDate>("today");
-        QTest::addColumn<QString>("annualOrQuarterly");
-        QTest::addColumn<QString>("exercicio");
-        QTest::addColumn<QString>("trimestre");
+        QTest::addColumn<QString>("formKind");
+        QTest::addColumn<QString>("exercise");
+        QTest::addColumn<QString>("quarter");
         QTest::addColumn<int>("year");
-        QTest::addColumn<int>("quarter");
+        QTest::addColumn<int>("quarterNumber");
         QTest::addColumn<QDate>("due");
         QTest::addColumn<int>("daysLeft");
         QTest::addColumn<bool>("warning");
@@ -91,18 +142,18 @@ private slots:
 
     void deadline() {
         QFETCH(QDate, today);
-        QFETCH(QString, annualOrQuarterly);
-        QFETCH(QString, exercicio);
-        QFETCH(QString, trimestre);
+        QFETCH(QString, formKind);
+        QFETCH(QString, exercise);
+        QFETCH(QString, quarter);
         QFETCH(int, year);
-        QFETCH(int, quarter);
+        QFETCH(int, quarterNumber);
         QFETCH(QDate, due);
         QFETCH(int, daysLeft);
         QFETCH(bool, warning);
         QFETCH(QString, text);
-        const FilingDeadline d = filingDeadline(today, annualOrQuarterly, exercicio, trimestre);
-        QCOMPARE(d.period, (FilingPeriod{year, quarter}));
-        QCOMPARE(d.period.annual(), quarter == 0);
+        const FilingDeadline d = recordOf(formKind, quarter, exercise).deadline(today);
+        QCOMPARE(d.period, (FilingPeriod{year, quarterNumber}));
+        QCOMPARE(d.period.annual(), quarterNumber == 0);
         QCOMPARE(d.due, due);
         QCOMPARE(d.daysLeft, daysLeft);
         QCOMPARE(d.overdue, daysLeft < 0);
@@ -111,5 +162,5 @@ private slots:
     }
 };
 
-QTEST_APPLESS_MAIN(TstDeadline)
-#include "tst_deadline.moc"
+QTEST_APPLESS_MAIN(TstEstablishmentRecord)
+#include "tst_establishmentrecord.moc"
