@@ -4,7 +4,6 @@
 #include "sngpc/writer.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QSaveFile>
 #include <QStringList>
 
@@ -48,11 +47,6 @@ QString save(const QString& folder, const QString& name, const QByteArray& docum
 }
 
 }  // namespace
-
-void writeValidated(const QString& path, const QByteArray& document) {
-    const QFileInfo info(path);
-    save(info.path(), info.fileName(), document);
-}
 
 QString writeFile(const QString& folder, const MovementFile& file) { return save(folder, fileName(file), movementXml(file)); }
 

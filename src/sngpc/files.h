@@ -5,7 +5,6 @@
 
 #include "platform/error.h"
 
-#include <QByteArray>
 #include <QString>
 
 #include <vector>
@@ -34,8 +33,5 @@ QString fileName(const InventoryFile& file);
 // schema refuses it, Error when the file cannot be written.
 QString writeFile(const QString& folder, const MovementFile& file);
 QString writeFile(const QString& folder, const InventoryFile& file);
-
-// The same for bytes already written: validated, then saved whole at `path`.
-void writeValidated(const QString& path, const QByteArray& document);
 
 }  // namespace quenzo::sngpc

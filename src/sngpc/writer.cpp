@@ -133,12 +133,26 @@ void invoice(Xml& x, const char* name, const Invoice& i) {
     x.close(name);
 }
 
+// An entry or a transfer: its invoice, its lines and its day.
+struct Invoiced {
+    const char* element;
+    const char* invoice;
+    const char* line;
+    bool therapeuticClass;
+    const char* day;
+};
+
+void invoiced(Xml& x, const Invoiced& names, const Invoice& i, const std::vector<IngredientLine>& lines, const QDate& day) {
+    x.open(names.element);
+    invoice(x, names.invoice, i);
+    for (const IngredientLine& line : lines) ingredient(x, names.line, line, names.therapeuticClass);
+    x.leaf(names.day, date(day));
+    x.close(names.element);
+}
+
 void entry(Xml& x, const Entry& e) {
-    x.open("entradaInsumos");
-    invoice(x, "notaFiscalEntradaInsumo", e.invoice);
-    for (const IngredientLine& line : e.lines) ingredient(x, "insumoEntrada", line, true);
-    x.leaf("dataRecebimentoInsumo", date(e.received));
-    x.close("entradaInsumos");
+    invoiced(x, {"entradaInsumos", "notaFiscalEntradaInsumo", "insumoEntrada", true, "dataRecebimentoInsumo"}, e.invoice, e.lines,
+             e.received);
 }
 
 void sale(Xml& x, const Sale& s) {
@@ -187,11 +201,8 @@ void sale(Xml& x, const Sale& s) {
 }
 
 void transfer(Xml& x, const Transfer& t) {
-    x.open("saidaInsumoTransferencia");
-    invoice(x, "notaFiscalTransferenciaInsumo", t.invoice);
-    for (const IngredientLine& line : t.lines) ingredient(x, "insumoTransferencia", line, false);
-    x.leaf("dataTransferenciaInsumo", date(t.date));
-    x.close("saidaInsumoTransferencia");
+    invoiced(x, {"saidaInsumoTransferencia", "notaFiscalTransferenciaInsumo", "insumoTransferencia", false, "dataTransferenciaInsumo"},
+             t.invoice, t.lines, t.date);
 }
 
 void loss(Xml& x, const Loss& l) {
@@ -217,52 +228,53 @@ QString fileText(QStringView text) {
     return out.trimmed();
 }
 
-QByteArray movementXml(const MovementFile& file) {
-    Xml x("mensagemSNGPC");
+namespace {
+
+// A document: the header's identifiers and dates, then the body, whose
+// medicamentos are always empty and whose insumos are empty without
+// ingredients.
+template <typename Ingredients>
+QByteArray document(const char* root, const QString& cnpj, const QString& cpf,
+                    std::initializer_list<std::pair<const char*, QDate>> dates, bool noIngredients, Ingredients ingredients) {
+    Xml x(root);
     x.open("cabecalho");
-    x.leaf("cnpjEmissor", digitsOnly(file.cnpj));
-    x.leaf("cpfTransmissor", digitsOnly(file.cpf));
-    x.leaf("dataInicio", date(file.start));
-    x.leaf("dataFim", date(file.end));
+    x.leaf("cnpjEmissor", digitsOnly(cnpj));
+    x.leaf("cpfTransmissor", digitsOnly(cpf));
+    for (const auto& [name, day] : dates) x.leaf(name, date(day));
     x.close("cabecalho");
     x.open("corpo");
     x.empty("medicamentos");
-    if (file.entries.empty() && file.sales.empty() && file.transfers.empty() && file.losses.empty()) {
+    if (noIngredients) {
         x.empty("insumos");
     } else {
         x.open("insumos");
-        for (const Entry& e : file.entries) entry(x, e);
-        for (const Sale& s : file.sales) sale(x, s);
-        for (const Transfer& t : file.transfers) transfer(x, t);
-        for (const Loss& l : file.losses) loss(x, l);
+        ingredients(x);
         x.close("insumos");
     }
     x.close("corpo");
     return x.bytes();
 }
 
+}  // namespace
+
+QByteArray movementXml(const MovementFile& file) {
+    const bool none = file.entries.empty() && file.sales.empty() && file.transfers.empty() && file.losses.empty();
+    return document("mensagemSNGPC", file.cnpj, file.cpf, {{"dataInicio", file.start}, {"dataFim", file.end}}, none, [&](Xml& x) {
+        for (const Entry& e : file.entries) entry(x, e);
+        for (const Sale& s : file.sales) sale(x, s);
+        for (const Transfer& t : file.transfers) transfer(x, t);
+        for (const Loss& l : file.losses) loss(x, l);
+    });
+}
+
 QByteArray inventoryXml(const InventoryFile& file) {
-    Xml x("mensagemSNGPCInventario");
-    x.open("cabecalho");
-    x.leaf("cnpjEmissor", digitsOnly(file.cnpj));
-    x.leaf("cpfTransmissor", digitsOnly(file.cpf));
-    x.leaf("data", date(file.date));
-    x.close("cabecalho");
-    x.open("corpo");
-    x.empty("medicamentos");
-    if (file.lots.empty()) {
-        x.empty("insumos");
-    } else {
-        x.open("insumos");
+    return document("mensagemSNGPCInventario", file.cnpj, file.cpf, {{"data", file.date}}, file.lots.empty(), [&](Xml& x) {
         for (const IngredientLine& lot : file.lots) {
             x.open("entradaInsumos");
             ingredient(x, "insumoEntrada", lot, true);
             x.close("entradaInsumos");
         }
-        x.close("insumos");
-    }
-    x.close("corpo");
-    return x.bytes();
+    });
 }
 
 }  // namespace quenzo::sngpc

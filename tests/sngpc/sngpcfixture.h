@@ -5,7 +5,14 @@
 
 #include "sngpc/document.h"
 
+#include <QMetaType>
+
+#include <functional>
+
 namespace quenzo::test {
+
+// One change to a fixture, for a table of cases.
+using MovementChange = std::function<void(sngpc::MovementFile&)>;
 
 inline data::Decimal dec(const char* text) { return *data::Decimal::parse(QString::fromLatin1(text)); }
 inline sngpc::Quantity grams(const char* text) { return {dec(text), {sngpc::Unit::Gram, QStringLiteral("G")}}; }
@@ -79,3 +86,5 @@ inline sngpc::InventoryFile sampleInventory() {
 }
 
 }  // namespace quenzo::test
+
+Q_DECLARE_METATYPE(quenzo::test::MovementChange)

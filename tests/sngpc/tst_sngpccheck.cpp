@@ -7,14 +7,10 @@
 
 #include <QTest>
 
-#include <functional>
-
 using namespace quenzo;
 using namespace quenzo::sngpc;
 using namespace quenzo::test;
 
-using MovementChange = std::function<void(MovementFile&)>;
-Q_DECLARE_METATYPE(MovementChange)
 Q_DECLARE_METATYPE(quenzo::sngpc::Stock)
 
 namespace {

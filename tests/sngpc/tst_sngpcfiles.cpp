@@ -15,14 +15,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <functional>
-
 using namespace quenzo;
 using namespace quenzo::sngpc;
 using namespace quenzo::test;
 
-using MovementChange = std::function<void(MovementFile&)>;
-Q_DECLARE_METATYPE(MovementChange)
 Q_DECLARE_METATYPE(quenzo::sngpc::MovementFile)
 Q_DECLARE_METATYPE(quenzo::sngpc::InventoryFile)
 
@@ -431,7 +427,6 @@ private slots:
 
         const QString path = writeFile(dir.path(), sampleWindow());
         QVERIFY_THROWS_EXCEPTION(InvalidDocument, writeFile(dir.path(), bad));
-        QVERIFY_THROWS_EXCEPTION(InvalidDocument, writeValidated(path, "<mensagemSNGPC/>"));
         QFile kept(path);
         QVERIFY(kept.open(QIODevice::ReadOnly));
         QCOMPARE(kept.readAll(), movementXml(sampleWindow()));
