@@ -61,12 +61,14 @@ Wide power10(int n) {
 }
 
 // `units` × 10^exponent at the file's scale, rounded when the exponent is
-// negative; none on overflow.
+// negative; none beyond 18 digits.
 std::optional<data::Decimal> shifted(Wide units, int exponent) {
-    if (exponent < 0) return atScale(dividedRounded(units, power10(-exponent)));
-    Wide out = 0;
-    if (exponent > 30 || __builtin_mul_overflow(units, power10(exponent), &out)) return std::nullopt;
-    return atScale(out);
+    if (exponent < 0) return exponent < -36 ? atScale(0) : atScale(dividedRounded(units, power10(-exponent)));
+    if (units == 0) return atScale(0);
+    // Multiplying by 10^exponent only makes it larger: past 18 digits
+    // before, or 10^19 and more, it cannot fit.
+    if (exponent > 18 || !atScale(units)) return std::nullopt;
+    return atScale(units * power10(exponent));
 }
 
 // A decimal of at most 12 places: every place the suite stores, and few
