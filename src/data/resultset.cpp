@@ -82,7 +82,7 @@ void ResultSet::open() {
     if (table_ && kind_ == Kind::Cached) {
         // The table's description gives the digits of its numbers; the
         // server, the widths of its texts in this database.
-        for (const StoredColumn& stored : storedColumns(*table_, table_->columnNames().mid(0, table_->cachedColumns))) {
+        for (const StoredColumn& stored : storedColumns(*table_, table_->columnNames())) {
             Field f{stored};
             for (int c = 0; c < visible; ++c)
                 if (columns[c].alias.compare(f.name, Qt::CaseInsensitive) == 0) {

@@ -28,7 +28,7 @@ public:
     // A plain query is read-only; moving back to its first row runs it again.
     enum class Kind { Cached, Plain };
 
-    // Bound to `table`, the result set keeps that table's cached columns and
+    // Bound to `table`, the result set keeps that table's columns and
     // writes back to it; without a table it keeps whatever the query returns.
     ResultSet(QString name, Connection& connection, const TableDef* table, QString commandText,
               Kind kind = Kind::Cached);

@@ -12,7 +12,7 @@ int ResultSetSource::rowCount() { return resultSet_.isOpen() ? resultSet_.record
 
 QStringList ResultSetSource::fieldNames() {
     if (resultSet_.isOpen()) return resultSet_.fieldNames();
-    return table_ ? table_->columnNames().mid(0, table_->cachedColumns) : QStringList();
+    return table_ ? table_->columnNames() : QStringList();
 }
 
 data::Value ResultSetSource::value(int row, const QString& field) {

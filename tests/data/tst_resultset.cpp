@@ -185,22 +185,20 @@ private slots:
         QCOMPARE(b.pendingChanges(), 0);
     }
 
-    // Without a unique identity a change that matches several rows is
-    // rejected and none of them is touched. The suite's purchases have a key
-    // column that may be empty, so two purchases can share their key.
+    // A result set over a query, with no table to find its rows by, finds a
+    // row by all its values: a change that matches several rows is rejected
+    // and none of them is touched.
     void changeMatchingSeveralRowsTouchesNone() {
-        const QList<QList<Value>> twins = {{"01", 1, QDate(2024, 1, 1), "NF1", "C1", "F1", "COMP", 2.0},
-                                           {"01", 1, QDate(2024, 1, 1), "NF1", "C1", "F1", "COMP", 2.0}};
-        Suite s({{"COMPRAS", {"ESTACAO", "CODCOMPRA", "DATA", "NOTAFISCAL", "CODIGO", "CODIGOFORNECEDOR", "COMPONENTE", "QUANTIDADE"},
-                  twins}});
-        ResultSet c(QStringLiteral("Compras"), s.dm.connection, &table(u"COMPRAS"), select(u"COMPRAS", {}));
+        const QList<Value> twin = {kLoja, "COMP", Value(Decimal{20, 1})};
+        Suite s({{"BSPOAQUI", {"LOJA", "COMPONENTE", "QDECOMPRADA"}, {twin, twin}}});
+        ResultSet& c = s.dm.acquisitionsCache;
         c.open();
         c.edit();
-        c.setValue(u"QUANTIDADE", 5.0);
+        c.setValue(u"QDECOMPRADA", 5.0);
         c.post();
         QCOMPARE(c.applyUpdates(), 1);
         QVERIFY(c.rejections().join(u' ').contains(QStringLiteral("mais de um")));
-        QCOMPARE(one(s.other(), QStringLiteral("select sum(QUANTIDADE) from COMPRAS")), Value(Decimal{400000, 5}));
+        QCOMPARE(one(s.other(), QStringLiteral("select sum(QDECOMPRADA) from BSPOAQUI")), Value(Decimal{4000000, 6}));
     }
 
     // A keyed row is found by its key alone: another writer's change to its
