@@ -148,6 +148,8 @@ QList<TableDef> tablesOf(const QString& script, Database database) {
 
 QString TableDef::columnList() const { return columnNames().join(QStringLiteral(", ")); }
 
+QString TableDef::selectAll() const { return QStringLiteral("Select %1 from %2").arg(columnList(), name); }
+
 QStringList TableDef::columnNames() const {
     QStringList names;
     for (const ColumnDef& c : columns) names << c.columnName();

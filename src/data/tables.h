@@ -34,6 +34,8 @@ struct TableDef {
 
     // "COL1, COL2, ..." of every column.
     QString columnList() const;
+    // "Select {column list} from {TABLE}": every column of the table.
+    QString selectAll() const;
     QStringList columnNames() const;
     int indexOf(QStringView column) const;  // -1 when the table has no such column
     bool hasKey() const;

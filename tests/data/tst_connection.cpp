@@ -54,7 +54,7 @@ private slots:
                 if (t.database == database) tables << &t;
             std::sort(tables.begin(), tables.end(), [](const TableDef* a, const TableDef* b) { return a->name < b->name; });
             for (const TableDef* t : tables) {
-                const QList<ColumnInfo> cols = Statement(c, QStringLiteral("select %1 from %2").arg(t->columnList(), t->name)).columns();
+                const QList<ColumnInfo> cols = Statement(c, t->selectAll()).columns();
                 QCOMPARE(cols.size(), t->columns.size());
                 for (int i = 0; i < cols.size(); ++i) {
                     const ColumnDef& def = t->columns[i];

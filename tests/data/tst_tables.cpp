@@ -140,6 +140,12 @@ private slots:
             QCOMPARE(e.message(), message);
         }
     }
+
+    // Every column of the table, in its order, as every query that reads a whole table selects them.
+    void selectAllReadsEveryColumn() {
+        QCOMPARE(table(u"obsbspo").selectAll(),
+                 QStringLiteral("Select LOJA, EXERCICIO, ANUALTRIMESTRAL, TRIMESTRE, NUMOBS, OBSERVACAO from OBSBSPO"));
+    }
 };
 
 QTEST_GUILESS_MAIN(TstTables)
