@@ -2,8 +2,11 @@
 -- The suite owns these tables in production; this script builds them for
 -- tests, the demo and new installations. Run it on a database created with
 -- DEFAULT CHARACTER SET WIN1252, for instance through scripts/firebird.
--- Statements end with ";" and hold no ";" inside: the test fixtures split
--- the script on it.
+-- It is also the module's description of these tables: built into the
+-- programs, its CREATE TABLE statements give the columns, their types, NOT
+-- NULL and the PRIMARY KEY constraint. Keep to the forms used here (and
+-- CREATE INDEX); anything else stops the module with the statement named.
+-- Statements end with ";".
 
 CREATE TABLE ESTDET (
     LOJA          VARCHAR(14),

@@ -1,5 +1,6 @@
 -- The station's work-area database: only the reporting period. Create it
--- with DEFAULT CHARACTER SET WIN1252.
+-- with DEFAULT CHARACTER SET WIN1252. Like suite.sql, this script is also the
+-- module's description of the table.
 
 CREATE TABLE PERIODO (
     DATAINICIAL DATE,

@@ -2,578 +2,153 @@
 
 #include "platform/error.h"
 
+#include <QFile>
+#include <QRegularExpression>
+
+// A table may be looked up while static objects are built, before the
+// library's resource has registered itself; registering it twice is harmless.
+static void registerSchemaScripts() { Q_INIT_RESOURCE(schema_scripts); }
+
 namespace quenzo::data {
 
 namespace {
 
 using Type = ColumnDef::Type;
 
-// Tables whose result sets keep fewer columns than their queries select.
-int cachedColumnCount(const TableDef& t) {
-    if (t.name == u"COMPRAS") return 27;              // ESTACAO to OBSERVACAO
-    if (t.name == u"ITENS") return t.columns.size() - 2;  // all but LABORATORIO and NUMDAV
-    return t.columns.size();
+QString scriptName(Database database) {
+    return database == Database::Suite ? QStringLiteral("suite.sql") : QStringLiteral("workarea.sql");
 }
 
-QList<TableDef> build() {
-    QList<TableDef> tables = {
-    {QStringLiteral("ESTDET"), Database::Suite, {
-        {"LOJA", Type::Text, 14},
-        {"CODIGO", Type::Text, 13},
-        {"COMPONENTE", Type::Text, 40},
-        {"UNIDADE", Type::Text, 5},
-        {"GRUPO", Type::Text, 3},
-        {"FORMAFARMA", Type::Text, 20},
-        {"DATA", Type::Date},
-        {"HISTORICO", Type::Text, 60},
-        {"ENTRADASAIDA", Type::Text, 7},
-        {"QDE", Type::Decimal, 15, 6},
-        {"VALORCOMPRA", Type::Decimal, 15, 8},
-        {"VALORVENDA", Type::Decimal, 15, 8},
-        {"SALDOANTERIOR", Type::Decimal, 15, 6},
-        {"SALDOFINAL", Type::Decimal, 15, 6},
-        {"QDEENTRADA", Type::Decimal, 15, 6},
-        {"QDESAIDA", Type::Decimal, 15, 6},
-        {"QDEPERDA", Type::Decimal, 15, 6},
-        {"FORNECEDOR", Type::Text, 40},
-        {"LOTE", Type::Text, 30},
-        {"DCB", Type::Text, 15},
-        {"CONTROLADA", Type::Text, 3},
-    }},
-    {QStringLiteral("BSPOES"), Database::Suite, {
-        {"LOJA", Type::Text, 14},
-        {"DCB", Type::Text, 15},
-        {"COMPONENTE", Type::Text, 40},
-        {"UNIDADE", Type::Text, 3},
-        {"ESTOQUEINICIAL", Type::Text, 15},
-        {"QDEENTRADA", Type::Text, 15},
-        {"QDESAIDA", Type::Text, 15},
-        {"QDESAIDAPSIC", Type::Text, 15},
-        {"QDESAIDANPSIC", Type::Text, 15},
-        {"QDEPERDAS", Type::Text, 15},
-        {"ESTOQUEFINAL", Type::Text, 15},
-    }},
-    {QStringLiteral("BSPOAQUI"), Database::Suite, {
-        {"LOJA", Type::Text, 14},
-        {"DCB", Type::Text, 15},
-        {"COMPONENTE", Type::Text, 40},
-        {"UNIDADE", Type::Text, 3},
-        {"QDECOMPRADA", Type::Decimal, 15, 6},
-        {"CNPJFORNECEDOR", Type::Text, 19},
-        {"FORNECEDOR", Type::Text, 40},
-        {"NOTAFISCAL", Type::Text, 10},
-        {"DATANF", Type::Date},
-    }},
-    {QStringLiteral("SALDODET"), Database::Suite, {
-        {"LOJA", Type::Text, 14, 0, kKey | kRequired},
-        {"CODIGO", Type::Text, 13, 0, kKey | kRequired},
-        {"COMPONENTE", Type::Text, 40},
-        {"UNIDADE", Type::Text, 5},
-        {"GRUPO", Type::Text, 3},
-        {"FORMAFARMA", Type::Text, 20},
-        {"DATA", Type::Date},
-        {"HISTORICO", Type::Text, 60},
-        {"ENTRADASAIDA", Type::Text, 7},
-        {"SALDOFINAL", Type::Decimal, 15, 6},
-    }},
-    {QStringLiteral("DADOSGER"), Database::Suite, {
-        {"CODIGOLIVRO", Type::Text, 3},
-        {"CODIGOLIVROSC", Type::Text, 3},
-        {"NUMEROINICIAL", Type::Integer},
-        {"NUMEROINICIALSC", Type::Integer},
-        {"QDEFOLHAS", Type::Integer},
-        {"QDEFOLHASSC", Type::Integer},
-        {"REGISTRO", Type::Text, 40},
-        {"REGISTROSC", Type::Text, 40},
-        {"FIRMA", Type::Text, 40},
-        {"FARMACIA", Type::Text, 40},
-        {"FARMACEUTICO", Type::Text, 40},
-        {"ENDERECO", Type::Text, 60},
-        {"NUMERO", Type::Text, 6},
-        {"CIDADE", Type::Text, 30},
-        {"ESTADO", Type::Text, 2},
-        {"NUMEROJUNTA", Type::Text, 18},
-        {"ESTADOEXT", Type::Text, 22},
-        {"INSCRICAOEST", Type::Text, 18},
-        {"CGC", Type::Text, 18},
-        {"DIADESPACHO", Type::Integer},
-        {"MESDESPACHO", Type::Text, 9},
-        {"ANODESPACHO", Type::Integer},
-        {"CID", Type::Text, 20},
-        {"DIA", Type::Integer},
-        {"MES", Type::Text, 9},
-        {"ANO", Type::Integer},
-        {"NAUTORIZACAO", Type::Text, 10},
-        {"TELEFONE", Type::Text, 30},
-        {"FAX", Type::Text, 30},
-        {"EXERCICIO", Type::Text, 4},
-        {"ANUALTRIMESTRAL", Type::Text, 10},
-        {"TRIMESTRE", Type::Text, 10},
-        {"PORTARIABSPO", Type::Text, 20},
-        {"QDEFOLHASBSPO", Type::Integer},
-        {"PREENCHIDOPORBSPO", Type::Text, 40},
-        {"CRF_Q", Type::Text, 15},
-        {"REGIAO", Type::Text, 20},
-        {"DATABSPO", Type::Date},
-        {"CNPJ", Type::Text, 18},
-        {"NLICENCA_FUNC", Type::Text, 30},
-        {"SECRETARIA_SAUDE", Type::Text, 60},
-        {"AUTORIDADE_SANITARIA", Type::Text, 60},
-        {"CEP", Type::Text, 10},
-        {"BAIRRO", Type::Text, 30},
-        {"COMPLEMENTO", Type::Text, 30},
-    }},
-    {QStringLiteral("OBSBSPO"), Database::Suite, {
-        {"LOJA", Type::Text, 14},
-        {"EXERCICIO", Type::Text, 4},
-        {"ANUALTRIMESTRAL", Type::Text, 10},
-        {"TRIMESTRE", Type::Text, 10},
-        {"NUMOBS", Type::Integer},
-        {"OBSERVACAO", Type::Text, 250},
-    }},
-    {QStringLiteral("ESTACOES"), Database::Suite, {
-        {"ESTACAO", Type::Text, 3, 0, kRequired},
-        {"DATBASNAM", Type::Text, 60},
-        {"TIPO", Type::Text, 16},
-        {"ATCAIXA", Type::Text, 60},
-        {"ESVAZIAR", Type::Text, 3},
-        {"EMUSO", Type::Text, 3},
-        {"CAMINHOREQUISICAO", Type::Text, 80},
-        {"CAMINHOOM", Type::Text, 80},
-        {"CAMINHOECF", Type::Text, 80},
-        {"CAMINHOSEQUENCIAL1", Type::Text, 80},
-        {"CAMINHO2", Type::Text, 80},
-        {"ROTULO1", Type::Text, 80},
-        {"ROTULO2", Type::Text, 80},
-        {"ROTULO3", Type::Text, 80},
-        {"ROTULO4", Type::Text, 80},
-        {"ROTULO5", Type::Text, 80},
-        {"ROTULO6", Type::Text, 80},
-        {"USUARIO", Type::Text, 60},
-        {"CNPJ", Type::Text, 14},
-    }},
-    {QStringLiteral("USUARIOS"), Database::Suite, {
-        {"USUARIO", Type::Text, 30, 0, kKey | kRequired},
-        {"CODIGO", Type::Text, 10},
-        {"SENHA", Type::Text, 12},
-        {"ACESSO", Type::Text, 100},
-        {"ARQUIVO", Type::Text, 8},
-        {"LOGADO", Type::Text, 1},
-        {"ESTACAO", Type::Text, 15},
-        {"CONSIST_INICIAL", Type::Text, 1},
-        {"DEFVIDEODORVAK", Type::Integer},
-    }},
-    {QStringLiteral("BALANCOS"), Database::Suite, {
-        {"DATABALANCO", Type::Date, 0, 0, kKey | kRequired},
-        {"CODIGO", Type::Text, 13, 0, kKey | kRequired},
-        {"QDE", Type::Decimal, 15, 6},
-        {"UNID", Type::Text, 4},
-        {"LOJA", Type::Text, 14, 0, kKey | kRequired},
-    }},
-    {QStringLiteral("DATASBAL"), Database::Suite, {
-        {"DATABALANCO", Type::Date, 0, 0, kKey | kRequired},
-        {"LOJA", Type::Text, 14, 0, kRequired},
-    }},
-    {QStringLiteral("PERDAS"), Database::Suite, {
-        {"ESTACAO", Type::Text, 2, 0, kKey | kRequired},
-        {"CODIGO", Type::Integer, 0, 0, kKey | kRequired},
-        {"LOJA", Type::Text, 5},
-        {"DATA", Type::Timestamp},
-        {"LOTE", Type::Text, 30},
-        {"FORNECEDOR", Type::Text, 35},
-        {"COMPONENTE", Type::Text, 40},
-        {"QUANTIDADE", Type::Decimal, 15, 8},
-        {"UNIDADE", Type::Text, 3},
-        {"JUSTIFICATIVA", Type::Text, 60},
-        {"RESPONSAVEL", Type::Text, 20},
-        {"MOTIVO", Type::Text, 35},
-        {"DCB", Type::Text, 15},
-        {"LABORATORIO", Type::Text, 30},
-    }},
-    {QStringLiteral("PEDIDOS"), Database::Suite, {
-        {"ESTACAO", Type::Text, 2, 0, kKey | kRequired},
-        {"NPEDIDO", Type::Integer, 0, 0, kKey | kRequired},
-        {"NOME", Type::Text, 40},
-        {"ENDER1", Type::Text, 60},
-        {"ENDER2", Type::Text, 60},
-        {"FONE", Type::Text, 30},
-        {"MEDICO", Type::Text, 40},
-        {"ESTACAOCLIENTE", Type::Text, 2},
-        {"CODIGOCLIENTE", Type::Integer},
-        {"DATAPEDIDO", Type::Date},
-        {"HORAPEDIDO", Type::Time},
-        {"RECEBIDOPOR", Type::Text, 20},
-        {"ENTREGUEPOR", Type::Text, 20},
-        {"DATAENTREGA", Type::Date},
-        {"HORAENTREGA", Type::Time},
-        {"TIPOPEDIDO", Type::Text, 7},
-        {"QDEFORMULAS", Type::Integer},
-        {"PRECOFINAL", Type::Decimal, 15, 2},
-        {"PRECOTOTAL", Type::Decimal, 15, 2},
-        {"USASUBSTCONTR", Type::Text, 1},
-        {"CUPOMFISCAL", Type::Text, 10},
-        {"JANOLIVRO", Type::Text, 1},
-        {"CRM", Type::Text, 20},
-        {"OBS1", Type::Text, 80},
-        {"OBS2", Type::Text, 80},
-        {"VETF", Type::Text, 1},
-        {"CONVENIO", Type::Text, 20},
-        {"DESCPERC", Type::Decimal, 15, 2},
-        {"DESCONTO", Type::Decimal, 15, 2},
-        {"SINAL", Type::Decimal, 15, 2},
-        {"VALORRESTANTE", Type::Decimal, 15, 2},
-        {"VENCIMENTO", Type::Date},
-        {"PAGO", Type::Text, 1},
-        {"DATAPAGAMENTO", Type::Date},
-        {"PRONTO", Type::Text, 1},
-        {"ENTREGUE", Type::Text, 1},
-        {"IMPORTADO", Type::Text, 1},
-        {"REFERENCIA", Type::Text, 40},
-        {"EMPRESA", Type::Text, 40},
-        {"MATRICULA", Type::Text, 20},
-        {"FORMAPAGAMENTO", Type::Text, 20},
-        {"CODENTREGA", Type::Integer},
-        {"SITENTREGA", Type::Text, 20},
-        {"CUSTO", Type::Decimal, 15, 2},
-        {"VENDEDOR", Type::Text, 20},
-        {"CAIXA", Type::Text, 10},
-        {"CAIXAQ", Type::Text, 10},
-        {"LABORATORIO", Type::Text, 10},
-        {"ACRESCPERC", Type::Decimal, 15, 2},
-        {"NPED", Type::Text, 20},
-        {"NCF", Type::Text, 20},
-        {"DATA_CONF_ENTREGA", Type::Date},
-        {"TIPODOCUMENTO", Type::Text, 20},
-        {"NUMDOCUMENTO", Type::Text, 20},
-        {"ORGAOEXPEDIDOR", Type::Text, 20},
-        {"UFEMISSAODOCUMENTO", Type::Text, 2},
-        {"CONSELHOPROFISSIONAL", Type::Text, 10},
-        {"UFCONSELHO", Type::Text, 2},
-        {"PACIENTE", Type::Text, 40},
-        {"FONEPACIENTE", Type::Text, 30},
-        {"CCF", Type::Text, 10},
-        {"CODLIVRO", Type::Integer},
-    }},
-    {QStringLiteral("PEDIFORM"), Database::Suite, {
-        {"ESTACAO", Type::Text, 2, 0, kKey | kRequired},
-        {"NPEDIDO", Type::Integer, 0, 0, kKey | kRequired},
-        {"NFORMULA", Type::Integer, 0, 0, kKey | kRequired},
-        {"FORMAFARMA", Type::Text, 20},
-        {"POSOLOGIA", Type::Text, 80},
-        {"PRECOFORMULA", Type::Decimal, 15, 2},
-        {"QDECAPSULAS", Type::Integer},
-        {"QDEROTULOS", Type::Integer},
-        {"TAMROTULO", Type::Text, 10},
-        {"VALIDADE", Type::Date},
-        {"VOLUMETOTAL", Type::Decimal, 15, 2},
-        {"UNIDADE", Type::Text, 5},
-        {"USO", Type::Text, 20},
-        {"ROTULO", Type::Blob},
-        {"USASUBSTCONTR", Type::Text, 1},
-        {"LIVRO", Type::Text, 3},
-        {"CODLIVRO", Type::Integer},
-        {"VOLUME_MIN", Type::Decimal, 15, 2},
-        {"VOLUME_MAX", Type::Decimal, 15, 2},
-        {"DESDOBRAMENTO", Type::Text, 1},
-        {"PRONTO", Type::Char, 1},
-        {"ENTREGUE", Type::Char, 1},
-        {"OBSERVACAO", Type::Text, 80},
-        {"IMPORTADO", Type::Char, 1},
-        {"PADRAOPRECO", Type::Text, 10},
-        {"ROTPRONTO", Type::Char, 1},
-        {"CONFERIDO", Type::Char, 1},
-        {"DATAPROXPED", Type::Date},
-        {"QUANTIDADEDIAS", Type::Integer},
-        {"NOMEFORMULA", Type::Text, 40},
-        {"OBSDOSAGEM", Type::Text, 80},
-        {"GRUPOF", Type::Text, 5},
-        {"QDEGOTASCALC", Type::Decimal, 15, 2},
-        {"QDEGOTASSOLIC", Type::Decimal, 15, 2},
-        {"CUSTOFORMULA", Type::Decimal, 15, 2},
-        {"ODESPE", Type::Text, 10},
-        {"ODCILI", Type::Text, 10},
-        {"ODEIXO", Type::Text, 10},
-        {"ODADIC", Type::Text, 10},
-        {"OEESPE", Type::Text, 10},
-        {"OECILI", Type::Text, 10},
-        {"OEEIXO", Type::Text, 10},
-        {"OEADIC", Type::Text, 10},
-        {"LOTE", Type::Text, 30},
-        {"FORMULA", Type::Text, 20},
-        {"PROCED_MANIP", Type::Text, 250},
-        {"PROCED_MANIP2", Type::Text, 250},
-        {"NUMERONOTIFICACAO", Type::Text, 20},
-        {"DATAPRESCRICAO", Type::Date},
-        {"USO_SNGPC", Type::Text, 1},
-        {"QDE_CAPS_PRESCRITA", Type::Integer},
-        {"RESF_TRANSPORTE", Type::Text, 1},
-        {"LABORATORIO", Type::Text, 10},
-        {"NUMDAV", Type::Text, 20},
-    }},
-    {QStringLiteral("COMPEDID"), Database::Suite, {
-        {"ESTACAO", Type::Text, 2, 0, kKey | kRequired},
-        {"NPEDIDO", Type::Integer, 0, 0, kKey | kRequired},
-        {"NFORMULA", Type::Integer, 0, 0, kKey | kRequired},
-        {"COMPONENTE", Type::Text, 40, 0, kKey},
-        {"QDE", Type::Decimal, 15, 2},
-        {"UNID", Type::Text, 3},
-        {"VALOR", Type::Decimal, 15, 2},
-        {"COMPONENTEDIG", Type::Text, 40},
-        {"QDEDIG", Type::Decimal, 15, 2},
-        {"UNIDDIG", Type::Text, 3},
-        {"GRUPO", Type::Text, 5},
-        {"USADO", Type::Text, 1},
-        {"ORDEM", Type::Integer},
-        {"TIPOPEDIDO", Type::Text, 7},
-        {"CONTROLADA", Type::Text, 3},
-        {"JANOLIVRO", Type::Text, 1},
-        {"IMPORTADO", Type::Text, 1},
-        {"VALIDADE", Type::Date},
-        {"FORMULAPREDEFINIDA", Type::Text, 20},
-        {"GRUPOF", Type::Text, 5},
-        {"CODIGOCOMP", Type::Text, 20},
-        {"QDEGOTASCALC", Type::Decimal, 15, 2},
-        {"QDEGOTASSOLIC", Type::Decimal, 15, 2},
-        {"CODIGO", Type::Text, 20},
-        {"CUSTO", Type::Decimal, 15, 2},
-        {"TEMPOMANIP", Type::Integer},
-        {"LOTE", Type::Text, 30},
-        {"FORNECEDOR", Type::Text, 40},
-        {"CUSTOFIXO", Type::Decimal, 15, 2},
-        {"USAR_FORMPRECO", Type::Text, 1},
-        {"DCB", Type::Text, 15},
-        {"REGMSMEDICAM", Type::Text, 20},
-        {"QDEESTOQUE", Type::Double},
-        {"VALIDADELOTE", Type::Date},
-        {"DENSIDADE", Type::Decimal, 15, 8},
-        {"FATORCORRECAO", Type::Decimal, 15, 2},
-        {"FATORDILUICAO", Type::Decimal, 15, 8},
-    }},
-    {QStringLiteral("ITENS"), Database::Suite, {
-        {"ESTACAO", Type::Text, 2, 0, kKey | kRequired},
-        {"NPEDIDO", Type::Integer, 0, 0, kKey | kRequired},
-        {"CODPROD", Type::Text, 20, 0, kKey | kRequired},
-        {"GRUPO", Type::Text, 5},
-        {"DESCRICAO", Type::Text, 70},
-        {"UNIDADE", Type::Text, 4},
-        {"CUSTOUNITR", Type::Decimal, 15, 2},
-        {"VALUNIT", Type::Decimal, 15, 2},
-        {"QDE", Type::Decimal, 15, 2},
-        {"VALTOT", Type::Decimal, 15, 2},
-        {"DESCPERC", Type::Decimal, 15, 2},
-        {"DESCDIN", Type::Decimal, 15, 2},
-        {"VALFINAL", Type::Decimal, 15, 2},
-        {"LOJA", Type::Text, 5},
-        {"USADO", Type::Text, 1},
-        {"IMPORTADO", Type::Text, 1},
-        {"ORDEM", Type::Integer},
-        {"DATAPROXPED", Type::Date},
-        {"QUANTIDADEDIAS", Type::Integer},
-        {"CUSTOT", Type::Decimal, 15, 2},
-        {"CONTROLADA", Type::Text, 3},
-        {"NUMERONOTIFICACAO", Type::Text, 20},
-        {"DATAPRESCRICAO", Type::Date},
-        {"USO", Type::Text, 20},
-        {"NUMLOTEMEDICAM", Type::Text, 30},
-        {"FABRICANTE", Type::Text, 40},
-        {"NSOLICITACAOFP", Type::Text, 30},
-        {"PRECO_DESC", Type::Decimal, 15, 2},
-        {"DESCMAX", Type::Decimal, 15, 2},
-        {"DESCPRO", Type::Decimal, 15, 2},
-        {"LABORATORIO", Type::Text, 10},
-        {"NUMDAV", Type::Text, 20},
-    }},
-    {QStringLiteral("ENTREGAR"), Database::Suite, {
-        {"ESTACAO", Type::Text, 2, 0, kKey | kRequired},
-        {"PEDIDO", Type::Integer, 0, 0, kKey | kRequired},
-        {"SEDEX_DOMICILIO", Type::Text, 1},
-        {"NOME", Type::Text, 40},
-        {"ENDERECO", Type::Text, 60},
-        {"COMPLEMENTO", Type::Text, 30},
-        {"CIDADE", Type::Text, 30},
-        {"ESTADO", Type::Text, 2},
-        {"CEP", Type::Text, 10},
-        {"TAXA", Type::Decimal, 15, 2},
-        {"DATA", Type::Date},
-        {"HORA", Type::Time},
-        {"FONE", Type::Text, 30},
-        {"REFERENCIA", Type::Text, 60},
-        {"ROTA", Type::Text, 20},
-        {"IMPORTADO", Type::Text, 1},
-    }},
-    {QStringLiteral("COMPONEN"), Database::Suite, {
-        {"CODIGO", Type::Text, 20, 0, kKey | kRequired},
-        {"COMPONENTE", Type::Text, 70},
-        {"GRUPO", Type::Text, 5},
-        {"FAMILIA", Type::Text, 20},
-        {"UNID", Type::Text, 4},
-        {"CONTROLADA", Type::Text, 3},
-        {"CUSTOUNITUS", Type::Decimal, 15, 8},
-        {"CUSTOUNITR", Type::Decimal, 15, 8},
-        {"MULTIPLICADOR", Type::Decimal, 15, 8},
-        {"DIVISORUNID", Type::Decimal, 15, 8},
-        {"PRECOUS", Type::Decimal, 15, 8},
-        {"PRECOR", Type::Decimal, 15, 8},
-        {"QDEESTOQUE", Type::Double},
-        {"ESTOQUECRITICO", Type::Double},
-        {"ESTOQUEMAXIMO", Type::Double},
-        {"TRIBUTACAO", Type::Text, 5},
-        {"ICMS", Type::Decimal, 15, 2},
-        {"FABRICANTE", Type::Text, 40},
-        {"FORNECEDOR", Type::Text, 40},
-        {"LOTE", Type::Text, 30},
-        {"FATORCORRECAO", Type::Decimal, 15, 8},
-        {"DENSIDADE", Type::Decimal, 15, 8},
-        {"USAEXCIPIENTE", Type::Text, 1},
-        {"DOSAGEMMIN", Type::Decimal, 15, 8},
-        {"DOSAGEMMAX", Type::Decimal, 15, 8},
-        {"DOSEMINPERC", Type::Decimal, 15, 2},
-        {"DOSEMAXPERC", Type::Decimal, 15, 2},
-        {"FICHATECNICA", Type::Blob},
-        {"EXCIPIENTE", Type::Text, 20},
-        {"VALIDADE", Type::Timestamp},
-        {"DCB", Type::Text, 15},
-        {"LISTA", Type::Text, 2},
-        {"USOCONTINUO", Type::Text, 1},
-        {"VALIDADEPRODMANIP", Type::Integer},
-        {"FATORDILUICAO", Type::Decimal, 15, 8},
-        {"CORCAPSULA", Type::Text, 20},
-        {"COMISSAO", Type::Decimal, 15, 2},
-        {"MEQ", Type::Decimal, 15, 8},
-        {"GRUPOF", Type::Text, 5},
-        {"TEMPOMANIP", Type::Integer},
-        {"BC", Type::Text, 5},
-        {"UNID_VENDA", Type::Text, 4},
-        {"CUSTOFIXO", Type::Decimal, 15, 2},
-        {"USAR_FORMPRECO", Type::Text, 1},
-        {"GRUPOS", Type::Text, 20},
-        {"TIPORECEITA", Type::Text, 10},
-        {"REGMSMEDICAM", Type::Text, 20},
-        {"EXCIPIENTE2", Type::Text, 20},
-        {"EXCIPIENTE3", Type::Text, 20},
-        {"EXCIPIENTE4", Type::Text, 20},
-        {"EXCIPIENTE5", Type::Text, 20},
-        {"CLASSE", Type::Text, 20},
-        {"DESCONTO", Type::Decimal, 15, 2},
-        {"CONDARMAZENA", Type::Text, 40},
-        {"ALIQIPI", Type::Decimal, 15, 2},
-        {"ALIQISS", Type::Decimal, 15, 2},
-        {"BASEICMS", Type::Decimal, 15, 2},
-        {"SUBSTRIB", Type::Text, 1},
-        {"LUCROST", Type::Decimal, 15, 2},
-        {"ICMSECF", Type::Text, 5},
-        {"CST", Type::Text, 3},
-        {"NOMECIENTIFICO", Type::Text, 70},
-        {"GRUPOPRECO", Type::Text, 10},
-    }},
-    {QStringLiteral("NFISCAL"), Database::Suite, {
-        {"ESTACAO", Type::Text, 2, 0, kKey | kRequired},
-        {"CODIGO", Type::Integer, 0, 0, kKey | kRequired},
-        {"LOJA", Type::Text, 5},
-        {"DATA", Type::Date, 0, 0, kKey | kRequired},
-        {"NOTAFISCAL", Type::Text, 10, 0, kKey | kRequired},
-        {"FORNECEDOR", Type::Text, 40},
-        {"VALBRUTO", Type::Decimal, 15, 2},
-        {"DESCONTOTOTAL", Type::Decimal, 15, 2},
-        {"VALLIQUIDO", Type::Decimal, 15, 2},
-        {"FORMAPAGTO", Type::Text, 20},
-        {"ICMS", Type::Decimal, 15, 2},
-        {"IPI", Type::Decimal, 15, 2},
-        {"IRRF", Type::Decimal, 15, 2},
-        {"OUTROSIMP", Type::Decimal, 15, 2},
-        {"GRUPDESP", Type::Text, 10},
-        {"CCUSTO", Type::Text, 10},
-        {"FAMILIA", Type::Text, 20},
-        {"TIPOOPERACAO", Type::Text, 20},
-        {"DATARECEBIM", Type::Date},
-        {"SERIE", Type::Text, 5},
-        {"CFOP", Type::Text, 5},
-        {"ENTRADASAIDA", Type::Text, 7},
-        {"BASEICMS", Type::Decimal, 15, 2},
-        {"ISENTOICMS", Type::Decimal, 15, 2},
-        {"OUTROSICMS", Type::Decimal, 15, 2},
-        {"ALIQUOTAICMS", Type::Decimal, 15, 2},
-        {"VALORIPI", Type::Decimal, 15, 2},
-        {"ISENTOIPI", Type::Decimal, 15, 2},
-        {"OUTROSIPI", Type::Decimal, 15, 2},
-        {"BASEICMS_ST", Type::Decimal, 15, 2},
-        {"FRETE", Type::Decimal, 15, 2},
-        {"CANCELAMENTO", Type::Text, 1},
-        {"SEGURO", Type::Decimal, 15, 2},
-        {"OUTRASDESP", Type::Decimal, 15, 2},
-        {"ICMS_RETIDO_ST", Type::Decimal, 15, 2},
-        {"CALCULO_ST_LISTA_PMC", Type::Text, 1},
-        {"BAIXARESTOQUE", Type::Text, 1},
-        {"NFE", Type::Text, 44},
-        {"DIFERENCAICMS", Type::Decimal, 15, 2},
-        {"CODIGOFORNECEDOR", Type::Text, 4, 0, kKey | kRequired},
-        {"OBSERVACAO", Type::Text, 80},
-    }},
-    {QStringLiteral("COMPRAS"), Database::Suite, {
-        {"ESTACAO", Type::Text, 2, 0, kKey | kRequired},
-        {"CODCOMPRA", Type::Integer, 0, 0, kKey | kRequired},
-        {"DATA", Type::Date, 0, 0, kKey | kRequired},
-        {"NOTAFISCAL", Type::Text, 10, 0, kKey | kRequired},
-        {"FORNECEDOR", Type::Text, 40},
-        {"COMPONENTE", Type::Text, 70, 0, kRequired},
-        {"LOTE", Type::Text, 30},
-        {"QUANTIDADE", Type::Decimal, 15, 5},
-        {"UNIDADE", Type::Text, 3},
-        {"PRECOUNITUS", Type::Decimal, 15, 8},
-        {"PRECOUNITR", Type::Decimal, 15, 8},
-        {"FABRICACAO", Type::Date},
-        {"VALIDADE", Type::Date},
-        {"USADO", Type::Text, 1},
-        {"SALDO", Type::Decimal, 15, 5},
-        {"ETIQUETA", Type::Text, 1},
-        {"RESPONSAVEL", Type::Text, 20},
-        {"CODIGO", Type::Text, 13, 0, kKey | kRequired},
-        {"SITUACAO", Type::Text, 20},
-        {"FABRICANTE", Type::Text, 40},
-        {"SITUACAOMATP", Type::Text, 20},
-        {"DENSIDADE", Type::Decimal, 15, 8},
-        {"FATORCORRECAO", Type::Decimal, 15, 8},
-        {"FATORDILUICAO", Type::Decimal, 15, 8},
-        {"LABORATORIO", Type::Text, 30},
-        {"CODIGOFORNECEDOR", Type::Text, 4, 0, kKey | kRequired},
-        {"OBSERVACAO", Type::Text, 80, 0, kKey},
-        {"CFOP", Type::Text, 5},
-        {"CST", Type::Text, 3},
-        {"DESCONTO", Type::Decimal, 15, 2},
-        {"ICMS", Type::Decimal, 15, 2},
-        {"IPI", Type::Decimal, 15, 2},
-        {"VALORICMS", Type::Decimal, 15, 2},
-        {"VALORIPI", Type::Decimal, 15, 2},
-        {"BASEICMS", Type::Decimal, 15, 2},
-        {"BASEICMSST", Type::Decimal, 15, 2},
-        {"VALORICMSST", Type::Decimal, 15, 2},
-        {"ISENTOICMS", Type::Decimal, 15, 2},
-        {"RATEIO", Type::Decimal, 15, 2},
-        {"PMC", Type::Decimal, 15, 2},
-        {"REDUCAOICMS", Type::Decimal, 15, 2},
-        {"PIS", Type::Decimal, 15, 2},
-        {"COFINS", Type::Decimal, 15, 2},
-        {"BASETOTALIZADA", Type::Decimal, 15, 2},
-    }},
-    {QStringLiteral("PERIODO"), Database::WorkArea, {
-        {"DATAINICIAL", Type::Date},
-        {"DATAFINAL", Type::Date},
-        {"HORAINICIAL", Type::Time},
-        {"HORAFINAL", Type::Time},
-        {"CHAVE", Type::Text, 1},
-        {"ESTACAO", Type::Text, 2},
-        {"NPEDIDO", Type::Integer},
-        {"NFORMULA", Type::Integer},
-        {"VALORTOTAL", Type::Decimal, 15, 8},
-        {"VALORTOTAL2", Type::Decimal, 15, 8},
-    }},    };
-    for (TableDef& t : tables) t.cachedColumns = cachedColumnCount(t);
-    return tables;
+// Statements end with ';'. Comments ("--" to the end of the line) are left
+// out; neither counts inside a quoted text.
+QStringList statementsOf(const QString& script) {
+    QStringList statements;
+    QString statement;
+    bool quoted = false;
+    for (qsizetype i = 0; i < script.size(); ++i) {
+        const QChar c = script[i];
+        if (c == u'\'') quoted = !quoted;
+        if (!quoted && c == u'-' && i + 1 < script.size() && script[i + 1] == u'-') {
+            while (i + 1 < script.size() && script[i + 1] != u'\n') ++i;
+            continue;
+        }
+        if (!quoted && c == u';') {
+            if (!statement.trimmed().isEmpty()) statements << statement.trimmed();
+            statement.clear();
+            continue;
+        }
+        statement += c;
+    }
+    if (!statement.trimmed().isEmpty()) statements << statement.trimmed();
+    return statements;
+}
+
+// The parts of a table's definition between its parentheses, split on the
+// commas outside nested ones ("DECIMAL(15,2)"), each on one line.
+QStringList definitionsOf(const QString& body) {
+    QStringList parts;
+    QString part;
+    int depth = 0;
+    for (const QChar c : body) {
+        if (c == u'(') ++depth;
+        if (c == u')') --depth;
+        if (c == u',' && depth == 0) {
+            parts << part.simplified();
+            part.clear();
+        } else {
+            part += c;
+        }
+    }
+    parts << part.simplified();
+    return parts;
+}
+
+QRegularExpression caseless(const QString& text) {
+    return QRegularExpression(text, QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+}
+
+// One column: "NAME TYPE[(n[,s])] [NOT NULL]", on one line.
+bool readColumn(const QString& definition, ColumnDef& column) {
+    static const QRegularExpression form = caseless(QStringLiteral(
+        R"(^(\w+) (VARCHAR|CHAR|INTEGER|SMALLINT|BIGINT|DECIMAL|NUMERIC|DOUBLE PRECISION|FLOAT|DATE|TIME|TIMESTAMP|BLOB(?: SUB_TYPE \w+)?))"
+        R"((?: ?\( ?(\d+) ?(?:, ?(\d+) ?)?\))?( NOT NULL)?$)"));
+    const QRegularExpressionMatch m = form.match(definition);
+    if (!m.hasMatch()) return false;
+    const QString type = m.captured(2).toUpper();
+    const bool sized = m.hasCaptured(3), scaled = m.hasCaptured(4);
+    column = {m.captured(1).toUpper(), Type::Blob, m.captured(3).toInt(), m.captured(4).toInt(), m.hasCaptured(5) ? kRequired : 0};
+    if (type == u"VARCHAR" || type == u"CHAR") {
+        column.type = type == u"CHAR" ? Type::Char : Type::Text;
+        return sized && !scaled;
+    }
+    if (type == u"DECIMAL" || type == u"NUMERIC") {
+        // Without decimals the server keeps the number as an integer, and describes it so.
+        column.type = column.scale > 0 ? Type::Decimal : Type::Integer;
+        if (column.type == Type::Integer) column.width = 0;
+        return sized;
+    }
+    if (sized) return false;
+    if (type == u"INTEGER" || type == u"SMALLINT" || type == u"BIGINT") column.type = Type::Integer;
+    else if (type == u"DOUBLE PRECISION" || type == u"FLOAT") column.type = Type::Double;
+    else if (type == u"DATE") column.type = Type::Date;
+    else if (type == u"TIME") column.type = Type::Time;
+    else if (type == u"TIMESTAMP") column.type = Type::Timestamp;
+    return true;
+}
+
+TableDef readTable(const QRegularExpressionMatch& statement, Database database) {
+    static const QRegularExpression primaryKey = caseless(QStringLiteral(R"(^(?:CONSTRAINT \w+ )?PRIMARY KEY ?\(([\w ,]+)\)$)"));
+    TableDef table{statement.captured(1).toUpper(), database, {}};
+    const auto fail = [&](const QString& definition) {
+        return Error(QStringLiteral("%1, CREATE TABLE %2: o módulo não entende \"%3\".").arg(scriptName(database), table.name, definition));
+    };
+    QString keyDefinition;
+    for (const QString& definition : definitionsOf(statement.captured(2))) {
+        ColumnDef column;
+        if (keyDefinition.isEmpty() && primaryKey.match(definition).hasMatch())
+            keyDefinition = definition;
+        else if (readColumn(definition, column) && table.indexOf(column.name) < 0)
+            table.columns << column;
+        else
+            throw fail(definition);
+    }
+    if (!keyDefinition.isEmpty())
+        for (const QString& key : primaryKey.match(keyDefinition).captured(1).split(u',')) {
+            const int i = table.indexOf(key.trimmed());
+            if (i < 0) throw fail(keyDefinition);
+            table.columns[i].flags |= kKey;
+        }
+    return table;
+}
+
+QString scriptOf(Database database) {
+    registerSchemaScripts();
+    QFile file(QStringLiteral(":/sql/") + scriptName(database));
+    if (!file.open(QIODevice::ReadOnly)) throw Error(QStringLiteral("O script %1 não foi incluído no programa.").arg(scriptName(database)));
+    return QString::fromUtf8(file.readAll());
 }
 
 }  // namespace
 
+QStringList schemaStatements(Database database) { return statementsOf(scriptOf(database)); }
+
+QList<TableDef> tablesOf(const QString& script, Database database) {
+    static const QRegularExpression createTable = caseless(QStringLiteral(R"(^CREATE\s+TABLE\s+(\w+)\s*\((.*)\)$)"));
+    static const QRegularExpression createIndex =
+        caseless(QStringLiteral(R"(^CREATE\s+(?:UNIQUE\s+)?(?:(?:ASC|ASCENDING|DESC|DESCENDING)\s+)?INDEX\s)"));
+    QList<TableDef> tables;
+    for (const QString& statement : statementsOf(script)) {
+        const QRegularExpressionMatch table = createTable.match(statement);
+        if (table.hasMatch()) tables << readTable(table, database);
+        else if (!createIndex.match(statement).hasMatch())
+            throw Error(QStringLiteral("%1: o módulo não entende o comando \"%2\".").arg(scriptName(database), statement.simplified()));
+    }
+    return tables;
+}
+
 QString TableDef::columnList() const { return columnNames().join(QStringLiteral(", ")); }
+
+QString TableDef::selectAll() const { return QStringLiteral("Select %1 from %2").arg(columnList(), name); }
 
 QStringList TableDef::columnNames() const {
     QStringList names;
@@ -583,7 +158,7 @@ QStringList TableDef::columnNames() const {
 
 int TableDef::indexOf(QStringView column) const {
     for (int i = 0; i < columns.size(); ++i)
-        if (column.compare(QLatin1String(columns[i].name), Qt::CaseInsensitive) == 0) return i;
+        if (column.compare(columns[i].name, Qt::CaseInsensitive) == 0) return i;
     return -1;
 }
 
@@ -607,7 +182,8 @@ ColumnDef::Type columnType(const ColumnInfo& c) {
 }
 
 const QList<TableDef>& allTables() {
-    static const QList<TableDef> tables = build();
+    static const QList<TableDef> tables =
+        tablesOf(scriptOf(Database::Suite), Database::Suite) + tablesOf(scriptOf(Database::WorkArea), Database::WorkArea);
     return tables;
 }
 

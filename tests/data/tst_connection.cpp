@@ -5,6 +5,8 @@
 
 #include <QTest>
 
+#include <algorithm>
+
 using namespace quenzo::data;
 using quenzo::test::TestDatabase;
 
@@ -16,41 +18,59 @@ Value one(Connection& c, const QString& sql, const QList<Value>& params = {}) {
     return r.rows[0][0];
 }
 
+// Every column of the database's own tables, as the catalogue describes it.
+const QString kCatalogue = QStringLiteral(
+    "select trim(rf.RDB$RELATION_NAME) || '.' || trim(rf.RDB$FIELD_NAME) || ' ' || "
+    "       iif(f.RDB$FIELD_SCALE < 0, f.RDB$FIELD_PRECISION, 0) || ' ' || "
+    "       iif(exists(select 1 from RDB$RELATION_CONSTRAINTS k join RDB$INDEX_SEGMENTS s on s.RDB$INDEX_NAME = k.RDB$INDEX_NAME "
+    "                  where k.RDB$RELATION_NAME = rf.RDB$RELATION_NAME and k.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY' "
+    "                  and s.RDB$FIELD_NAME = rf.RDB$FIELD_NAME), 1, 0) "
+    "from RDB$RELATION_FIELDS rf join RDB$FIELDS f on f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE "
+    "join RDB$RELATIONS r on r.RDB$RELATION_NAME = rf.RDB$RELATION_NAME "
+    "where coalesce(r.RDB$SYSTEM_FLAG, 0) = 0 order by rf.RDB$RELATION_NAME, rf.RDB$FIELD_POSITION");
+
 }  // namespace
 
 class TstConnection : public QObject {
     Q_OBJECT
 
 private slots:
-    // The schema scripts and the module's own description of the tables agree:
-    // every table exists with its columns in order, types, widths and keys.
-    void schemaMatchesTheTables() {
+    // The server describes the tables the scripts build exactly as the module
+    // reads them from the scripts: the same tables, their columns in order,
+    // types, widths, digits and decimals, nullability and primary keys.
+    void serverBuildsTheTablesAsRead() {
         const TestDatabase suite = TestDatabase::suite();
         const TestDatabase work = TestDatabase::workArea();
         Connection suiteConnection(suite.params()), workConnection(work.params());
-        for (const TableDef& t : allTables()) {
-            Connection& c = t.database == Database::Suite ? suiteConnection : workConnection;
-            Statement select(c, QStringLiteral("select %1 from %2").arg(t.columnList(), t.name));
-            const QList<ColumnInfo> cols = select.columns();
-            QCOMPARE(cols.size(), t.columns.size());
-            for (int i = 0; i < cols.size(); ++i) {
-                const ColumnDef& def = t.columns[i];
-                const QByteArray where = (t.name + u'.' + def.columnName()).toLatin1();
-                QVERIFY2(cols[i].name == def.columnName(), where);
-                QVERIFY2(columnType(cols[i]) == def.type, where);
-                if (def.type == ColumnDef::Type::Text || def.type == ColumnDef::Type::Char)
-                    QVERIFY2(cols[i].width == def.width, where);
-                if (def.type == ColumnDef::Type::Decimal) QVERIFY2(cols[i].scale == def.scale, where);
-                QVERIFY2(cols[i].nullable == !def.isRequired(), where);
+        for (const Database database : {Database::Suite, Database::WorkArea}) {
+            Connection& c = database == Database::Suite ? suiteConnection : workConnection;
+            // "TABLE.COLUMN digits key" of every column, tables by name: the
+            // digits of a decimal (0 for other types) and whether the column
+            // is in the primary key, which only the catalogue tells.
+            QStringList built, read;
+            for (const Row& r : c.query(kCatalogue).rows) built << r[0].toString();
+            QList<const TableDef*> tables;
+            for (const TableDef& t : allTables())
+                if (t.database == database) tables << &t;
+            std::sort(tables.begin(), tables.end(), [](const TableDef* a, const TableDef* b) { return a->name < b->name; });
+            for (const TableDef* t : tables) {
+                const QList<ColumnInfo> cols = Statement(c, t->selectAll()).columns();
+                QCOMPARE(cols.size(), t->columns.size());
+                for (int i = 0; i < cols.size(); ++i) {
+                    const ColumnDef& def = t->columns[i];
+                    const QByteArray where = (t->name + u'.' + def.columnName()).toLatin1();
+                    read << QStringLiteral("%1.%2 %3 %4")
+                                .arg(t->name, def.columnName())
+                                .arg(def.type == ColumnDef::Type::Decimal ? def.width : 0)
+                                .arg(def.isKey() ? 1 : 0);
+                    QVERIFY2(columnType(cols[i]) == def.type, where);
+                    if (def.type == ColumnDef::Type::Text || def.type == ColumnDef::Type::Char)
+                        QVERIFY2(cols[i].width == def.width, where);
+                    QVERIFY2(cols[i].scale == def.scale, where);
+                    QVERIFY2(cols[i].nullable == !def.isRequired(), where);
+                }
             }
-            bool allKeysRequired = t.hasKey();
-            for (const ColumnDef& def : t.columns)
-                if (def.isKey() && !def.isRequired()) allKeysRequired = false;
-            const Value keys = one(c,
-                                   QStringLiteral("select count(*) from RDB$RELATION_CONSTRAINTS where RDB$RELATION_NAME = ? "
-                                                  "and RDB$CONSTRAINT_TYPE = 'PRIMARY KEY'"),
-                                   {t.name});
-            QVERIFY2(keys == Value(allKeysRequired ? 1 : 0), qPrintable(t.name));
+            QCOMPARE(read, built);
         }
     }
 

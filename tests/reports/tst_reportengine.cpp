@@ -150,11 +150,11 @@ Fill widest() {
     Fill fill;
     for (const QString name : {"DADOSGER", "BSPOES", "BSPOAQUI", "ESTDET", "OBSBSPO"}) {
         const data::TableDef& t = data::table(name);
-        test::TableRows rows{name, t.columnNames().mid(0, t.cachedColumns), {}};
+        test::TableRows rows{name, t.columnNames(), {}};
         const int count = name == u"DADOSGER" ? 1 : 40;
         for (int r = 0; r < count; ++r) {
             QList<Value> row;
-            for (const data::ColumnDef& c : t.columns.mid(0, t.cachedColumns)) {
+            for (const data::ColumnDef& c : t.columns) {
                 const QString column = c.columnName();
                 if (column == u"LOJA" || column == u"CGC") row << kLoja;
                 else if (column == u"COMPONENTE") row << QStringLiteral("%1 ").arg(r / 3, 2, 10, QLatin1Char('0')) + QString(37, u'W');

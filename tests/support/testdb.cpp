@@ -1,14 +1,16 @@
 #include "support/testdb.h"
 
+#include "data/tables.h"
+
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
-#include <QRegularExpression>
 
 #include <atomic>
+#include <optional>
 #include <unistd.h>
 
 namespace quenzo::test {
@@ -28,26 +30,14 @@ QByteArray readFile(const QString& path) {
     return f.readAll();
 }
 
-// Statements of a schema script: comment lines dropped, split on ';'.
-QStringList statementsOf(const QByteArray& script) {
-    QString text = QString::fromUtf8(script);
-    text.remove(QRegularExpression(QStringLiteral("^\\s*--[^\n]*$"), QRegularExpression::MultilineOption));
-    QStringList out;
-    for (const QString& s : text.split(u';')) {
-        if (!s.trimmed().isEmpty()) out << s.trimmed();
-    }
-    return out;
-}
-
-// Creates `file` and runs a schema script on it.
-void buildFromScript(const QString& file, const QByteArray& script, const QString& charset, bool forcedWrites) {
+// Creates `file` and runs the statements that build `database`'s tables on it.
+void buildFromScript(const QString& file, std::optional<data::Database> database, const QString& charset, bool forcedWrites) {
     QFile::remove(file);
     data::Connection::createDatabase(paramsFor(file, {}), charset.isEmpty() ? QStringLiteral("NONE") : charset, forcedWrites);
+    if (!database) return;
     data::Connection c(paramsFor(file, {}));
-    for (const QString& statement : statementsOf(script)) c.execute(statement);
+    for (const QString& statement : data::schemaStatements(*database)) c.execute(statement);
 }
-
-QByteArray scriptNamed(const QString& script) { return readFile(QStringLiteral(QUENZO_SQL_DIR "/") + script); }
 
 QString uniqueFile(const QString& tag) {
     static std::atomic<int> counter{0};
@@ -58,19 +48,20 @@ QString uniqueFile(const QString& tag) {
 
 // Databases are copied from a template built once per schema version: making
 // one from the scripts takes far longer than copying a file.
-QString templateFor(const QString& script, const QString& charset) {
-    const QByteArray content = scriptNamed(script);
+QString templateFor(data::Database database, const QString& charset) {
+    const QByteArray content = data::schemaStatements(database).join(u';').toUtf8();
     const QString hash = QString::fromLatin1(QCryptographicHash::hash(content + charset.toUtf8(), QCryptographicHash::Sha1).toHex().left(12));
     const QString dir = TestServer::folder() + QStringLiteral("/templates");
     QDir().mkpath(dir);
-    const QString path = dir + u'/' + QFileInfo(script).completeBaseName() + u'-' + hash + QStringLiteral(".fdb");
+    const QString path = dir + (database == data::Database::Suite ? QStringLiteral("/suite-") : QStringLiteral("/workarea-")) + hash +
+                         QStringLiteral(".fdb");
     QLockFile lock(path + QStringLiteral(".lock"));
     lock.setStaleLockTime(120000);
     lock.lock();
     if (QFileInfo::exists(path)) return path;
     // Forced writes off: test databases are thrown away, and commits dominate their cost.
     const QString building = path + QStringLiteral(".new");
-    buildFromScript(building, content, charset, false);
+    buildFromScript(building, database, charset, false);
     if (!QFile::rename(building, path)) qFatal("cannot rename %s", qPrintable(building));
     return path;
 }
@@ -89,26 +80,32 @@ QString TestServer::host() { return QStringLiteral("127.0.0.1/" QUENZO_TEST_FB_P
 QString TestServer::folder() { return QStringLiteral(QUENZO_TEST_FB_DIR); }
 
 TestDatabase TestDatabase::suite(const Fill& fill) {
-    TestDatabase db = copyOf(templateFor(QStringLiteral("suite.sql"), QStringLiteral("WIN1252")), {});
+    TestDatabase db = copyOf(templateFor(data::Database::Suite, QStringLiteral("WIN1252")), {});
     db.fill(fill);
     return db;
 }
 
 TestDatabase TestDatabase::workArea(const Fill& fill) {
-    TestDatabase db = copyOf(templateFor(QStringLiteral("workarea.sql"), QStringLiteral("WIN1252")), QStringLiteral("win1252"));
+    TestDatabase db = copyOf(templateFor(data::Database::WorkArea, QStringLiteral("WIN1252")), QStringLiteral("win1252"));
     db.fill(fill);
     return db;
 }
 
 TestDatabase TestDatabase::empty(const QString& defaultCharset) {
     const QString file = uniqueFile(QStringLiteral("empty"));
-    buildFromScript(file, {}, defaultCharset, false);
+    buildFromScript(file, std::nullopt, defaultCharset, false);
+    return fromFile(file, {});
+}
+
+TestDatabase TestDatabase::suiteIn(const QString& defaultCharset) {
+    const QString file = uniqueFile(QStringLiteral("suite"));
+    buildFromScript(file, data::Database::Suite, defaultCharset, false);
     return fromFile(file, {});
 }
 
 TestDatabase TestDatabase::durableSuite() {
     const QString file = uniqueFile(QStringLiteral("durable"));
-    buildFromScript(file, scriptNamed(QStringLiteral("suite.sql")), QStringLiteral("WIN1252"), true);
+    buildFromScript(file, data::Database::Suite, QStringLiteral("WIN1252"), true);
     return fromFile(file, {});
 }
 

@@ -30,6 +30,9 @@ public:
     static TestDatabase workArea(const Fill& fill = {});
     // An empty database without tables, in the given default character set.
     static TestDatabase empty(const QString& defaultCharset);
+    // The suite's tables in a database of that default character set, built
+    // from the script (no template): "NONE" as the suite's old databases are.
+    static TestDatabase suiteIn(const QString& defaultCharset);
     // A suite database with forced writes on, as real ones have: for
     // measuring, where every commit waits for the disk.
     static TestDatabase durableSuite();

@@ -15,7 +15,6 @@
 #include "startup/login.h"
 #include "support/testdb.h"
 
-#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
@@ -71,20 +70,6 @@ QStringList dump(const TestDatabase& db, const QStringList& tables, const QStrin
 const QStringList kStoreTables = {"ESTACOES", "USUARIOS", "DADOSGER", "OBSBSPO", "TABLAB", "COMPONEN", "FORNECED", "CONVUNID",
                                   "PEDIDOS", "PEDIFORM", "COMPEDID", "ITENS", "ENTREGAR", "NFISCAL", "COMPRAS", "PERDAS",
                                   "BALANCOS", "DATASBAL"};
-
-// The suite's tables in a database whose default character set is NONE, as
-// older installations have.
-TestDatabase suiteWithoutCharset() {
-    TestDatabase db = TestDatabase::empty(QStringLiteral("NONE"));
-    QFile script(QStringLiteral(QUENZO_SQL_DIR "/suite.sql"));
-    if (!script.open(QIODevice::ReadOnly)) qFatal("cannot read suite.sql");
-    QString text = QString::fromUtf8(script.readAll());
-    text.remove(QRegularExpression(QStringLiteral("^\\s*--[^\n]*$"), QRegularExpression::MultilineOption));
-    data::Connection c(db.params());
-    for (const QString& statement : text.split(u';'))
-        if (!statement.trimmed().isEmpty()) c.execute(statement.trimmed());
-    return db;
-}
 
 // Rows of another store: its station, establishment, orders, purchases,
 // losses, counts and ledger.
@@ -512,7 +497,7 @@ private slots:
     }
     void plantedProblemsArePresent() {
         QFETCH(bool, withoutCharset);
-        const TestDatabase db = withoutCharset ? suiteWithoutCharset() : TestDatabase::suite();
+        const TestDatabase db = test::suiteOf(withoutCharset ? QStringLiteral("NONE") : QStringLiteral("WIN1252"));
         generateDemo(optionsFor(db));
 
         // An order line whose description the register does not know (compared upper-cased, as the balance does).
