@@ -86,29 +86,24 @@ public:
         : command_(command), view_(view), session_(session) {}
 
     int run() {
-        if (session_.readSettings() == startup::SettingsOutcome::Missing) return kStartFailed;
+        std::optional<startup::StartOutcome> started;
         if (!succeeds([&] {
-                session_.createDataModules(*this);
-                return !closed_;
-            }))
+                started = session_.start(*this, command_.loja);
+                return true;
+            }) ||
+            started != startup::StartOutcome::Started)
             return kStartFailed;
-        if (command_.loja) session_.run.loja = *command_.loja;
         if (!session_.activate()) return kStartFailed;
         if (!login()) return kStartFailed;
         if (command_.allStores) return runChain();
 
         PdfReports output(view_, command_.pdfFolder.isEmpty() ? QDir::currentPath() : command_.pdfFolder, command_.csvFolder);
         session_.useReportOutput(output);
-        RoutineContext ctx = session_.routineContext(view_);
         routineStarted = true;
         std::optional<QString> toComplete;
         std::optional<int> decided;
         if (!succeeds([&] {
-                try {
-                    decided = command_.run(ctx);
-                } catch (const EstablishmentIncomplete& e) {
-                    toComplete = e.column();
-                }
+                toComplete = session_.run([&](RoutineContext& ctx) { decided = command_.run(ctx); }, view_).recordToComplete;
                 return true;
             }))
             return kRoutineFailed;
@@ -127,7 +122,7 @@ public:
     // here, but the account name is the name offered at the prompt.
     void setCaption(const QString&) override {}
     void setLoginName(const QString& name) override { accountName_ = name; }
-    void closeWindow() override { closed_ = true; }
+    void closeWindow() override {}
 
     // LoginView: a failed login is not asked again.
     QString name() const override { return typedName_; }
@@ -159,7 +154,7 @@ private:
     // of this program of its own; any user who may log in to the module may
     // do it, as each store's run logs in as that user.
     int runChain() {
-        const QStringList cnpjs = routines::EstablishmentRecord::stores(session_.suite.connection);
+        const QStringList cnpjs = routines::EstablishmentRecord::stores(session_.suite().connection);
         if (cnpjs.isEmpty()) {
             view_.notice(QStringLiteral("quenzo-cli: nenhuma loja tem cadastro do estabelecimento."));
             return kRoutineFailed;
@@ -188,7 +183,6 @@ private:
     QString accountName_;
     QString typedName_, typedPassword_;
     QString password_;  // kept for a chain's runs, which log in as this user
-    bool closed_ = false;
 };
 
 }  // namespace

@@ -42,10 +42,8 @@ int main(int argc, char* argv[]) {
     try {
         startup::ModuleSession session;
         ui::MainWindow window(session);
-        if (window.settingsMissing()) return 1;
         window.setGatesLifted(options.isSet(liftGates));
-        session.createDataModules(window);
-        if (window.closedEarly()) return 1;
+        if (session.start(window) != startup::StartOutcome::Started) return 1;
         window.show();
         return application.exec();
     } catch (const std::exception& e) {

@@ -34,9 +34,9 @@ QString quantityText(const Decimal& value, const Decimal& least) { return below(
 
 const Decimal kTenThousandth{1, 4}, kThousandth{1, 3};
 
-// A value of `mascara`'s decimals as a decimal of 4 places.
-Decimal rounded(QStringView mascara, const Decimal& value) {
-    return Decimal::fromDouble(roundQuantity(mascara, value.toDouble()), 4);
+// A value of `mask`'s decimals as a decimal of 4 places.
+Decimal rounded(QStringView mask, const Decimal& value) {
+    return Decimal::fromDouble(roundQuantity(mask, value.toDouble()), 4);
 }
 
 Decimal plus(const Decimal& a, const Decimal& b) { return {a.withScale(4).units + b.withScale(4).units, 4}; }

@@ -32,17 +32,17 @@ double awayFromZero(QString text) {
 
 }  // namespace
 
-double roundQuantity(QStringView mascara, double valor) {
-    if (!std::isfinite(valor)) return valor;  // never rounded into a plausible number
-    const int d = decimalsOf(mascara);
-    const QString t = QString::number(valor, 'f', d + 2);
+double roundQuantity(QStringView mask, double value) {
+    if (!std::isfinite(value)) return value;  // never rounded into a plausible number
+    const int d = decimalsOf(mask);
+    const QString t = QString::number(value, 'f', d + 2);
     if (t.endsWith(QStringLiteral("50"))) {
         const QString kept = t.left(t.size() - 2);
         const int last = kept.back().digitValue();
         if (last % 2 == 1) return awayFromZero(kept);
         return kept.toDouble();
     }
-    return QString::number(valor, 'f', d).toDouble();
+    return QString::number(value, 'f', d).toDouble();
 }
 
 }  // namespace quenzo::balance

@@ -8,11 +8,11 @@ namespace quenzo::routines {
 
 namespace {
 
-const data::TableDef& dadosGer() { return data::table(u"DADOSGER"); }
+const data::TableDef& establishmentTable() { return data::table(u"DADOSGER"); }
 
 // A column's text, cut to the width the column has.
 QString textOf(const data::Row& row, const char* column) {
-    const data::TableDef& t = dadosGer();
+    const data::TableDef& t = establishmentTable();
     const int i = t.indexOf(QString::fromLatin1(column));
     const QString text = size_t(i) < row.size() ? row[size_t(i)].toString() : QString();
     return t.columns[i].width > 0 ? text.left(t.columns[i].width) : text;
@@ -47,7 +47,7 @@ EstablishmentRecord::EstablishmentRecord(data::Row row)
 
 std::optional<EstablishmentRecord> EstablishmentRecord::read(data::Connection& suite, const QString& loja) {
     data::ResultRows found =
-        suite.query(QStringLiteral("Select ") + dadosGer().columnList() + QStringLiteral(" from DADOSGER where CGC = ?"), {loja});
+        suite.query(QStringLiteral("Select ") + establishmentTable().columnList() + QStringLiteral(" from DADOSGER where CGC = ?"), {loja});
     if (found.rows.empty()) return std::nullopt;
     return EstablishmentRecord(std::move(found.rows.front()));
 }

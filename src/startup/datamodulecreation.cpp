@@ -8,16 +8,16 @@
 
 namespace quenzo::startup {
 
-void createSuiteData(routines::SuiteData& suite, RunValues& run, StartupWindow& window) {
+bool createSuiteData(routines::SuiteData& suite, RunValues& run, StartupWindow& window) {
     data::ConnectionParams params = suite.connection.params();
     params.clientLibrary = data::clientLibraryFromPathFile();
     suite.connection.close();
     params.database = (run.centralServer + kSuiteDatabase).left(90);
     suite.connection.setParams(params);
-    if (selectStation(suite, run, window).isEmpty()) {
-        platform::showMessage(QStringLiteral("O programa será fechado."));
-        window.closeWindow();
-    }
+    if (!selectStation(suite, run, window).isEmpty()) return true;
+    platform::showMessage(QStringLiteral("O programa será fechado."));
+    window.closeWindow();
+    return false;
 }
 
 void createWorkAreaData(routines::WorkAreaData& workArea, routines::SuiteData& suite, RunValues& run, StartupWindow& window) {
@@ -33,9 +33,10 @@ void createWorkAreaData(routines::WorkAreaData& workArea, routines::SuiteData& s
     workArea.connection.setParams(params);
 }
 
-void createDataModules(routines::SuiteData& suite, routines::WorkAreaData& workArea, RunValues& run, StartupWindow& window) {
-    createSuiteData(suite, run, window);
+bool createDataModules(routines::SuiteData& suite, routines::WorkAreaData& workArea, RunValues& run, StartupWindow& window) {
+    const bool station = createSuiteData(suite, run, window);
     createWorkAreaData(workArea, suite, run, window);
+    return station;
 }
 
 }  // namespace quenzo::startup

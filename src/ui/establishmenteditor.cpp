@@ -171,9 +171,9 @@ EstablishmentEditor::EstablishmentEditor(const QString& loja, QWidget* parent)
     l = line(formBox);
     QStringList years;
     for (int year = 2010; year <= 2050; ++year) years << QString::number(year);
-    exercicioCombo_ = field(l, QStringLiteral("Exercício"), combo(years), 0, 72);
+    exerciseCombo_ = field(l, QStringLiteral("Exercício"), combo(years), 0, 72);
     formKindCombo_ = field(l, QStringLiteral("Anual/Trimestral"), combo({QStringLiteral("Trimestral"), QStringLiteral("Anual")}), 0, 110);
-    trimestreCombo_ = field(l, QStringLiteral("Trimestre"),
+    quarterCombo_ = field(l, QStringLiteral("Trimestre"),
                             combo({QStringLiteral("Primeiro"), QStringLiteral("Segundo"), QStringLiteral("Terceiro"), QStringLiteral("Quarto")}),
                             0, 100);
     ordinanceEdit_ = field(l, QStringLiteral("Nº Portaria"), new QLineEdit, 1);
@@ -202,14 +202,14 @@ EstablishmentEditor::EstablishmentEditor(const QString& loja, QWidget* parent)
         {storesGrid_, "storesGrid"}, {companyNameEdit_, "companyNameEdit"}, {addressEdit_, "addressEdit"},
         {numberEdit_, "numberEdit"}, {cityEdit_, "cityEdit"}, {stateEdit_, "stateEdit"}, {cnpjEdit_, "cnpjEdit"},
         {authorizationEdit_, "authorizationEdit"}, {phoneEdit_, "phoneEdit"}, {faxEdit_, "faxEdit"},
-        {exercicioCombo_, "exercicioCombo"}, {formKindCombo_, "formKindCombo"}, {trimestreCombo_, "trimestreCombo"},
+        {exerciseCombo_, "exerciseCombo"}, {formKindCombo_, "formKindCombo"}, {quarterCombo_, "quarterCombo"},
         {ordinanceEdit_, "ordinanceEdit"}, {sheetsEdit_, "sheetsEdit"}, {pharmacistEdit_, "pharmacistEdit"},
         {crfEdit_, "crfEdit"}, {regionEdit_, "regionEdit"}, {signedOnEdit_, "signedOnEdit"},
         {allStoresButton_, "allStoresButton"}, {printCoverButton_, "printCoverButton"}, {closeButton_, "closeButton"}};
     for (const auto& [control, name] : names) control->setObjectName(QString::fromLatin1(name));
 
     const QList<QWidget*> order = {companyNameEdit_, addressEdit_, numberEdit_, cityEdit_, stateEdit_, cnpjEdit_,
-                                   authorizationEdit_, phoneEdit_, faxEdit_, exercicioCombo_, formKindCombo_, trimestreCombo_,
+                                   authorizationEdit_, phoneEdit_, faxEdit_, exerciseCombo_, formKindCombo_, quarterCombo_,
                                    ordinanceEdit_, sheetsEdit_, pharmacistEdit_, crfEdit_, regionEdit_, signedOnEdit_,
                                    allStoresButton_, printCoverButton_, closeButton_, storesGrid_};
     for (qsizetype i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
@@ -217,7 +217,7 @@ EstablishmentEditor::EstablishmentEditor(const QString& loja, QWidget* parent)
     // cycle through the groups.
     for (qsizetype i = 0; i < order.indexOf(signedOnEdit_) + 1; ++i) {
         QWidget* f = order[i];
-        QWidget* jump = f == faxEdit_ ? static_cast<QWidget*>(exercicioCombo_)
+        QWidget* jump = f == faxEdit_ ? static_cast<QWidget*>(exerciseCombo_)
                         : f == sheetsEdit_ ? pharmacistEdit_
                         : f == signedOnEdit_ ? companyNameEdit_
                                           : nullptr;
@@ -259,9 +259,9 @@ void EstablishmentEditor::setData(routines::SuiteData& suite, routines::WorkArea
         {regionEdit_, "REGIAO"},         {signedOnEdit_, "DATABSPO"}};
     for (const auto& [edit, column] : edits) binder_->bind(edit, QString::fromLatin1(column));
     binder_->bind(cnpjEdit_, QStringLiteral("CGC"), cnpj);
-    binder_->bind(exercicioCombo_, QStringLiteral("EXERCICIO"));
+    binder_->bind(exerciseCombo_, QStringLiteral("EXERCICIO"));
     binder_->bind(formKindCombo_, QStringLiteral("ANUALTRIMESTRAL"));
-    binder_->bind(trimestreCombo_, QStringLiteral("TRIMESTRE"));
+    binder_->bind(quarterCombo_, QStringLiteral("TRIMESTRE"));
     connect(binder_, &ColumnBinder::columnWritten, storesGrid_->viewport(), qOverload<>(&QWidget::update));
     connect(rowSelector_, &RowSelector::moved, binder_, &ColumnBinder::reload);
 }
@@ -287,21 +287,21 @@ void EstablishmentEditor::toggleAllStores() {
         editStoreOrInsert();
         allStoresButton_->setText(kAllStores);
     }
-    exercicioCombo_->setFocus(Qt::OtherFocusReason);
+    exerciseCombo_->setFocus(Qt::OtherFocusReason);
 }
 
 // Checked before anything is hidden or stored: a period that cannot be
 // derived would leave the record stored and PERIODO open and unwritten.
-bool EstablishmentEditor::exercicioValid() {
+bool EstablishmentEditor::exerciseValid() {
     if (!storeRow(*establishment_, loja_) || !rowPeriod(*establishment_).invalidYear) return true;
     platform::showMessage(QStringLiteral("Exercício inválido: informe o ano com quatro dígitos, por exemplo 2024."),
                           QStringLiteral("Atenção"), platform::Icon::Warning);
-    exercicioCombo_->setFocus(Qt::OtherFocusReason);
+    exerciseCombo_->setFocus(Qt::OtherFocusReason);
     return false;
 }
 
 void EstablishmentEditor::closeEditor() {
-    if (!exercicioValid()) return;
+    if (!exerciseValid()) return;
     hide();
     try {
         establishment_->post();

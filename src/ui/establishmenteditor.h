@@ -52,7 +52,7 @@ protected:
 private:
     // The store's record loaded and put into edit, a new row when the store has none.
     void editStoreOrInsert();
-    bool exercicioValid();
+    bool exerciseValid();
 
     const QString& loja_;
     routines::SuiteData* suite_ = nullptr;
@@ -66,7 +66,7 @@ private:
     QTableView* storesGrid_;
     QLineEdit *companyNameEdit_, *addressEdit_, *numberEdit_, *cityEdit_, *stateEdit_, *cnpjEdit_, *authorizationEdit_,
         *phoneEdit_, *faxEdit_;
-    QComboBox *exercicioCombo_, *formKindCombo_, *trimestreCombo_;  // exercise, form kind, quarter
+    QComboBox *exerciseCombo_, *formKindCombo_, *quarterCombo_;  // exercise, form kind, quarter
     QLineEdit *ordinanceEdit_, *sheetsEdit_;
     QLineEdit *pharmacistEdit_, *crfEdit_, *regionEdit_, *signedOnEdit_;
     QPushButton *allStoresButton_, *printCoverButton_, *closeButton_;

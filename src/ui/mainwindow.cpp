@@ -92,20 +92,20 @@ QPixmap backgroundPicture(QSize size) {
 }  // namespace
 
 MainWindow::MainWindow(startup::ModuleSession& session, QWidget* parent)
-    : QMainWindow(parent), session_(session), run_(session.run) {
+    : QMainWindow(parent), session_(session) {
     setWindowTitle(QStringLiteral("QUENZO - Balanço de Medicamentos Psicoativos e Outros Sujeitos a Controle Especial"));
     client_ = new QWidget(this);
     setCentralWidget(client_);
     client_->installEventFilter(this);
     buildReportsPanel(client_);
     buildLoginPanel(client_);
-    establishmentEditor_ = new EstablishmentEditor(run_.loja, client_);
+    establishmentEditor_ = new EstablishmentEditor(session_.values().loja, client_);
     connect(establishmentEditor_, &EstablishmentEditor::printCover, this, [this] {
         gate([this] { runRoutine(routines_.printCover); });
     });
     buildInnerPanels();
     buildMenu();
-    connectDataModules();
+    connectSession();
 
     activityTimer_ = new QTimer(this);
     activityTimer_->setInterval(kActivityInterval);
@@ -113,24 +113,20 @@ MainWindow::MainWindow(startup::ModuleSession& session, QWidget* parent)
     activityTimer_->start();
     nameControls();
 
-    // Creation steps.
-    run_.firstActivationDone = false;
     resize(800, 580);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
-    switch (session_.readSettings()) {
-    case startup::SettingsOutcome::Missing: settingsMissing_ = true; return;
-    // The window is still created with the values read so far and keeps its own colour.
-    case startup::SettingsOutcome::Unreadable: return;
-    case startup::SettingsOutcome::Read: break;
-    }
+}
+
+MainWindow::~MainWindow() { session_.setObserver(nullptr); }
+
+// Without them read whole, the window keeps its own colour.
+void MainWindow::settingsRead(const RunValues& values) {
     QPalette palette = client_->palette();
-    palette.setColor(QPalette::Window, colorFromSetting(run_.backgroundColour));
+    palette.setColor(QPalette::Window, colorFromSetting(values.backgroundColour));
     client_->setPalette(palette);
     client_->setAutoFillBackground(true);
 }
-
-MainWindow::~MainWindow() = default;
 
 void MainWindow::buildReportsPanel(QWidget* client) {
     homePanel_ = new QWidget(client);
@@ -202,14 +198,9 @@ void MainWindow::nameControls() {
     for (const auto& [control, name] : names) control->setObjectName(QLatin1String(name));
 }
 
-void MainWindow::showDeadline() {
-    std::optional<routines::FilingDeadline> deadline;
-    try {
-        if (const auto record = routines::EstablishmentRecord::read(session_.suite.connection, run_.loja))
-            deadline = record->deadline(QDate::currentDate());
-    } catch (const std::exception&) {
-        // A server out of reach is told by whatever needs it next.
-    }
+// The filing deadline of the store's form over the status bar, in warning
+// colours near and after it.
+void MainWindow::deadlineKnown(const std::optional<routines::FilingDeadline>& deadline) {
     if (!deadline) {
         deadlineLabel_->hide();
         return;
@@ -311,26 +302,27 @@ void MainWindow::buildMenu() {
     connect(exitAction_, &QAction::triggered, this, &QWidget::close);
 }
 
-void MainWindow::connectDataModules() {
+void MainWindow::connectSession() {
+    session_.setObserver(this);
     preview_ = std::make_unique<reports::PreviewOutput>(this);
     session_.useReportOutput(*preview_);
-    establishmentEditor_->setData(session_.suite, session_.workArea);
-    periodPanel_->setPeriod(session_.workArea.period);
-    establishmentGrid_->setModel(new ResultSetModel(session_.suite.establishment,
+    establishmentEditor_->setData(session_.suite(), session_.workArea());
+    periodPanel_->setPeriod(session_.workArea().period);
+    establishmentGrid_->setModel(new ResultSetModel(session_.suite().establishment,
                                                     {{QStringLiteral("EXERCICIO"), QStringLiteral(" Exercício")},
                                                      {QStringLiteral("ANUALTRIMESTRAL"), QStringLiteral(" Anual ou Trimestral?")},
                                                      {QStringLiteral("TRIMESTRE"), QStringLiteral(" Trimestre")}},
                                                     establishmentGrid_));
     establishmentGrid_->setColumnWidth(0, 64);
     establishmentGrid_->setColumnWidth(1, 152);
-    new RowSelector(establishmentGrid_, session_.suite.establishment);
+    new RowSelector(establishmentGrid_, session_.suite().establishment);
 }
 
 // ---------------------------------------------------------------------------
 // Gates and menu routines
 
 void MainWindow::gate(const std::function<void()>& routine) {
-    if (routineRunning_) return;
+    if (session_.routineRunning()) return;
     if (!gatesLifted_) {
         platform::showMessage(kGateMessage);
         return;
@@ -340,24 +332,18 @@ void MainWindow::gate(const std::function<void()>& routine) {
 
 bool MainWindow::runRoutine(const Routine& routine) {
     if (!routine) {
-        platform::showMessage(QStringLiteral("Esta rotina ainda não está disponível nesta versão do QUENZO."));
+        showMessage(QStringLiteral("Esta rotina ainda não está disponível nesta versão do QUENZO."));
         return false;
     }
     // The routine lets the window handle its events to keep the gauge
     // moving: whatever else would start meanwhile (another routine, the
-    // editor or the period panel writing) works on the same data modules,
-    // so it waits until this one ends.
-    if (routineRunning_) return false;
-    RoutineContext ctx = session_.routineContext(*this);
-    routineRunning_ = true;
-    setRoutineControlsEnabled(false);
-    bool ended = false;
-    std::optional<QString> toComplete;
+    // editor or the period panel writing) works on the same data, so it
+    // waits until this one ends.
+    if (session_.routineRunning()) return false;
     try {
-        routine(ctx);
-        ended = true;
-    } catch (const EstablishmentIncomplete& e) {
-        toComplete = e.column();
+        const startup::RoutineOutcome outcome = session_.run(routine, *this);
+        if (outcome.recordToComplete) showEstablishmentEditor(*outcome.recordToComplete);
+        return outcome.ended;
     } catch (const std::exception& e) {
         // A routine stopped half-way by an error (a lost server, say) takes
         // its gauge and waiting notice with it, and the error is shown here:
@@ -365,13 +351,15 @@ bool MainWindow::runRoutine(const Routine& routine) {
         hideProgress();
         hideWaiting();
         platform::showUncaught(e);
+        return false;
     }
-    routineRunning_ = false;
+}
+
+void MainWindow::routineStarted() { setRoutineControlsEnabled(false); }
+
+void MainWindow::routineEnded() {
     setRoutineControlsEnabled(true);
-    if (toComplete) showEstablishmentEditor(*toComplete);
-    showDeadline();
     if (closeAfterRoutine_) QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
-    return ended;
 }
 
 void MainWindow::setRoutineControlsEnabled(bool enabled) {
@@ -382,7 +370,7 @@ void MainWindow::setRoutineControlsEnabled(bool enabled) {
 }
 
 void MainWindow::configure() {
-    if (routineRunning_) return;
+    if (session_.routineRunning()) return;
     editorFillsClient_ = true;
     establishmentEditor_->setGeometry(client_->rect());
     establishmentEditor_->show();
@@ -454,10 +442,7 @@ void MainWindow::setCaption(const QString& caption) { setWindowTitle(caption); }
 
 void MainWindow::setLoginName(const QString& name) { loginPanel_->setName(name); }
 
-void MainWindow::closeWindow() {
-    closedEarly_ = true;
-    close();
-}
+void MainWindow::closeWindow() { close(); }
 
 QString MainWindow::name() const { return loginPanel_->name(); }
 QString MainWindow::password() const { return loginPanel_->password(); }
@@ -474,7 +459,6 @@ void MainWindow::closeLogin() {
 void MainWindow::showReports() {
     homePanel_->setGeometry(client_->rect());
     homePanel_->show();
-    showDeadline();
 }
 
 void MainWindow::logIn() {
@@ -488,16 +472,16 @@ void MainWindow::logIn() {
 // is shown: without a window manager no activation ever arrives.
 bool MainWindow::event(QEvent* event) {
     const bool handled = QMainWindow::event(event);
-    if (event->type() == QEvent::WindowActivate && !run_.firstActivationDone) firstActivation();
-    if (event->type() == QEvent::Show && !run_.firstActivationDone)
+    const RunValues& values = session_.values();
+    if (event->type() == QEvent::WindowActivate && !values.firstActivationDone) firstActivation();
+    if (event->type() == QEvent::Show && !values.firstActivationDone)
         QTimer::singleShot(0, this, [this] {
-            if (!run_.firstActivationDone && isVisible()) firstActivation();
+            if (!session_.values().firstActivationDone && isVisible()) firstActivation();
         });
     return handled;
 }
 
 void MainWindow::firstActivation() {
-    run_.firstActivationDone = true;
     if (!session_.activate()) {
         close();
         return;
@@ -522,7 +506,7 @@ void MainWindow::writeActivity() {
 void MainWindow::closeEvent(QCloseEvent* event) {
     // Torn down half-way, a routine would leave its work to chance: the
     // window closes when it ends.
-    if (routineRunning_) {
+    if (session_.routineRunning()) {
         closeAfterRoutine_ = true;
         statusBar_->showMessage(QStringLiteral("O QUENZO será fechado ao fim da rotina em andamento."));
         event->ignore();
@@ -532,7 +516,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         closing_ = true;
         activityTimer_->stop();
         session_.close();
-        session_.suite.establishment.close();
+        session_.suite().establishment.close();
     }
     event->accept();
 }

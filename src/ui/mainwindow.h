@@ -39,7 +39,7 @@ class PeriodPanel;
 class PieGauge;
 class TitledPanel;
 
-using Routine = std::function<void(RoutineContext&)>;
+using startup::Routine;
 
 // The routines of other subsystems that stand behind the menu entries, the
 // editor's cover button and the period panel, run with the context the
@@ -56,15 +56,19 @@ struct Routines {
 
 inline const QString kGateMessage = QStringLiteral("ROTINA EM DESENVOLVIMENTO PARA ESTA VERSÃO DO SISTEMA");
 
-// The module's only window: the panels, the menu and the handlers that
-// belong to no routine; the routines themselves live in their subsystems.
-class MainWindow : public QMainWindow, public startup::StartupWindow, public startup::LoginView, public platform::RoutineView {
+// The module's only window: a view of the session that places its panels
+// and wires them to the session's steps and routines; the routines
+// themselves live in their subsystems.
+class MainWindow : public QMainWindow,
+                   public startup::StartupWindow,
+                   public startup::LoginView,
+                   public startup::SessionObserver,
+                   public platform::RoutineView {
     Q_OBJECT
 
 public:
-    // Creation: size and place, the session's suite settings, the
-    // background colour, the activity timer; the panels over the session's
-    // data modules, and reports into the preview.
+    // Creation: size and place, the activity timer, the panels over the
+    // session's records, reports into the preview; it observes the session.
     explicit MainWindow(startup::ModuleSession& session, QWidget* parent = nullptr);
     ~MainWindow() override;
     // Routines left empty answer that they are not available, but for the
@@ -73,13 +77,8 @@ public:
     // Lifted gates let the gated entries run their routines (command-line switch).
     void setGatesLifted(bool lifted) { gatesLifted_ = lifted; }
 
-    // The settings file was missing: its message has been shown and the
-    // module ends without going further.
-    bool settingsMissing() const { return settingsMissing_; }
-    // The window was closed before the message loop ran.
-    bool closedEarly() const { return closedEarly_; }
     bool loggedIn() const { return loggedIn_; }
-    bool routineRunning() const { return routineRunning_; }
+    bool routineRunning() const { return session_.routineRunning(); }
     // The activity file rewritten, as the activity timer does every minute;
     // an error leaves the timer stopped and is thrown.
     void writeActivity();
@@ -98,6 +97,12 @@ public:
     void setCaption(const QString& caption) override;
     void setLoginName(const QString& name) override;
     void closeWindow() override;
+
+    // SessionObserver
+    void settingsRead(const RunValues& values) override;
+    void routineStarted() override;
+    void routineEnded() override;
+    void deadlineKnown(const std::optional<routines::FilingDeadline>& deadline) override;
 
     // LoginView
     QString name() const override;
@@ -131,7 +136,7 @@ private:
     void buildLoginPanel(QWidget* client);
     void buildInnerPanels();
     void buildMenu();
-    void connectDataModules();
+    void connectSession();
     void firstActivation();
     void logIn();
     // Runs a routine as the only thing the window does; whether it ran to its end.
@@ -140,9 +145,6 @@ private:
     // the control of `column` (a DADOSGER column).
     void showEstablishmentEditor(const QString& column);
     void setRoutineControlsEnabled(bool enabled);
-    // The filing deadline of the store's form over the status bar, from the
-    // establishment record, in warning colours near and after it.
-    void showDeadline();
     void placeDeadline();
     // Object names for the panels and controls.
     void nameControls();
@@ -170,18 +172,14 @@ private:
     QLabel* deadlineLabel_;
 
     startup::ModuleSession& session_;
-    RunValues& run_;
     Routines routines_;
     std::unique_ptr<reports::PreviewOutput> preview_;
     QWidget* client_;
     QShortcut* escapeCancels_;
     bool gatesLifted_ = false;
     bool editorFillsClient_ = false;  // placed by "Configurar" rather than by a routine
-    bool settingsMissing_ = false;
-    bool closedEarly_ = false;
     bool loggedIn_ = false;
     bool closing_ = false;
-    bool routineRunning_ = false;
     bool closeAfterRoutine_ = false;  // asked to close while a routine ran
 };
 

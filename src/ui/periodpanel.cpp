@@ -43,7 +43,7 @@ void PeriodPanel::setPeriod(data::ResultSet& period) {
 }
 
 void PeriodPanel::arm() {
-    tag_ = 1;
+    armedForBalance_ = true;
     setGeometry(225, 134, 330, 157);
     show();
     raise();
@@ -52,7 +52,7 @@ void PeriodPanel::arm() {
 }
 
 void PeriodPanel::calculate() {
-    if (tag_ == 1 && !periodReadable()) return;
+    if (armedForBalance_ && !periodReadable()) return;
     hide();
     storeAndHandOver();
 }
@@ -84,7 +84,7 @@ bool PeriodPanel::periodReadable() {
 }
 
 void PeriodPanel::storeAndHandOver() {
-    if (tag_ != 1) return;
+    if (!armedForBalance_) return;
     routines::storePeriod(*period_);
     hide();
     emit periodStored();

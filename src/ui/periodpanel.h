@@ -24,11 +24,13 @@ public:
 
     void setPeriod(data::ResultSet& period);
 
-    // Marks the panel as armed for the balance run (tag 1), places and shows
-    // it, opens the period for editing (a new row when PERIODO has none) and
-    // puts the focus on the start date.
+    // Arms the panel for the balance run, places and shows it, opens the
+    // period for editing (a new row when PERIODO has none) and puts the
+    // focus on the start date.
     void arm();
-    int tag() const { return tag_; }
+    // "Calcular Balanço" stores the period and hands over to the balance
+    // run only once the panel has been armed for it.
+    bool armedForBalance() const { return armedForBalance_; }
 
 signals:
     // The period is stored and closed: the balance run may start.
@@ -47,7 +49,7 @@ private:
     QPushButton* cancelButton_;
     data::ResultSet* period_ = nullptr;
     ColumnBinder* binder_ = nullptr;
-    int tag_ = 0;
+    bool armedForBalance_ = false;
 };
 
 }  // namespace quenzo::ui

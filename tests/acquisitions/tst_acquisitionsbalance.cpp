@@ -22,13 +22,13 @@ using quenzo::test::TestDatabase;
 namespace {
 
 const QString kLoja = QStringLiteral("12345678000199");
-const QString kOutraLoja = QStringLiteral("99999999000100");
+const QString kOtherLoja = QStringLiteral("99999999000100");
 const QStringList kHeader = {QStringLiteral("   DESCRIÇÕES NO CAD. DE COMPRAS NÃO"), QStringLiteral("   ENCONTRADAS NO CAD. DE COMPONENTES"),
                              QStringLiteral("   ----------------------------------")};
-const QString kLinhas = QStringLiteral("DCB, COMPONENTE, UNIDADE, QDECOMPRADA, CNPJFORNECEDOR, FORNECEDOR, NOTAFISCAL, DATANF");
+const QString kLines = QStringLiteral("DCB, COMPONENTE, UNIDADE, QDECOMPRADA, CNPJFORNECEDOR, FORNECEDOR, NOTAFISCAL, DATANF");
 
-TableRows establishment(const QString& annual, const QString& trimestre, const QString& exercicio, const QString& loja = kLoja) {
-    return {"DADOSGER", {"CGC", "FIRMA", "ANUALTRIMESTRAL", "TRIMESTRE", "EXERCICIO"}, {{loja, "Farmácia Boa Saúde", annual, trimestre, exercicio}}};
+TableRows establishment(const QString& annual, const QString& quarter, const QString& exercise, const QString& loja = kLoja) {
+    return {"DADOSGER", {"CGC", "FIRMA", "ANUALTRIMESTRAL", "TRIMESTRE", "EXERCICIO"}, {{loja, "Farmácia Boa Saúde", annual, quarter, exercise}}};
 }
 TableRows nfiscal(const QList<QList<Value>>& rows) {
     return {"NFISCAL", {"ESTACAO", "CODIGO", "LOJA", "DATA", "NOTAFISCAL", "CODIGOFORNECEDOR", "DATARECEBIM"}, rows};
@@ -97,7 +97,7 @@ struct Build {
     void go() { acquisitions::runAcquisitionsBalance(ctx); }
 
     // The lines stored for a store, in the order they were written.
-    QStringList lines(const QString& columns = kLinhas, const QString& loja = kLoja) const {
+    QStringList lines(const QString& columns = kLines, const QString& loja = kLoja) const {
         return rowsOf(db, QStringLiteral("select ") + columns + QStringLiteral(" from BSPOAQUI where LOJA = ? order by RDB$DB_KEY"), {loja});
     }
     QStringList reportsRun() const {
@@ -129,7 +129,7 @@ private slots:
     // the announcement and the form; the kind is tested exactly for both.
     void periodAndForm_data() {
         QTest::addColumn<QString>("annual");
-        QTest::addColumn<QString>("trimestre");
+        QTest::addColumn<QString>("quarter");
         QTest::addColumn<QString>("announcement");
         QTest::addColumn<QString>("report");
         QTest::addColumn<QStringList>("printed");
@@ -151,10 +151,10 @@ private slots:
     }
     void periodAndForm() {
         QFETCH(QString, annual);
-        QFETCH(QString, trimestre);
+        QFETCH(QString, quarter);
         QFETCH(QString, announcement);
         QFETCH(QStringList, printed);
-        QList<QList<Value>> notas, linhas;
+        QList<QList<Value>> invoices, rows;
         const QList<std::pair<QString, QDate>> received = {
             {"DEZ10", QDate(2010, 12, 31)}, {"JAN01", QDate(2011, 1, 1)},  {"MAR31", QDate(2011, 3, 31)},  {"ABR01", QDate(2011, 4, 1)},
             {"JUN30", QDate(2011, 6, 30)},  {"JUL01", QDate(2011, 7, 1)},  {"SET30", QDate(2011, 9, 30)},  {"OUT01", QDate(2011, 10, 1)},
@@ -164,10 +164,10 @@ private slots:
             ++code;
             // Issued two days before it was received: the form shows the issue date.
             const QDate emitida = recebida.addDays(-2);
-            notas << QList<Value>{"01", code, "12345", emitida, nf, "0007", recebida};
-            linhas << QList<Value>{"01", code, emitida, nf, "0007", "MORFINA", "M01", "DISTRIBUIDORA SETE", 1.0, "G"};
+            invoices << QList<Value>{"01", code, "12345", emitida, nf, "0007", recebida};
+            rows << QList<Value>{"01", code, emitida, nf, "0007", "MORFINA", "M01", "DISTRIBUIDORA SETE", 1.0, "G"};
         }
-        Build b(kBase + Fill{establishment(annual, trimestre, "2011"), nfiscal(notas), compras(linhas)});
+        Build b(kBase + Fill{establishment(annual, quarter, "2011"), nfiscal(invoices), compras(rows)});
         b.go();
         QCOMPARE(shown(b.sink), QStringList{announcement});
         QTEST(b.reportsRun().join(u','), "report");
@@ -245,8 +245,8 @@ private slots:
     void recordToComplete_data() {
         QTest::addColumn<bool>("record");
         QTest::addColumn<QString>("annual");
-        QTest::addColumn<QString>("trimestre");
-        QTest::addColumn<QString>("exercicio");
+        QTest::addColumn<QString>("quarter");
+        QTest::addColumn<QString>("exercise");
         QTest::addColumn<QString>("focus");
         QTest::newRow("no record for the store") << false << "Trimestral" << "Primeiro" << "2024" << "EXERCICIO";
         QTest::newRow("no exercise") << true << "Trimestral" << "Primeiro" << "" << "EXERCICIO";
@@ -259,10 +259,10 @@ private slots:
     void recordToComplete() {
         QFETCH(bool, record);
         QFETCH(QString, annual);
-        QFETCH(QString, trimestre);
-        QFETCH(QString, exercicio);
+        QFETCH(QString, quarter);
+        QFETCH(QString, exercise);
         const QDate d(2024, 2, 10);
-        Build b(kBase + Fill{establishment(annual, trimestre, exercicio, record ? kLoja : kOutraLoja),
+        Build b(kBase + Fill{establishment(annual, quarter, exercise, record ? kLoja : kOtherLoja),
                              bspoAqui({{kLoja, "LINHA ANTERIOR", 1.0, "1"}}),
                              nfiscal({{"01", 1, "12345", d, "123", "0007", d}}),
                              compras({{"01", 1, d, "123", "0007", "MORFINA", "M01", "DISTRIBUIDORA SETE", 1.0, "G"}})});
@@ -311,13 +311,13 @@ private slots:
     void onlyTheStoresLines() {
         const QDate d(2024, 2, 10);
         Build b(kBase + Fill{establishment("Trimestral", "Primeiro", "2024"),
-                             bspoAqui({{kOutraLoja, "DA OUTRA LOJA", 4.0, "9"}, {kLoja, "LINHA ANTERIOR", 1.0, "1"}}),
+                             bspoAqui({{kOtherLoja, "DA OUTRA LOJA", 4.0, "9"}, {kLoja, "LINHA ANTERIOR", 1.0, "1"}}),
                              nfiscal({{"01", 1, "12345", d, "123", "0007", d}, {"07", 1, "99999", d, "456", "0012", d}}),
                              compras({{"01", 1, d, "123", "0007", "MORFINA", "M01", "DISTRIBUIDORA SETE", 1.0, "G"},
                                       {"07", 2, d, "456", "0012", "DIAZEPAM", "D01", "Insumos d'Ávila", 2.0, "G"}})});
         b.go();
         QCOMPARE(b.lines(QStringLiteral("COMPONENTE, NOTAFISCAL")), (QStringList{"MORFINA | 123", "DIAZEPAM | 456"}));
-        QCOMPARE(b.lines(QStringLiteral("COMPONENTE, QDECOMPRADA, NOTAFISCAL"), kOutraLoja), QStringList{"DA OUTRA LOJA | 4.000000 | 9"});
+        QCOMPARE(b.lines(QStringLiteral("COMPONENTE, QDECOMPRADA, NOTAFISCAL"), kOtherLoja), QStringList{"DA OUTRA LOJA | 4.000000 | 9"});
         QCOMPARE(b.printed, (QStringList{"456 | DIAZEPAM", "123 | MORFINA"}));
     }
 
@@ -427,19 +427,19 @@ private slots:
     // From the window's menu: the editor placed for completion with the
     // focus on the field to complete, or the form with the panels put away.
     void fromTheWindow_data() {
-        QTest::addColumn<QString>("trimestre");
-        QTest::addColumn<QString>("exercicio");
+        QTest::addColumn<QString>("quarter");
+        QTest::addColumn<QString>("exercise");
         QTest::addColumn<QString>("focus");  // object name of the focused control; empty: the balance is built
-        QTest::newRow("no exercise") << "Quarto" << "" << "exercicioCombo";
-        QTest::newRow("no such quarter") << "4º" << "2024" << "trimestreCombo";
+        QTest::newRow("no exercise") << "Quarto" << "" << "exerciseCombo";
+        QTest::newRow("no such quarter") << "4º" << "2024" << "quarterCombo";
         QTest::newRow("complete record") << "Quarto" << "2024" << "";
     }
     void fromTheWindow() {
-        QFETCH(QString, trimestre);
-        QFETCH(QString, exercicio);
+        QFETCH(QString, quarter);
+        QFETCH(QString, exercise);
         QFETCH(QString, focus);
         const QDate d(2024, 11, 5);
-        test::Window w(test::kCutOver, Fill{test::kUsers, establishment("Trimestral", trimestre, exercicio)} + kBase +
+        test::Window w(test::kCutOver, Fill{test::kUsers, establishment("Trimestral", quarter, exercise)} + kBase +
                                            Fill{nfiscal({{"01", 1, "12345", d, "123", "0007", d}}),
                                                 compras({{"01", 1, d, "123", "0007", "MORFINA", "M01", "DISTRIBUIDORA SETE", 1.0, "G"},
                                                          {"01", 2, d, "123", "0007", "SEM CADASTRO", "X99", "DISTRIBUIDORA SETE", 1.0, "G"}})});

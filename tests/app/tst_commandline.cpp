@@ -195,19 +195,19 @@ private slots:
         QTest::addColumn<qint64>("elapsedMs");
         QTest::addColumn<int>("width");
         QTest::addColumn<QString>("line");
-        const QString pedido = QStringLiteral("Pedido 01.4711");
-        const QString padded = pedido.leftJustified(32);
-        QTest::newRow("half way") << pedido << 50 << 100 << qint64(65'000) << 80
+        const QString orderNumber = QStringLiteral("Pedido 01.4711");
+        const QString padded = orderNumber.leftJustified(32);
+        QTest::newRow("half way") << orderNumber << 50 << 100 << qint64(65'000) << 80
                                   << padded + "  [##########----------]  50/100  00:01:05";
-        QTest::newRow("held at its maximum") << pedido << 130 << 100 << qint64(0) << 80
+        QTest::newRow("held at its maximum") << orderNumber << 130 << 100 << qint64(0) << 80
                                              << padded + "  [####################]  100/100  00:00:00";
-        QTest::newRow("no maximum yet") << pedido << 3 << 0 << qint64(0) << 80 << padded + "  [--------------------]  0/0  00:00:00";
-        QTest::newRow("an hour and more") << pedido << 1 << 3 << qint64(3'725'999) << 80
+        QTest::newRow("no maximum yet") << orderNumber << 3 << 0 << qint64(0) << 80 << padded + "  [--------------------]  0/0  00:00:00";
+        QTest::newRow("an hour and more") << orderNumber << 1 << 3 << qint64(3'725'999) << 80
                                           << padded + "  [######--------------]  1/3  01:02:05";
         QTest::newRow("narrow terminal cuts the text") << QStringLiteral("Carregando Saldos Iniciais") << 5 << 10 << qint64(0) << 40
                                                         << "Carregand  [#####-----]  5/10  00:00:00";
-        QTest::newRow("too narrow for the bar") << pedido << 5 << 10 << qint64(0) << 20 << "Ped  5/10  00:00:00";
-        QTest::newRow("too narrow for the clock") << pedido << 1234 << 5678 << qint64(0) << 12 << "  1234/5678";
+        QTest::newRow("too narrow for the bar") << orderNumber << 5 << 10 << qint64(0) << 20 << "Ped  5/10  00:00:00";
+        QTest::newRow("too narrow for the clock") << orderNumber << 1234 << 5678 << qint64(0) << 12 << "  1234/5678";
     }
     void progressLine() {
         QFETCH(QString, text);
@@ -311,8 +311,8 @@ private slots:
             err = c.err();
         }
         const QString empty = drawn(app::progressLine({}, 0, 0, 0, 80));
-        const QString pedido = drawn(app::progressLine(QStringLiteral("Pedido 01.1"), 0, 0, 0, 80));
-        QCOMPARE(err, empty + kClear + QStringLiteral("Aviso\n") + pedido + kClear + QStringLiteral("depois\n"));
+        const QString orderNumber = drawn(app::progressLine(QStringLiteral("Pedido 01.1"), 0, 0, 0, 80));
+        QCOMPARE(err, empty + kClear + QStringLiteral("Aviso\n") + orderNumber + kClear + QStringLiteral("depois\n"));
     }
 
     // The consistency panel's lines reach standard output when it is shown,

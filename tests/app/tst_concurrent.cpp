@@ -58,8 +58,8 @@ struct Suite : Installation {
             o.database = db.database();
             o.scale = *demo::Scale::fromText(QStringLiteral("40"));
             o.seed = quint64(s.station.toInt());
-            o.exercicio = 2024;
-            o.trimestre = 1;
+            o.exercise = 2024;
+            o.quarter = 1;
             o.accountName = QStringLiteral("estacao") + s.station;
             o.cnpj = s.cnpj;
             o.station = s.station;

@@ -144,7 +144,7 @@ private slots:
         const QByteArray ok = settingsFor(TestServer::host());
         const QString me = account();
         const QStringList wrongPassword{"balanco", "--usuario", "demo", "--senha", "errada"};
-        const QString senhaIncorreta = QStringLiteral("Senha incorreta. Tente novamente.\n");
+        const QString passwordRefused = QStringLiteral("Senha incorreta. Tente novamente.\n");
 
         QTest::newRow("unknown routine") << ok << me << kLoja << QStringList{"balancete"} << QStringList{} << 2
                                          << "quenzo-cli: Rotina desconhecida: \"balancete\".\n"
@@ -157,22 +157,22 @@ private slots:
                        "(1) Todas as áreas de trabalho para montagem de pedidos já estão em uso no momento"});
         QTest::newRow("no cut-over line") << settingsFor(TestServer::host(), false) << me << kLoja << wrongPassword << QStringList{} << 3
                                           << blocks(startup::cutOverMessages());
-        QTest::newRow("wrong password") << ok << me << kLoja << wrongPassword << QStringList{} << 3 << senhaIncorreta;
+        QTest::newRow("wrong password") << ok << me << kLoja << wrongPassword << QStringList{} << 3 << passwordRefused;
         // Read through to the server: the login is reached.
         QByteArray damaged = ok;
         damaged.replace("\r\n", "\r");
         damaged.prepend(QByteArray("\x00\xff\x01\x1a\r", 5) + QByteArray(100000, '.') + '\r');
         QTest::newRow("settings with CR-only line ends and binary garbage")
-            << damaged << me << kLoja << wrongPassword << QStringList{} << 3 << senhaIncorreta;
+            << damaged << me << kLoja << wrongPassword << QStringList{} << 3 << passwordRefused;
         QTest::newRow("unknown user") << ok << me << kLoja << QStringList{"balanco", "--usuario", "fulano", "--senha", "x"}
                                       << QStringList{} << 3 << "Usuário fulano não autorizado\n";
         QTest::newRow("options before the environment") << ok << me << kLoja << wrongPassword
-                                                         << QStringList{"QUENZO_USUARIO=demo", "QUENZO_SENHA=demo"} << 3 << senhaIncorreta;
+                                                         << QStringList{"QUENZO_USUARIO=demo", "QUENZO_SENHA=demo"} << 3 << passwordRefused;
         QTest::newRow("a message box of two lines, once per selection")
             << ok << me << "" << wrongPassword << QStringList{} << 3
             << blocks({"Erro na configuração da tabela ESTACOES:\rO campo CNPJ tabela ESTACOES não foi preenchido para o a estação 01",
                        "Erro na configuração da tabela ESTACOES:\rO campo CNPJ tabela ESTACOES não foi preenchido para o a estação 01"}) +
-                   senhaIncorreta;
+                   passwordRefused;
         QTest::newRow("no terminal to ask the name") << ok << me << kLoja << QStringList{"balanco"} << QStringList{} << 3
                                                      << "quenzo-cli: não há terminal para perguntar o usuário: use --usuario ou a "
                                                         "variável QUENZO_USUARIO.\n";
@@ -200,7 +200,7 @@ private slots:
         QCOMPARE(f.out, QString());
     }
 
-    void balancoStoresThePeriodBeforeItsRun() {
+    void balanceStoresThePeriodBeforeItsRun() {
         Installation at(suiteRows(), {{"PERIODO", {"DATAINICIAL", "DATAFINAL"}, {{QDate(2023, 10, 1), QDate(2023, 12, 31)}}}});
         const Finished f = runCli(at, {"balanco", "--de", "01/01/2024", "--ate", "31/03/2024", "--usuario", "demo", "--senha", "demo"});
         QCOMPARE(at.period(), (QList<QList<Value>>{{QDate(2024, 1, 1), QDate(2024, 3, 31)}}));
@@ -211,7 +211,7 @@ private slots:
     }
 
     // The cover from the command line: the store's record, its CNPJ punctuated.
-    void capaWritesTheIdentificationForm() {
+    void coverWritesTheIdentificationForm() {
         Fill fill = suiteRows();
         fill[2] = {"DADOSGER", {"CGC", "FIRMA", "EXERCICIO", "ANUALTRIMESTRAL", "TRIMESTRE"},
                    {{kLoja, "Farmácia Boa Saúde Ltda", "2024", "Trimestral", "Primeiro"}}};
@@ -228,7 +228,7 @@ private slots:
 
     // The acquisitions form of the store's quarter or year, from its
     // purchases of controlled substances, as a PDF.
-    void aquisicoesWritesTheForm_data() {
+    void acquisitionsWritesTheForm_data() {
         QTest::addColumn<QString>("form");
         QTest::addColumn<QString>("period");
         QTest::addColumn<QString>("object");
@@ -236,7 +236,7 @@ private slots:
         QTest::newRow("quarterly") << "Trimestral" << "PRIMEIRO trimestre de 2024" << "rvprjctBSPOAquiT" << "bspoaquiT";
         QTest::newRow("annual") << "Anual" << "ano de 2024" << "rvprjctBSPOAquiA" << "bspoaquiA";
     }
-    void aquisicoesWritesTheForm() {
+    void acquisitionsWritesTheForm() {
         QFETCH(QString, form);
         QFETCH(QString, period);
         QFETCH(QString, object);
@@ -274,7 +274,7 @@ private slots:
 
     // A record without a period: the command line names the field to
     // complete, stops with 1 and writes no form.
-    void aquisicoesAsksForTheRecord() {
+    void acquisitionsAsksForTheRecord() {
         Fill fill = suiteRows();
         fill[2] = {"DADOSGER", {"CGC", "EXERCICIO", "ANUALTRIMESTRAL", "TRIMESTRE"}, {{kLoja, "2024", "Trimestral", ""}}};
         Installation at(fill);
@@ -327,7 +327,7 @@ private slots:
 
     // A purchase of a controlled substance in the first quarter of 2024,
     // counted at the period start; or a quarter without movements or counts.
-    void balancoRunsToItsEnd_data() {
+    void balanceRunsToItsEnd_data() {
         QTest::addColumn<QString>("form");
         QTest::addColumn<bool>("movement");
         QTest::addColumn<int>("ledgerRows");
@@ -343,7 +343,7 @@ private slots:
             << blocks({kNoCountAtStart, "Atenção!: Não há movimentação no ano."})
             << "";
     }
-    void balancoRunsToItsEnd() {
+    void balanceRunsToItsEnd() {
         QFETCH(QString, form);
         QFETCH(bool, movement);
         QFETCH(QString, err);
@@ -442,19 +442,19 @@ private slots:
 
     // The filing deadline of the record's form on standard output; 5 once
     // it has passed.
-    void prazoTellsTheDeadline_data() {
-        QTest::addColumn<QString>("exercicio");
-        QTest::addColumn<QString>("trimestre");
+    void deadlineCommandTellsTheDeadline_data() {
+        QTest::addColumn<QString>("exercise");
+        QTest::addColumn<QString>("quarter");
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("start");
         QTest::newRow("passed") << "2024" << "Primeiro" << 5 << "Entrega do BSPO do 1º trimestre de 2024 até 15/04/2024 — atrasada há ";
         QTest::newRow("ahead") << "2099" << "Quarto" << 0 << "Entrega do BSPO do 4º trimestre de 2099 até 15/01/2100 — faltam ";
     }
-    void prazoTellsTheDeadline() {
-        QFETCH(QString, exercicio);
-        QFETCH(QString, trimestre);
+    void deadlineCommandTellsTheDeadline() {
+        QFETCH(QString, exercise);
+        QFETCH(QString, quarter);
         Fill fill = suiteRows();
-        fill[2] = {"DADOSGER", {"CGC", "EXERCICIO", "ANUALTRIMESTRAL", "TRIMESTRE"}, {{kLoja, exercicio, "Trimestral", trimestre}}};
+        fill[2] = {"DADOSGER", {"CGC", "EXERCICIO", "ANUALTRIMESTRAL", "TRIMESTRE"}, {{kLoja, exercise, "Trimestral", quarter}}};
         Installation at(fill);
         const Finished f = runCli(at, {"prazo"}, {"QUENZO_USUARIO=demo", "QUENZO_SENHA=demo"});
         QFETCH(QString, start);
@@ -465,13 +465,13 @@ private slots:
     // The conference of the last balance: 4 when it has something to
     // question (here a substance moved without a count at the period
     // start), 0 for a clean store; its report either way.
-    void conferenciaQuestionsTheBalance_data() {
+    void conferenceQuestionsTheBalance_data() {
         QTest::addColumn<bool>("uncounted");
         QTest::addColumn<int>("status");
         QTest::newRow("clean") << false << 0;
         QTest::newRow("a substance without a count at the start") << true << 4;
     }
-    void conferenciaQuestionsTheBalance() {
+    void conferenceQuestionsTheBalance() {
         QFETCH(bool, uncounted);
         Fill fill = quarterWithAPurchase(QStringLiteral("Trimestral"));
         if (uncounted)

@@ -97,8 +97,8 @@ void generate(const QString& database, const QString& cnpj, const QString& stati
     o.database = database;
     o.scale = *demo::Scale::fromText(scale);
     o.seed = 3;
-    o.exercicio = 2024;
-    o.trimestre = 1;
+    o.exercise = 2024;
+    o.quarter = 1;
     o.accountName = account;
     o.cnpj = cnpj;
     o.station = station;

@@ -20,7 +20,7 @@ Fill balanceBase(bool establishment, bool laboratory) {
           {"D01", "DIAZEPAM", "MP", "G", "s", nullptr},
           {"K01", "CAFEINA", "MP", "G", "N", nullptr}}},
         {"CONVUNID", {"UNIDORIG", "UNIDDEST", "DIVISOR"}, {{"MG", "G", 1000.0}, {"G", "MG", 4.0}, {"KG", "G", 0.0}, {"G", "KG", 0.001}}},
-        {"TABLAB", {"LABORATORIO", "LOJA"}, {{"LAB2", kOutraLoja}}},
+        {"TABLAB", {"LABORATORIO", "LOJA"}, {{"LAB2", kOtherLoja}}},
     };
     if (establishment) fill += {"DADOSGER", {"CGC", "ANUALTRIMESTRAL", "TRIMESTRE"}, {{kLoja, "Trimestral", "Primeiro"}}};
     if (laboratory) fill += {"TABLAB", {"LABORATORIO", "LOJA"}, {{"LAB1", kLoja}}};
@@ -51,7 +51,7 @@ TableRows perdas(const QList<QList<Value>>& rows) {
     return {"PERDAS", {"ESTACAO", "CODIGO", "DATA", "COMPONENTE", "QUANTIDADE", "UNIDADE", "JUSTIFICATIVA", "LABORATORIO"}, rows};
 }
 
-Fill contagens(const QList<QList<Value>>& rows) {
+Fill stockCounts(const QList<QList<Value>>& rows) {
     TableRows counts{"BALANCOS", {"DATABALANCO", "CODIGO", "QDE", "UNID", "LOJA"}, {}};
     TableRows dates{"DATASBAL", {"DATABALANCO", "LOJA"}, {}};
     QSet<QDate> seen;

@@ -16,7 +16,7 @@
 namespace quenzo::test {
 
 inline const QString kLoja = QStringLiteral("12345678000199");
-inline const QString kOutraLoja = QStringLiteral("99999999000100");
+inline const QString kOtherLoja = QStringLiteral("99999999000100");
 inline const QDate kStart(2024, 1, 1), kEnd(2024, 3, 31);
 // The first lines of the consistency panel, as every run writes them.
 inline const QStringList kHeader = {QStringLiteral("   DESCRIÇÕES NÃO ENCONTRADAS"), QStringLiteral("   NO CADASTRO DE COMPONENTES"),
@@ -36,46 +36,46 @@ TableRows compras(const QList<QList<data::Value>>& rows);
 TableRows perdas(const QList<QList<data::Value>>& rows);
 // The store's stock counts: DATABALANCO, CODIGO, QDE, UNID; and the count
 // dates they need in DATASBAL.
-Fill contagens(const QList<QList<data::Value>>& rows);
+Fill stockCounts(const QList<QList<data::Value>>& rows);
 
 QDateTime at(const QDate& d, int h, int m = 0);
 
 // A scenario's movements, each on an order or invoice of its own, and its
 // stock counts. Exits are taken after the version cut-over, in grams.
-class Cenario {
+class Scenario {
 public:
-    Cenario& saida(const QDate& d, const QString& substance, double quantity, const QString& unit = QStringLiteral("G")) {
+    Scenario& dispense(const QDate& d, const QString& substance, double quantity, const QString& unit = QStringLiteral("G")) {
         ++n_;
         fill_ << pedidos({{"01", n_, d, QTime(16, 0), "PEDIDO", "LAB1"}}) << pediform({{"01", n_, 1, 0, nullptr, 1, 1}})
               << compedid({{"01", n_, 1, 1, substance, unit, quantity, nullptr, nullptr}});
         return *this;
     }
-    Cenario& entrada(const QDate& d, const QString& code, const QString& substance, double quantity) {
+    Scenario& purchase(const QDate& d, const QString& code, const QString& substance, double quantity) {
         ++n_;
         const QString nf = QStringLiteral("NF%1").arg(n_);
         fill_ << nfiscal({{"01", n_, d, nf, "F1", d}}) << compras({{"01", n_, d, nf, "F1", substance, code, "FORN", "L1", quantity, "G"}});
         return *this;
     }
-    Cenario& perda(const QDate& d, const QString& substance, double quantity) {
+    Scenario& loss(const QDate& d, const QString& substance, double quantity) {
         ++n_;
         fill_ << perdas({{"01", n_, at(d, 10), substance, quantity, "G", "Perda", "LAB1"}});
         return *this;
     }
-    Cenario& linhas(const Fill& more) {  // any other rows
+    Scenario& rows(const Fill& more) {  // any other rows
         fill_ += more;
         return *this;
     }
-    Cenario& contagem(const QDate& d, const QString& code, const data::Value& quantity, const QString& unit = QStringLiteral("G")) {
+    Scenario& count(const QDate& d, const QString& code, const data::Value& quantity, const QString& unit = QStringLiteral("G")) {
         counts_.append({d, code, quantity, unit});
         return *this;
     }
-    Cenario& cadastro(const QList<data::Value>& row) {  // CODIGO, COMPONENTE, UNID, CONTROLADA, DCB, LISTA
+    Scenario& registered(const QList<data::Value>& row) {  // CODIGO, COMPONENTE, UNID, CONTROLADA, DCB, LISTA
         fill_ << TableRows{"COMPONEN", {"CODIGO", "COMPONENTE", "UNID", "CONTROLADA", "DCB", "LISTA"}, {row}};
         return *this;
     }
     // With the register, conversions and laboratories every scenario
     // shares, and the establishment record unless left out.
-    Fill fill(bool establishment = true) const { return balanceBase(establishment) + fill_ + contagens(counts_); }
+    Fill fill(bool establishment = true) const { return balanceBase(establishment) + fill_ + stockCounts(counts_); }
 
 private:
     Fill fill_;

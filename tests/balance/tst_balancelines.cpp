@@ -13,7 +13,7 @@ using quenzo::data::Value;
 
 namespace {
 
-QDate fev(int day) { return QDate(2024, 2, day); }
+QDate feb(int day) { return QDate(2024, 2, day); }
 
 const QString kLine = QStringLiteral(
     "DCB, COMPONENTE, UNIDADE, ESTOQUEINICIAL, QDEENTRADA, QDESAIDA, QDESAIDAPSIC, QDESAIDANPSIC, QDEPERDAS, ESTOQUEFINAL");
@@ -44,13 +44,13 @@ void recordWhatReportsSee(BalanceRun& r, const QString& main, QList<Seen>& seen)
 }
 
 const Fill kOtherStore = {
-    {"BSPOES", {"LOJA", "COMPONENTE", "QDESAIDA"}, {{kOutraLoja, "DE OUTRA LOJA", "1,0000"}}},
-    {"ESTDET", {"LOJA", "COMPONENTE", "DATA", "QDE"}, {{kOutraLoja, "DE OUTRA LOJA", QDate(2024, 2, 1), -1.0}}},
-    {"DADOSGER", {"CGC", "ANUALTRIMESTRAL", "TRIMESTRE"}, {{kOutraLoja, "Anual", nullptr}}},
+    {"BSPOES", {"LOJA", "COMPONENTE", "QDESAIDA"}, {{kOtherLoja, "DE OUTRA LOJA", "1,0000"}}},
+    {"ESTDET", {"LOJA", "COMPONENTE", "DATA", "QDE"}, {{kOtherLoja, "DE OUTRA LOJA", QDate(2024, 2, 1), -1.0}}},
+    {"DADOSGER", {"CGC", "ANUALTRIMESTRAL", "TRIMESTRE"}, {{kOtherLoja, "Anual", nullptr}}},
     {"OBSBSPO", {"LOJA", "EXERCICIO", "ANUALTRIMESTRAL", "TRIMESTRE", "NUMOBS", "OBSERVACAO"},
      {{kLoja, "2024", "Trimestral", "Primeiro", 1, "Observação do trimestre"},
       {kLoja, "2024", "Anual", nullptr, 1, "Observação do ano"},
-      {kOutraLoja, "2024", "Trimestral", "Primeiro", 1, "De outra loja"}}},
+      {kOtherLoja, "2024", "Trimestral", "Primeiro", 1, "De outra loja"}}},
 };
 
 }  // namespace
@@ -78,7 +78,7 @@ private slots:
     void exitsByList() {
         QFETCH(Value, list);
         QFETCH(double, miligramas);
-        BalanceRun r(Cenario().cadastro({"S01", "SUBSTANCIA", "G", "S", "123456789012345", list}).saida(fev(1), "SUBSTANCIA", miligramas, "MG").fill());
+        BalanceRun r(Scenario().registered({"S01", "SUBSTANCIA", "G", "S", "123456789012345", list}).dispense(feb(1), "SUBSTANCIA", miligramas, "MG").fill());
         r.go();
         QTEST(r.lines(QStringLiteral("DCB, QDESAIDA, QDESAIDAPSIC, QDESAIDANPSIC")).value(0), "expected");
     }
@@ -95,9 +95,9 @@ private slots:
     }
     void itemUnits() {
         QFETCH(QString, unit);
-        BalanceRun r(Cenario()
-                         .linhas({pedidos({{"01", 90, fev(1), QTime(9, 0), "PEDIDO", "LAB1"}}), itens({{"01", 90, "P1", "MORFINA", unit, 10.0, "S"}})})
-                         .saida(fev(2), "MORFINA", 1.0)
+        BalanceRun r(Scenario()
+                         .rows({pedidos({{"01", 90, feb(1), QTime(9, 0), "PEDIDO", "LAB1"}}), itens({{"01", 90, "P1", "MORFINA", unit, 10.0, "S"}})})
+                         .dispense(feb(2), "MORFINA", 1.0)
                          .fill());
         r.go();
         QTEST(r.ledger(QStringLiteral("UNIDADE, QDESAIDA")), "ledger");
@@ -111,22 +111,22 @@ private slots:
         QTest::addColumn<Fill>("fill");
         QTest::addColumn<QString>("expected");  // ESTOQUEINICIAL, QDEENTRADA, QDEPERDAS, ESTOQUEFINAL
         QTest::newRow("opening 0.0009: at 3 decimals it reaches 0.001")
-            << Cenario().contagem(kStart, "M01", 0.0009).fill() << "0,0009 | Zero | Zero | 0,0009";
-        QTest::newRow("opening 0.0004: at 3 decimals nothing") << Cenario().contagem(kStart, "M01", 0.0004).fill() << "0,0004 | Zero | Zero | Zero";
+            << Scenario().count(kStart, "M01", 0.0009).fill() << "0,0009 | Zero | Zero | 0,0009";
+        QTest::newRow("opening 0.0004: at 3 decimals nothing") << Scenario().count(kStart, "M01", 0.0004).fill() << "0,0004 | Zero | Zero | Zero";
         QTest::newRow("opening 0.00005: below a ten-thousandth")
-            << Cenario().contagem(kStart, "M01", 0.00005).fill() << "Zero | Zero | Zero | Zero";
+            << Scenario().count(kStart, "M01", 0.00005).fill() << "Zero | Zero | Zero | Zero";
         QTest::newRow("losses of 0.0005: below a thousandth, still off the closing stock")
-            << Cenario().contagem(kStart, "M01", 1.0).perda(fev(1), "MORFINA", 0.0005).fill() << "1,0000 | Zero | Zero | 0,9995";
+            << Scenario().count(kStart, "M01", 1.0).loss(feb(1), "MORFINA", 0.0005).fill() << "1,0000 | Zero | Zero | 0,9995";
         QTest::newRow("losses adding up to 0.001 exactly")
-            << Cenario()
-                   .contagem(kStart, "M01", 1.0)
-                   .perda(fev(1), "MORFINA", 0.0001)
-                   .perda(fev(2), "MORFINA", 0.0003)
-                   .perda(fev(3), "MORFINA", 0.0003)
-                   .perda(fev(4), "MORFINA", 0.0003)
+            << Scenario()
+                   .count(kStart, "M01", 1.0)
+                   .loss(feb(1), "MORFINA", 0.0001)
+                   .loss(feb(2), "MORFINA", 0.0003)
+                   .loss(feb(3), "MORFINA", 0.0003)
+                   .loss(feb(4), "MORFINA", 0.0003)
                    .fill()
             << "1,0000 | Zero | 0,0010 | 0,9990";
-        QTest::newRow("entries of a ten-thousandth") << Cenario().entrada(fev(1), "M01", "MORFINA", 0.0001).fill() << "Zero | 0,0001 | Zero | Zero";
+        QTest::newRow("entries of a ten-thousandth") << Scenario().purchase(feb(1), "M01", "MORFINA", 0.0001).fill() << "Zero | 0,0001 | Zero | Zero";
     }
     void formFigures() {
         QFETCH(Fill, fill);
@@ -143,15 +143,15 @@ private slots:
         QTest::addColumn<QString>("sabotage");
         QTest::addColumn<QString>("box");  // its start
         QTest::newRow("refused by the database")
-            << Cenario().saida(fev(1), "CODEINA", 1.0).saida(fev(1), "MORFINA", 1.0).fill()
+            << Scenario().dispense(feb(1), "CODEINA", 1.0).dispense(feb(1), "MORFINA", 1.0).fill()
             << "alter table BSPOES add constraint CK_BSPOES_TESTE check (COMPONENTE <> 'MORFINA')"
             << "Não foi possível salvar as informações na tabela BSPOES\r\nClasse: EDatabaseError\r\nErro: ";
         // Entries and exits of a ledger row's limit, each day, keep the
         // balances within the ledger's columns while the entries add up past
         // what the form can write: in 15 characters it would be another number.
-        Cenario big;
-        big.saida(fev(1), "CODEINA", 1.0);
-        for (int day = 1; day <= 11; ++day) big.entrada(fev(day), "M01", "MORFINA", 999999999.0).saida(fev(day), "MORFINA", 999999999.0);
+        Scenario big;
+        big.dispense(feb(1), "CODEINA", 1.0);
+        for (int day = 1; day <= 11; ++day) big.purchase(feb(day), "M01", "MORFINA", 999999999.0).dispense(feb(day), "MORFINA", 999999999.0);
         QTest::newRow("a number the column cannot hold")
             << big.fill() << ""
             << "Não foi possível salvar as informações na tabela BSPOES\r\nClasse: Error\r\nErro: a quantidade 10999999989,0000 não cabe";
@@ -183,11 +183,11 @@ private slots:
     // when nothing is left for the form. Names found but not controlled
     // stay silent.
     void namesLeftOut() {
-        BalanceRun r(Cenario()
-                         .entrada(fev(1), "M01", "MORFINA BASE", 4.0)
-                         .entrada(fev(2), "M01", "MORFINA BASE", 1.0)
-                         .entrada(fev(2), "C01", "", 2.0)
-                         .linhas({pedidos({{"01", 90, fev(3), QTime(16, 0), "PEDIDO", "LAB1"}}),
+        BalanceRun r(Scenario()
+                         .purchase(feb(1), "M01", "MORFINA BASE", 4.0)
+                         .purchase(feb(2), "M01", "MORFINA BASE", 1.0)
+                         .purchase(feb(2), "C01", "", 2.0)
+                         .rows({pedidos({{"01", 90, feb(3), QTime(16, 0), "PEDIDO", "LAB1"}}),
                                   itens({{"01", 90, "P1", "CAFEINA", "G", 1.0, "S"}})})
                          .fill());
         r.go();
@@ -229,9 +229,9 @@ private slots:
         QFETCH(QString, message);
         QFETCH(int, observations);
         // An uncontrolled product's opening row, and a controlled one's exit when there is movement.
-        Cenario c;
-        c.contagem(kStart, "K01", 1.0).linhas(kOtherStore + Fill{establishment(kind, quarter)});
-        if (movement) c.saida(fev(1), "MORFINA", 1.0);
+        Scenario c;
+        c.count(kStart, "K01", 1.0).rows(kOtherStore + Fill{establishment(kind, quarter)});
+        if (movement) c.dispense(feb(1), "MORFINA", 1.0);
         BalanceRun r(c.fill(false));
         QList<Seen> seen;
         recordWhatReportsSee(r, routines::kBalanceLinesConnection, seen);
@@ -253,7 +253,7 @@ private slots:
         QVERIFY(!r.suite.establishment.isOpen());
         QVERIFY(!r.workArea.period.isOpen());
         QCOMPARE(r.rows(QStringLiteral("select LOJA, COMPONENTE from BSPOES where LOJA <> ?"), {kLoja}),
-                 QStringList{kOutraLoja + QStringLiteral(" | DE OUTRA LOJA")});
+                 QStringList{kOtherLoja + QStringLiteral(" | DE OUTRA LOJA")});
     }
 
     // The balance view reports what the last run stored, on the form the
@@ -320,10 +320,10 @@ private slots:
         if (rows)
             fill << TableRows{"ESTDET",
                               {"LOJA", "COMPONENTE", "DATA", "ENTRADASAIDA", "QDE"},
-                              {{kLoja, "MORFINA", fev(3), "Saida", -1.0},
-                               {kLoja, "CODEINA", fev(9), "Z", 0.0},
-                               {kLoja, "MORFINA", fev(1), "Saida", -2.0},
-                               {kLoja, "CODEINA", fev(9), "Entrada", 5.0}}};
+                              {{kLoja, "MORFINA", feb(3), "Saida", -1.0},
+                               {kLoja, "CODEINA", feb(9), "Z", 0.0},
+                               {kLoja, "MORFINA", feb(1), "Saida", -2.0},
+                               {kLoja, "CODEINA", feb(9), "Entrada", 5.0}}};
         BalanceRun r(fill);
         QList<Seen> seen;
         recordWhatReportsSee(r, routines::kLedgerConnection, seen);

@@ -36,9 +36,9 @@ private slots:
         QTest::addColumn<double>("quantity");
         QTest::addColumn<Value>("capsulas");
         QTest::addColumn<Value>("rotulos");
-        QTest::addColumn<Value>("fatorLinha");
+        QTest::addColumn<Value>("lineFactor");
         QTest::addColumn<QString>("group");
-        QTest::addColumn<QDateTime>("pedido");
+        QTest::addColumn<QDateTime>("orderNumber");
         QTest::addColumn<QString>("expected");  // QDE | QDESAIDA
 
         const QDateTime after = at(QDate(2024, 1, 11), 8), before = at(QDate(2024, 1, 9), 8);
@@ -92,13 +92,13 @@ private slots:
         QFETCH(double, quantity);
         QFETCH(Value, capsulas);
         QFETCH(Value, rotulos);
-        QFETCH(Value, fatorLinha);
+        QFETCH(Value, lineFactor);
         QFETCH(QString, group);
-        QFETCH(QDateTime, pedido);
+        QFETCH(QDateTime, orderNumber);
         QFETCH(QString, expected);
-        Run r(kBase + Fill{pedidos({{"01", 1, pedido.date(), pedido.time(), "PEDIDO", "LAB1"}}),
+        Run r(kBase + Fill{pedidos({{"01", 1, orderNumber.date(), orderNumber.time(), "PEDIDO", "LAB1"}}),
                            pediform({{"01", 1, 1, 0, nullptr, capsulas, rotulos}}),
-                           compedid({{"01", 1, 1, 1, substance, unit, quantity, group, fatorLinha}})});
+                           compedid({{"01", 1, 1, 1, substance, unit, quantity, group, lineFactor}})});
         r.go();
         QCOMPARE(r.ledger(QStringLiteral("QDE, QDESAIDA")), QStringList{expected});
     }
@@ -118,18 +118,18 @@ private slots:
                            compras({{"01", 1, QDate(2024, 2, 5), "0000012345", "F001", "MORFINA", "M01", supplier, lot, 12.5, "G"}}),
                            perdas({{"01", 1, at(QDate(2024, 3, 2), 10), "MORFINA", 0.3, "G", "Frasco quebrado", "LAB1"}})});
         r.go();
-        const QString historicoCompra = (QStringLiteral("NF: 0000012345 Lote: ") + lot + QStringLiteral(" (") + supplier.left(30) + u')').left(60);
+        const QString purchaseMemo = (QStringLiteral("NF: 0000012345 Lote: ") + lot + QStringLiteral(" (") + supplier.left(30) + u')').left(60);
         QCOMPARE(r.ledger(QStringLiteral("CODIGO, COMPONENTE, UNIDADE, GRUPO, coalesce(FORMAFARMA, 'vazio'), DATA, HISTORICO, "
                                          "ENTRADASAIDA, QDE, QDEENTRADA, QDESAIDA, QDEPERDA, FORNECEDOR, LOTE")),
                  (QStringList{
                      "ABCDEFGHIJKLM | CLONAZEPAM | G | PSI |  | 2024-01-20 | Fórmula: 2 do Pedido: 01.7 | Saida | -0.300000 |  | 0.300000 |  |  | ",
                      "M01 | MORFINA | G | PSI |  | 2024-01-20 | Fórmula 123 do Livro A12 | Saida | -0.250000 |  | 0.250000 |  |  | ",
                      "D01 | DIAZEPAM | G | MP | vazio | 2024-02-03 | Pedido: 02.8 | Saida | -2.500000 |  | 2.500000 |  |  | ",
-                     "M01 | MORFINA | G | PSI | vazio | 2024-02-09 | " + historicoCompra + " | Entrada | 12.500000 | 12.500000 |  |  | " +
+                     "M01 | MORFINA | G | PSI | vazio | 2024-02-09 | " + purchaseMemo + " | Entrada | 12.500000 | 12.500000 |  |  | " +
                          supplier.left(30) + " | " + lot,
                      "M01 | MORFINA | G | PSI | vazio | 2024-03-02 | Frasco quebrado | Saida | -0.300000 |  |  | 0.300000 |  | ",
                  }));
-        QCOMPARE(historicoCompra.size(), 60);
+        QCOMPARE(purchaseMemo.size(), 60);
         // Two orders and one invoice make the maximum; the loss after them
         // leaves the gauge at it.
         QCOMPARE(firstGauge(r), (GaugeView::Gauge{3, 3}));
@@ -348,7 +348,7 @@ private slots:
     // second run leaves the same ledger.
     void otherStoresAndRunningTwice() {
         const QDate d(2024, 2, 1);
-        Run r(kBase + Fill{{"ESTDET", {"LOJA", "COMPONENTE", "QDE"}, {{kOutraLoja, "MORFINA", -9.0}, {kLoja, "LINHA ANTIGA", -1.0}}},
+        Run r(kBase + Fill{{"ESTDET", {"LOJA", "COMPONENTE", "QDE"}, {{kOtherLoja, "MORFINA", -9.0}, {kLoja, "LINHA ANTIGA", -1.0}}},
                            pedidos({{"01", 1, d, QTime(8, 0), "PEDIDO", "LAB1"}}),
                            pediform({{"01", 1, 1, 0, nullptr, 2, 1}}),
                            compedid({{"01", 1, 1, 1, "MORFINA", "G", 1.0, nullptr, nullptr}}),
@@ -369,16 +369,16 @@ private slots:
         second.sort();
         QCOMPARE(second, first);
         QCOMPARE(r.lines(line), firstLines);
-        QCOMPARE(r.ledger(QStringLiteral("COMPONENTE, QDE"), kOutraLoja), (QStringList{"MORFINA | -9.000000"}));
+        QCOMPARE(r.ledger(QStringLiteral("COMPONENTE, QDE"), kOtherLoja), (QStringList{"MORFINA | -9.000000"}));
     }
 
     // While a run writes, every other reader sees the store's previous
     // ledger and balance lines, whole; once it ends, the new ones.
     void othersSeeThePreviousRowsUntilTheEnd() {
         const QDate d(2024, 2, 1);
-        Cenario c;
-        for (int n = 0; n < 150; ++n) c.saida(d.addDays(n % 40), QStringLiteral("MORFINA"), 0.5);
-        Run r(c.linhas({{"ESTDET", {"LOJA", "COMPONENTE", "QDE"}, {{kLoja, "ANTIGA", -1.0}, {kLoja, "ANTIGA", -2.0}}},
+        Scenario c;
+        for (int n = 0; n < 150; ++n) c.dispense(d.addDays(n % 40), QStringLiteral("MORFINA"), 0.5);
+        Run r(c.rows({{"ESTDET", {"LOJA", "COMPONENTE", "QDE"}, {{kLoja, "ANTIGA", -1.0}, {kLoja, "ANTIGA", -2.0}}},
                         {"BSPOES", {"LOJA", "COMPONENTE"}, {{kLoja, "ANTIGA"}}}})
                   .fill());
         const QStringList ledgerBefore = r.ledger(QStringLiteral("COMPONENTE, QDE"));

@@ -136,13 +136,13 @@ private slots:
         QTest::addColumn<QString>("reason");
         const QString morfina = QStringLiteral("MORFINA");
         QTest::newRow("running balance")
-            << Cenario().entrada(QDate(2024, 2, 1), "M01", morfina, 6e8).entrada(QDate(2024, 2, 2), "M01", morfina, 6e8).fill()
+            << Scenario().purchase(QDate(2024, 2, 1), "M01", morfina, 6e8).purchase(QDate(2024, 2, 2), "M01", morfina, 6e8).fill()
             << "MORFINA em 02/02/2024 (NF: NF2 Lote: L1 (FORN))" << "o valor 1200000000 não cabe na coluna SALDOFINAL (15 dígitos, 6 decimais)";
         QTest::newRow("opening count")
-            << Cenario().contagem(kStart, "M01", 5e9).saida(QDate(2024, 2, 1), morfina, 1.0).fill()
+            << Scenario().count(kStart, "M01", 5e9).dispense(QDate(2024, 2, 1), morfina, 1.0).fill()
             << "MORFINA em 01/02/2024 (Fórmula: 1 do Pedido: 01.1)" << "o valor 5000000000 não cabe na coluna SALDOANTERIOR (15 dígitos, 6 decimais)";
         QTest::newRow("opening count of a product without movements")
-            << Cenario().contagem(kStart, "M01", data::Decimal{5'000'000'000'000'000, 6}).fill() << "MORFINA em 01/01/2024 (Saldo Inicial)"
+            << Scenario().count(kStart, "M01", data::Decimal{5'000'000'000'000'000, 6}).fill() << "MORFINA em 01/01/2024 (Saldo Inicial)"
             << "o valor 5000000000 não cabe na coluna SALDOANTERIOR (15 dígitos, 6 decimais)";
     }
     void balancesBeyondTheLedgersDigits() {

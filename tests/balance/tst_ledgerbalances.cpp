@@ -15,7 +15,7 @@ namespace {
 const QDate kFeb(2024, 2, 1);
 // 39 characters: a description of 40 cut after it ends in a blank.
 const QString kCloral = QStringLiteral("SOLUCAO DE HIDRATO DE CLORAL 10% XPT 1L");
-QDate fev(int day) { return QDate(2024, 2, day); }
+QDate feb(int day) { return QDate(2024, 2, day); }
 QDate mar(int day) { return QDate(2024, 3, day); }
 
 // The walked rows: name, date, kind, quantity, balances, and the history of
@@ -39,12 +39,12 @@ private slots:
         QTest::addColumn<QStringList>("lines");
 
         QTest::newRow("the worked sequence")
-            << Cenario()
-                   .contagem(kStart, "M01", 10.0)
-                   .saida(fev(3), "MORFINA", 2.5)
-                   .entrada(fev(5), "M01", "MORFINA", 4.0)
-                   .contagem(fev(10), "M01", 11.0)
-                   .saida(fev(12), "MORFINA", 1.0)
+            << Scenario()
+                   .count(kStart, "M01", 10.0)
+                   .dispense(feb(3), "MORFINA", 2.5)
+                   .purchase(feb(5), "M01", "MORFINA", 4.0)
+                   .count(feb(10), "M01", 11.0)
+                   .dispense(feb(12), "MORFINA", 1.0)
                    .fill()
             << QStringList{"MORFINA | 2024-02-03 | Saida | -2.5 | 10 | 7.5 | ", "MORFINA | 2024-02-05 | Entrada | 4 | 7.5 | 11.5 | ",
                            "MORFINA | 2024-02-09 | Z | -0.5 | 11.5 | 11 | Perda medida em 09/02/2024",
@@ -53,11 +53,11 @@ private slots:
             << QStringList{"MORFINA | G | 10,0000 | 4,0000 | 3,5000 | 3,5000 | Zero | Zero | 10,5000"};
 
         QTest::newRow("counted in another unit: divided by the pair (register unit, counted unit)")
-            << Cenario().contagem(kStart, "C01", 2000.0, "MG").saida(fev(3), "CODEINA", 100.0).fill()
+            << Scenario().count(kStart, "C01", 2000.0, "MG").dispense(feb(3), "CODEINA", 100.0).fill()
             << QStringList{"CODEINA | 2024-02-03 | Saida | -100 | 500 | 400 | "}
             << QStringList{"CODEINA | G | 500,0000 | Zero | 100,0000 | 100,0000 | Zero | Zero | 400,0000"};
         QTest::newRow("the opening count at 3 decimals, ties to even")
-            << Cenario().contagem(kStart, "C01", 2.0005).saida(fev(3), "CODEINA", 1.0).fill()
+            << Scenario().count(kStart, "C01", 2.0005).dispense(feb(3), "CODEINA", 1.0).fill()
             << QStringList{"CODEINA | 2024-02-03 | Saida | -1 | 2 | 1 | "}
             << QStringList{"CODEINA | G | 2,0000 | Zero | 1,0000 | 1,0000 | Zero | Zero | 1,0000"};
 
@@ -65,29 +65,29 @@ private slots:
         // other rows would be (the pair (G, MG) divides by 4 here); an empty
         // count gives none.
         QTest::newRow("counted without movements; an empty count; an uncontrolled product")
-            << Cenario().contagem(kStart, "D01", 5.0, "MG").contagem(kStart, "F01", Value()).contagem(kStart, "K01", 3.0).fill()
+            << Scenario().count(kStart, "D01", 5.0, "MG").count(kStart, "F01", Value()).count(kStart, "K01", 3.0).fill()
             << QStringList{"CAFEINA | 2024-01-01 |  |  | 3 | 3 | Saldo Inicial", "DIAZEPAM | 2024-01-01 |  |  | 1.25 | 1.25 | Saldo Inicial"}
             << QStringList{"DIAZEPAM | G | 1,2500 | Zero | Zero | Zero | Zero | Zero | 1,2500"};
 
         QTest::newRow("empty counts and counts of 0 and below add no row; a count on the period end does")
-            << Cenario()
-                   .contagem(kStart, "M01", 10.0)
-                   .saida(kFeb, "MORFINA", 5.0)
-                   .contagem(fev(15), "M01", 0.0)
-                   .contagem(fev(20), "M01", Value())
-                   .contagem(mar(1), "M01", -2.0)
-                   .contagem(kEnd, "M01", 4.0)
+            << Scenario()
+                   .count(kStart, "M01", 10.0)
+                   .dispense(kFeb, "MORFINA", 5.0)
+                   .count(feb(15), "M01", 0.0)
+                   .count(feb(20), "M01", Value())
+                   .count(mar(1), "M01", -2.0)
+                   .count(kEnd, "M01", 4.0)
                    .fill()
             << QStringList{"MORFINA | 2024-02-01 | Saida | -5 | 10 | 5 | ", "MORFINA | 2024-03-30 | Z | -1 | 5 | 4 | Perda medida em 30/03/2024"}
             << QStringList{"MORFINA | G | 10,0000 | Zero | 5,0000 | 5,0000 | Zero | Zero | 5,0000"};
 
         QTest::newRow("two count dates; a day's movements come before its count")
-            << Cenario()
-                   .contagem(kStart, "M01", 10.0)
-                   .saida(kFeb, "MORFINA", 1.0)
-                   .contagem(fev(10), "M01", 12.0)
-                   .saida(mar(9), "MORFINA", 1.0)
-                   .contagem(mar(10), "M01", 11.0)
+            << Scenario()
+                   .count(kStart, "M01", 10.0)
+                   .dispense(kFeb, "MORFINA", 1.0)
+                   .count(feb(10), "M01", 12.0)
+                   .dispense(mar(9), "MORFINA", 1.0)
+                   .count(mar(10), "M01", 11.0)
                    .fill()
             << QStringList{"MORFINA | 2024-02-01 | Saida | -1 | 10 | 9 | ",
                            "MORFINA | 2024-02-09 | Z | 3 | 9 | 12 | Ajuste. Medido em 09/02/2024",
@@ -96,7 +96,7 @@ private slots:
             << QStringList{"MORFINA | G | 10,0000 | Zero | 2,0000 | 2,0000 | Zero | Zero | 8,0000"};
 
         QTest::newRow("never counted: balances below zero, Zero on the form")
-            << Cenario().contagem(kStart, "M01", 10.0).saida(kFeb, "FENOBARBITAL", 3.0).saida(fev(2), "FENOBARBITAL", 0.5).fill()
+            << Scenario().count(kStart, "M01", 10.0).dispense(kFeb, "FENOBARBITAL", 3.0).dispense(feb(2), "FENOBARBITAL", 0.5).fill()
             << QStringList{"FENOBARBITAL | 2024-02-01 | Saida | -3 | 0 | -3 | ", "FENOBARBITAL | 2024-02-02 | Saida | -0.5 | -3 | -3.5 | ",
                            "MORFINA | 2024-01-01 |  |  | 10 | 10 | Saldo Inicial"}
             << QStringList{"FENOBARBITAL | G | Zero | Zero | 3,5000 | 3,5000 | Zero | Zero | Zero",
@@ -104,7 +104,7 @@ private slots:
 
         // The first count opens the product in the register's unit.
         QTest::newRow("only count adjustments, the first in another unit")
-            << Cenario().contagem(fev(10), "C01", 32.0, "MG").contagem(mar(10), "C01", 6.0).fill()
+            << Scenario().count(feb(10), "C01", 32.0, "MG").count(mar(10), "C01", 6.0).fill()
             << QStringList{"CODEINA | 2024-02-09 | Z | 8 | 8 | 8 | Qde medida em 09/02/2024",
                            "CODEINA | 2024-03-09 | Z | -2 | 8 | 6 | Perda medida em 09/03/2024"}
             << QStringList{"CODEINA | G | 8,0000 | Zero | Zero | Zero | Zero | Zero | 8,0000"};
@@ -112,11 +112,11 @@ private slots:
         // Each name is a product of its own, with the opening count; the
         // count row takes the register's name, one of them.
         QTest::newRow("two names differing in case")
-            << Cenario()
-                   .contagem(kStart, "M01", 10.0)
-                   .saida(kFeb, "MORFINA", 1.0)
-                   .entrada(fev(5), "M01", "Morfina", 4.0)
-                   .contagem(mar(10), "M01", 12.0)
+            << Scenario()
+                   .count(kStart, "M01", 10.0)
+                   .dispense(kFeb, "MORFINA", 1.0)
+                   .purchase(feb(5), "M01", "Morfina", 4.0)
+                   .count(mar(10), "M01", 12.0)
                    .fill()
             << QStringList{"MORFINA | 2024-02-01 | Saida | -1 | 10 | 9 | ",
                            "MORFINA | 2024-03-09 | Z | 3 | 9 | 12 | Ajuste. Medido em 09/03/2024",
@@ -128,24 +128,24 @@ private slots:
         // description cut to 40 characters after a blank names the same
         // product; the line takes the name of the product's first row.
         QTest::newRow("a name with trailing blanks between the product's rows")
-            << Cenario()
-                   .cadastro({"X01", kCloral, "G", "S", "12345", nullptr})
-                   .contagem(kStart, "X01", 10.0)
-                   .saida(fev(3), kCloral, 1.0)
-                   .entrada(fev(5), "X01", kCloral + " FRASCO AMBAR", 4.0)
-                   .saida(fev(7), kCloral, 1.0)
-                   .contagem(mar(10), "X01", 11.0)
+            << Scenario()
+                   .registered({"X01", kCloral, "G", "S", "12345", nullptr})
+                   .count(kStart, "X01", 10.0)
+                   .dispense(feb(3), kCloral, 1.0)
+                   .purchase(feb(5), "X01", kCloral + " FRASCO AMBAR", 4.0)
+                   .dispense(feb(7), kCloral, 1.0)
+                   .count(mar(10), "X01", 11.0)
                    .fill()
             << QStringList{kCloral + " | 2024-02-03 | Saida | -1 | 10 | 9 | ", kCloral + "  | 2024-02-05 | Entrada | 4 | 9 | 13 | ",
                            kCloral + " | 2024-02-07 | Saida | -1 | 13 | 12 | ",
                            kCloral + " | 2024-03-09 | Z | -1 | 12 | 11 | Perda medida em 09/03/2024"}
             << QStringList{kCloral + " | G | 10,0000 | 4,0000 | 2,0000 | 2,0000 | Zero | Zero | 12,0000"};
         QTest::newRow("a name with trailing blanks first")
-            << Cenario()
-                   .cadastro({"X01", kCloral, "G", "S", "12345", nullptr})
-                   .contagem(kStart, "X01", 10.0)
-                   .entrada(fev(2), "X01", kCloral + " FRASCO AMBAR", 4.0)
-                   .saida(fev(3), kCloral, 1.0)
+            << Scenario()
+                   .registered({"X01", kCloral, "G", "S", "12345", nullptr})
+                   .count(kStart, "X01", 10.0)
+                   .purchase(feb(2), "X01", kCloral + " FRASCO AMBAR", 4.0)
+                   .dispense(feb(3), kCloral, 1.0)
                    .fill()
             << QStringList{kCloral + "  | 2024-02-02 | Entrada | 4 | 10 | 14 | ", kCloral + " | 2024-02-03 | Saida | -1 | 14 | 13 | "}
             << QStringList{kCloral + "  | G | 10,0000 | 4,0000 | 1,0000 | 1,0000 | Zero | Zero | 13,0000"};
@@ -154,12 +154,12 @@ private slots:
         // later count comes before the product's first movement: that count
         // is an adjustment from the opening, like any other.
         QTest::newRow("counted at the start, counted again before the first movement")
-            << Cenario().contagem(kStart, "M01", 10.0).contagem(fev(10), "M01", 11.0).saida(fev(12), "MORFINA", 1.0).fill()
+            << Scenario().count(kStart, "M01", 10.0).count(feb(10), "M01", 11.0).dispense(feb(12), "MORFINA", 1.0).fill()
             << QStringList{"MORFINA | 2024-02-09 | Z | 1 | 10 | 11 | Ajuste. Medido em 09/02/2024",
                            "MORFINA | 2024-02-12 | Saida | -1 | 11 | 10 | "}
             << QStringList{"MORFINA | G | 10,0000 | Zero | 1,0000 | 1,0000 | Zero | Zero | 9,0000"};
         QTest::newRow("counted at the start in another unit, then a loss found by a count")
-            << Cenario().contagem(kStart, "C01", 2000.0, "MG").contagem(fev(10), "C01", 450.0).saida(fev(12), "CODEINA", 50.0).fill()
+            << Scenario().count(kStart, "C01", 2000.0, "MG").count(feb(10), "C01", 450.0).dispense(feb(12), "CODEINA", 50.0).fill()
             << QStringList{"CODEINA | 2024-02-09 | Z | -50 | 500 | 450 | Perda medida em 09/02/2024",
                            "CODEINA | 2024-02-12 | Saida | -50 | 450 | 400 | "}
             << QStringList{"CODEINA | G | 500,0000 | Zero | 50,0000 | 50,0000 | Zero | Zero | 450,0000"};
@@ -167,7 +167,7 @@ private slots:
         // Without a count at the period start the opening pass leaves the
         // balances before the rows empty.
         QTest::newRow("several names, none the register's: the count row takes the first")
-            << Cenario().entrada(fev(5), "M01", "Morfina", 4.0).saida(fev(6), "morfina", 1.0).contagem(mar(10), "M01", 2.0).fill()
+            << Scenario().purchase(feb(5), "M01", "Morfina", 4.0).dispense(feb(6), "morfina", 1.0).count(mar(10), "M01", 2.0).fill()
             << QStringList{"Morfina | 2024-02-05 | Entrada | 4 |  | 4 | ",
                            "Morfina | 2024-03-09 | Z | -2 | 4 | 2 | Perda medida em 09/03/2024",
                            "morfina | 2024-02-06 | Saida | -1 |  | -1 | "}
@@ -188,12 +188,12 @@ private slots:
     // once, in the order met, as the conversions table needs it, for the
     // pharmacist to add.
     void unitsWithoutConversion() {
-        BalanceRun r(Cenario()
-                         .contagem(kStart, "C01", 7.0, "UI")
-                         .saida(fev(3), "CODEINA", 1.0)
-                         .saida(fev(4), "CODEINA", 2.0, "KG")
-                         .linhas({nfiscal({{"01", 90, fev(5), "NF90", "F1", fev(5)}}),
-                                  compras({{"01", 90, fev(5), "NF90", "F1", "CODEINA", "C01", "FORN", "L1", 3.0, "UI"}})})
+        BalanceRun r(Scenario()
+                         .count(kStart, "C01", 7.0, "UI")
+                         .dispense(feb(3), "CODEINA", 1.0)
+                         .dispense(feb(4), "CODEINA", 2.0, "KG")
+                         .rows({nfiscal({{"01", 90, feb(5), "NF90", "F1", feb(5)}}),
+                                  compras({{"01", 90, feb(5), "NF90", "F1", "CODEINA", "C01", "FORN", "L1", 3.0, "UI"}})})
                          .fill());
         r.go();
         QCOMPARE(r.walked(kWalked), (QStringList{"CODEINA | 2024-02-03 | Saida | -1 | 7 | 6 | ", "CODEINA | 2024-02-04 | Saida | -2 | 6 | 4 | ",
@@ -208,13 +208,13 @@ private slots:
     // A count whose code the register lacks adds no row and is listed under
     // its code; one whose register name is empty adds none either.
     void countsWithoutAProduct() {
-        BalanceRun r(Cenario()
-                         .cadastro({"E01", "", "G", "S", nullptr, nullptr})
-                         .contagem(kStart, "X99", 5.0)
-                         .contagem(kStart, "E01", 5.0)
-                         .contagem(fev(10), "Y77", 3.0)
-                         .contagem(fev(10), "E01", 3.0)
-                         .contagem(mar(10), "X99", 1.0)
+        BalanceRun r(Scenario()
+                         .registered({"E01", "", "G", "S", nullptr, nullptr})
+                         .count(kStart, "X99", 5.0)
+                         .count(kStart, "E01", 5.0)
+                         .count(feb(10), "Y77", 3.0)
+                         .count(feb(10), "E01", 3.0)
+                         .count(mar(10), "X99", 1.0)
                          .fill());
         r.go();
         QCOMPARE(r.walked(kWalked), QStringList());
@@ -226,15 +226,15 @@ private slots:
     // A quarter's worth of movements, counts and names in another letter
     // case: every row of the store is written, other stores' rows stay.
     void aBusyQuarter() {
-        Cenario c;
-        c.contagem(kStart, "M01", 100.0).contagem(kStart, "C01", 40.0, "MG").contagem(kStart, "D01", 3.0);
+        Scenario c;
+        c.count(kStart, "M01", 100.0).count(kStart, "C01", 40.0, "MG").count(kStart, "D01", 3.0);
         for (int day = 1; day <= 25; ++day) {
-            c.saida(fev(day), "MORFINA", 0.5 * day).saida(fev(day), "CODEINA", 0.25).entrada(fev(day), "F01", "FENOBARBITAL", 1.0);
-            if (day % 5 == 0) c.perda(fev(day), "MORFINA", 0.125).entrada(fev(day), "M01", "Morfina", 2.0);
+            c.dispense(feb(day), "MORFINA", 0.5 * day).dispense(feb(day), "CODEINA", 0.25).purchase(feb(day), "F01", "FENOBARBITAL", 1.0);
+            if (day % 5 == 0) c.loss(feb(day), "MORFINA", 0.125).purchase(feb(day), "M01", "Morfina", 2.0);
         }
-        c.contagem(fev(10), "M01", 50.0).contagem(fev(10), "F01", 9.0).contagem(mar(1), "C01", 4.0);
+        c.count(feb(10), "M01", 50.0).count(feb(10), "F01", 9.0).count(mar(1), "C01", 4.0);
         Fill fill = c.fill();
-        fill << TableRows{"SALDODET", {"LOJA", "CODIGO", "SALDOFINAL"}, {{kLoja, "M01", 1.0}, {kOutraLoja, "M01", 2.0}}};
+        fill << TableRows{"SALDODET", {"LOJA", "CODIGO", "SALDOFINAL"}, {{kLoja, "M01", 1.0}, {kOtherLoja, "M01", 2.0}}};
 
         BalanceRun fast(fill);
         fast.go();
@@ -244,7 +244,7 @@ private slots:
         QCOMPARE(fast.lines(kLine).size(), 5);
 
         // The store's SALDODET rows are gone, another store's stay.
-        QCOMPARE(fast.rows(QStringLiteral("select LOJA from SALDODET")), QStringList{kOutraLoja});
+        QCOMPARE(fast.rows(QStringLiteral("select LOJA from SALDODET")), QStringList{kOtherLoja});
 
         // Each phase's gauge: the ledger's rows for the opening pass and the
         // daily balances (whose first row is not counted), the period

@@ -24,7 +24,7 @@ Q_DECLARE_METATYPE(std::vector<quenzo::conference::LedgerEntry>)
 
 namespace {
 
-QDate fev(int day) { return QDate(2024, 2, day); }
+QDate feb(int day) { return QDate(2024, 2, day); }
 
 LedgerEntry row(const QString& name, const QDate& day, const QString& kind, double quantity, double before, double after,
                 const QString& code = QStringLiteral("X01")) {
@@ -73,27 +73,27 @@ TableRows bspoaqui(const QList<QList<Value>>& rows) {
 const QString kLine = QStringLiteral("   ----------------------------------");
 
 // A store with something of each kind to question, one substance a finding.
-Cenario everyKind() {
-    return Cenario()
-        .cadastro(kMetadona)
-        .cadastro({"X02", "METILFENIDATO", "G", "S", "DCB02", "A3"})
-        .cadastro({"X03", "ZOLPIDEM", "G", "S", "DCB03", "B1"})
-        .cadastro({"X04", "TRAMADOL", "G", "S", nullptr, "A2"})
-        .cadastro({"X05", "FENTANILA", "G", "S", "DCB05", "A1"})
-        .cadastro({"X06", "FENTANILA SOLUCAO", "ML", "S", "DCB05", "A1"})
-        .contagem(kStart, "X01", 1.0)
-        .saida(fev(1), "METADONA", 3.0)
-        .entrada(fev(20), "X01", "METADONA", 5.0)
-        .contagem(kStart, "X02", 5.0)
-        .contagem(fev(15), "X02", 4.0)
-        .entrada(fev(2), "X03", "ZOLPIDEM", 2.0)
-        .contagem(kStart, "X04", 1.0)
-        .contagem(kStart, "X05", 1.0)
-        .contagem(kStart, "X06", 1.0, "ML");
+Scenario everyKind() {
+    return Scenario()
+        .registered(kMetadona)
+        .registered({"X02", "METILFENIDATO", "G", "S", "DCB02", "A3"})
+        .registered({"X03", "ZOLPIDEM", "G", "S", "DCB03", "B1"})
+        .registered({"X04", "TRAMADOL", "G", "S", nullptr, "A2"})
+        .registered({"X05", "FENTANILA", "G", "S", "DCB05", "A1"})
+        .registered({"X06", "FENTANILA SOLUCAO", "ML", "S", "DCB05", "A1"})
+        .count(kStart, "X01", 1.0)
+        .dispense(feb(1), "METADONA", 3.0)
+        .purchase(feb(20), "X01", "METADONA", 5.0)
+        .count(kStart, "X02", 5.0)
+        .count(feb(15), "X02", 4.0)
+        .purchase(feb(2), "X03", "ZOLPIDEM", 2.0)
+        .count(kStart, "X04", 1.0)
+        .count(kStart, "X05", 1.0)
+        .count(kStart, "X06", 1.0, "ML");
 }
 
-const Fill kPurchaseWithoutCnpj = {bspoaqui({{kLoja, "DCB01", "METADONA", "G", 5.0, "   ", "DISTRIBUIDORA SEM CADASTRO", "NF20", fev(20)},
-                                             {kLoja, "DCB01", "METADONA", "G", 1.0, "61190096000192", "FORN", "NF21", fev(21)}})};
+const Fill kPurchaseWithoutCnpj = {bspoaqui({{kLoja, "DCB01", "METADONA", "G", 5.0, "   ", "DISTRIBUIDORA SEM CADASTRO", "NF20", feb(20)},
+                                             {kLoja, "DCB01", "METADONA", "G", 1.0, "61190096000192", "FORN", "NF21", feb(21)}})};
 
 }  // namespace
 
@@ -111,20 +111,20 @@ private slots:
         QTest::addColumn<QString>("finding");  // first day, lowest, its day
         QTest::addColumn<QStringList>("around");
         QTest::newRow("below zero in the middle")
-            << std::vector<LedgerEntry>{opening("A", 1), exit("A", fev(1), 3, 1), exit("A", fev(2), 1, -2), entry("A", fev(3), 10, -3)}
+            << std::vector<LedgerEntry>{opening("A", 1), exit("A", feb(1), 3, 1), exit("A", feb(2), 1, -2), entry("A", feb(3), 10, -3)}
             << "2024-02-01 -3 2024-02-02" << QStringList{"A | 2024-01-01 | 1", "A | 2024-02-01 | -2", "A | 2024-02-02 | -3"};
         QTest::newRow("the very first row, and the last")
-            << std::vector<LedgerEntry>{exit("A", fev(1), 3, 0)} << "2024-02-01 -3 2024-02-01" << QStringList{"A | 2024-02-01 | -3"};
+            << std::vector<LedgerEntry>{exit("A", feb(1), 3, 0)} << "2024-02-01 -3 2024-02-01" << QStringList{"A | 2024-02-01 | -3"};
         QTest::newRow("the lowest reached twice: its first day")
-            << std::vector<LedgerEntry>{opening("A", 0), exit("A", fev(1), 1, 0), entry("A", fev(2), 1, -1), exit("A", fev(3), 1, 0)}
+            << std::vector<LedgerEntry>{opening("A", 0), exit("A", feb(1), 1, 0), entry("A", feb(2), 1, -1), exit("A", feb(3), 1, 0)}
             << "2024-02-01 -1 2024-02-01" << QStringList{"A | 2024-01-01 | 0", "A | 2024-02-01 | -1", "A | 2024-02-02 | 0"};
         QTest::newRow("a trailing blank is the same product")
-            << std::vector<LedgerEntry>{opening("A", 1), exit("A ", fev(1), 2, 1), exit("B", fev(1), 1, 5)}
+            << std::vector<LedgerEntry>{opening("A", 1), exit("A ", feb(1), 2, 1), exit("B", feb(1), 1, 5)}
             << "2024-02-01 -1 2024-02-01" << QStringList{"A | 2024-01-01 | 1", "A  | 2024-02-01 | -1"};
         QTest::newRow("another product starts from its own balance")
-            << std::vector<LedgerEntry>{opening("A", 1), exit("A", fev(1), 1, 1), exit("B", fev(2), 1, 0)}
+            << std::vector<LedgerEntry>{opening("A", 1), exit("A", feb(1), 1, 1), exit("B", feb(2), 1, 0)}
             << "2024-02-02 -1 2024-02-02" << QStringList{"B | 2024-02-02 | -1"};
-        QTest::newRow("never below zero") << std::vector<LedgerEntry>{opening("A", 1), exit("A", fev(1), 1, 1)} << QString() << QStringList{};
+        QTest::newRow("never below zero") << std::vector<LedgerEntry>{opening("A", 1), exit("A", feb(1), 1, 1)} << QString() << QStringList{};
     }
     void negativeBalances() {
         QFETCH(std::vector<LedgerEntry>, ledger);
@@ -144,7 +144,7 @@ private slots:
     // those that matched, and other rows, are no finding.
     void countDifferences() {
         const std::vector<CountDifference> found = conference::countDifferences(
-            {count("A", fev(1), -0.5, 1), count("A", fev(2), 0, 1), exit("A", fev(3), 4, 1), count("B", fev(1), 2, 3), count("C", fev(1), -2, 3)});
+            {count("A", feb(1), -0.5, 1), count("A", feb(2), 0, 1), exit("A", feb(3), 4, 1), count("B", feb(1), 2, 3), count("C", feb(1), -2, 3)});
         QStringList got;
         for (const CountDifference& d : found) got << d.substance + u' ' + QString::number(d.difference) + u' ' + d.unit;
         QCOMPARE(got, (QStringList{"B 2 G", "C -2 G", "A -0.5 G"}));
@@ -156,12 +156,12 @@ private slots:
         QTest::addColumn<std::vector<LedgerEntry>>("ledger");
         QTest::addColumn<QStringList>("counted");
         QTest::addColumn<QStringList>("expected");  // name code first-movement movements
-        const std::vector<LedgerEntry> moved{row("A", fev(1), "Z", 2, 0, 2), exit("A", fev(2), 1, 2), entry("A", fev(3), 1, 1)};
+        const std::vector<LedgerEntry> moved{row("A", feb(1), "Z", 2, 0, 2), exit("A", feb(2), 1, 2), entry("A", feb(3), 1, 1)};
         QTest::newRow("moved, not counted") << moved << QStringList{"Y01"} << QStringList{"A X01 2024-02-02 2"};
         QTest::newRow("counted at the start") << moved << QStringList{"X01"} << QStringList{};
-        QTest::newRow("not on the form") << std::vector<LedgerEntry>{exit("N", fev(1), 1, 0)} << QStringList{} << QStringList{};
+        QTest::newRow("not on the form") << std::vector<LedgerEntry>{exit("N", feb(1), 1, 0)} << QStringList{} << QStringList{};
         QTest::newRow("only counted during the period, never moved")
-            << std::vector<LedgerEntry>{row("A", fev(1), "Z", 2, 0, 2)} << QStringList{} << QStringList{};
+            << std::vector<LedgerEntry>{row("A", feb(1), "Z", 2, 0, 2)} << QStringList{} << QStringList{};
     }
     void uncountedAtStart() {
         QFETCH(std::vector<LedgerEntry>, ledger);
@@ -188,8 +188,8 @@ private slots:
 
     void suppliersWithoutCnpj() {
         const std::vector<Acquisition> found =
-            conference::suppliersWithoutCnpj({{"A", "G", 1, "", "F1", "1", fev(1)}, {"B", "G", 1, "  ", "F2", "2", fev(2)},
-                                              {"C", "G", 1, "12.345.678/0001-95", "F3", "3", fev(3)}});
+            conference::suppliersWithoutCnpj({{"A", "G", 1, "", "F1", "1", feb(1)}, {"B", "G", 1, "  ", "F2", "2", feb(2)},
+                                              {"C", "G", 1, "12.345.678/0001-95", "F3", "3", feb(3)}});
         QCOMPARE(found.size(), size_t(2));
         QCOMPARE(found[1].invoiceNumber, QStringLiteral("2"));
     }
@@ -198,7 +198,7 @@ private slots:
     // counted), each row's balance (counts marked), the last one again on
     // the period's last day.
     void runningBalance() {
-        ConferenceInput input{kStart, kEnd, {opening("A", 2), exit("A ", fev(1), 1, 2), count("A", fev(9), 1, 2), exit("B", fev(1), 1, 0)}, {}, {}, {"X01"}};
+        ConferenceInput input{kStart, kEnd, {opening("A", 2), exit("A ", feb(1), 1, 2), count("A", feb(9), 1, 2), exit("B", feb(1), 1, 0)}, {}, {}, {"X01"}};
         QStringList got;
         for (const BalancePoint& p : conference::runningBalance(input, QStringLiteral("A")))
             got << QStringLiteral("%1 %2%3").arg(p.day.toString(Qt::ISODate)).arg(p.balance).arg(p.counted ? QStringLiteral(" C") : QString());
@@ -215,30 +215,30 @@ private slots:
         QTest::addColumn<Fill>("stored");  // written after the run, as another routine would
         QTest::addColumn<QStringList>("panel");
 
-        QTest::newRow("clean") << Cenario().cadastro(kMetadona).contagem(kStart, "X01", 5.0).saida(fev(1), "METADONA", 3.0).fill()
-                               << Fill{bspoaqui({{kLoja, "DCB01", "METADONA", "G", 5.0, "61190096000192", "FORN", "NF1", fev(1)}})}
+        QTest::newRow("clean") << Scenario().registered(kMetadona).count(kStart, "X01", 5.0).dispense(feb(1), "METADONA", 3.0).fill()
+                               << Fill{bspoaqui({{kLoja, "DCB01", "METADONA", "G", 5.0, "61190096000192", "FORN", "NF1", feb(1)}})}
                                << QStringList{};
         QTest::newRow("below zero")
-            << Cenario().cadastro(kMetadona).contagem(kStart, "X01", 1.0).saida(fev(1), "METADONA", 3.0).entrada(fev(20), "X01", "METADONA", 5.0).fill()
+            << Scenario().registered(kMetadona).count(kStart, "X01", 1.0).dispense(feb(1), "METADONA", 3.0).purchase(feb(20), "X01", "METADONA", 5.0).fill()
             << Fill{} << QStringList{"   SALDOS ABAIXO DE ZERO", kLine, "METADONA (G): abaixo de zero desde 01/02/2024; menor saldo -2,0000 em 01/02/2024"};
         QTest::newRow("a count that differs")
-            << Cenario().cadastro(kMetadona).contagem(kStart, "X01", 5.0).contagem(fev(15), "X01", 4.0).fill() << Fill{}
+            << Scenario().registered(kMetadona).count(kStart, "X01", 5.0).count(feb(15), "X01", 4.0).fill() << Fill{}
             << QStringList{"   DIFERENÇAS NAS CONTAGENS DE ESTOQUE", kLine, "METADONA: diferença de -1,0000 G (Perda medida em 14/02/2024)"};
         QTest::newRow("moved without an opening count")
-            << Cenario().cadastro(kMetadona).cadastro({"X02", "ZOLPIDEM", "G", "S", "DCB02", "B1"}).contagem(kStart, "X02", 1.0)
-                   .entrada(fev(2), "X01", "METADONA", 2.0).saida(fev(3), "METADONA", 1.0).fill()
+            << Scenario().registered(kMetadona).registered({"X02", "ZOLPIDEM", "G", "S", "DCB02", "B1"}).count(kStart, "X02", 1.0)
+                   .purchase(feb(2), "X01", "METADONA", 2.0).dispense(feb(3), "METADONA", 1.0).fill()
             << Fill{}
             << QStringList{"   SEM CONTAGEM NO INÍCIO DO PERÍODO", kLine,
                            "METADONA (código X01): 2 movimentos desde 02/02/2024, com estoque inicial zero"};
         QTest::newRow("without a DCB")
-            << Cenario().cadastro({"X01", "METADONA", "G", "S", nullptr, "A1"}).contagem(kStart, "X01", 1.0).fill() << Fill{}
+            << Scenario().registered({"X01", "METADONA", "G", "S", nullptr, "A1"}).count(kStart, "X01", 1.0).fill() << Fill{}
             << QStringList{"   SUBSTÂNCIAS SEM DCB", kLine, "METADONA (G)"};
         QTest::newRow("a DCB in two units")
-            << Cenario().cadastro({"X05", "FENTANILA", "G", "S", "DCB05", "A1"}).cadastro({"X06", "FENTANILA SOLUCAO", "ML", "S", "DCB05", "A1"})
-                   .contagem(kStart, "X05", 1.0).contagem(kStart, "X06", 1.0, "ML").fill()
+            << Scenario().registered({"X05", "FENTANILA", "G", "S", "DCB05", "A1"}).registered({"X06", "FENTANILA SOLUCAO", "ML", "S", "DCB05", "A1"})
+                   .count(kStart, "X05", 1.0).count(kStart, "X06", 1.0, "ML").fill()
             << Fill{} << QStringList{"   DCB EM UNIDADES DIFERENTES", kLine, "DCB DCB05: FENTANILA (G), FENTANILA SOLUCAO (ML)"};
         QTest::newRow("a purchase from a supplier without a CNPJ")
-            << Cenario().cadastro(kMetadona).contagem(kStart, "X01", 1.0).fill() << kPurchaseWithoutCnpj
+            << Scenario().registered(kMetadona).count(kStart, "X01", 1.0).fill() << kPurchaseWithoutCnpj
             << QStringList{"   COMPRAS DE FORNECEDOR SEM CNPJ", kLine, "NF NF20 de 20/02/2024, DISTRIBUIDORA SEM CADASTRO: METADONA 5,0000 G"};
     }
     void routine() {
@@ -269,19 +269,19 @@ private slots:
         const QList<Value> zolpidem{"C010", "ZOLPIDEM HEMITARTARATO", "g", "S", "16514", "B1"};
         const auto conversions = [](const QList<QList<Value>>& rows) { return Fill{{"CONVUNID", {"UNIDORIG", "UNIDDEST", "DIVISOR"}, rows}}; };
         QTest::newRow("kilograms against grams")
-            << Cenario().cadastro(zolpidem).linhas(conversions({{"g", "kg", 0.001}})).contagem(kStart, "C010", 0.0125, "kg").contagem(kEnd, "C010", 12.0, "g").fill()
+            << Scenario().registered(zolpidem).rows(conversions({{"g", "kg", 0.001}})).count(kStart, "C010", 0.0125, "kg").count(kEnd, "C010", 12.0, "g").fill()
             << QStringList{"g | 2024-01-01 |  | 12.5 | 12.5 | Saldo Inicial", "g | 2024-03-30 | -0.5 | 12.5 | 12 | Perda medida em 30/03/2024"}
             << "ZOLPIDEM HEMITARTARATO | g | 12,5000 | 12,5000" << kHeader
             << "ZOLPIDEM HEMITARTARATO: diferença de -0,5000 g (Perda medida em 30/03/2024)";
         QTest::newRow("milligrams against grams, counted again in milligrams")
-            << Cenario().cadastro(zolpidem).linhas(conversions({{"g", "mg", 1000.0}})).contagem(kStart, "C010", 12500.0, "mg").contagem(kEnd, "C010", 12000.0, "mg").fill()
+            << Scenario().registered(zolpidem).rows(conversions({{"g", "mg", 1000.0}})).count(kStart, "C010", 12500.0, "mg").count(kEnd, "C010", 12000.0, "mg").fill()
             << QStringList{"g | 2024-01-01 |  | 12.5 | 12.5 | Saldo Inicial", "g | 2024-03-30 | -0.5 | 12.5 | 12 | Perda medida em 30/03/2024"}
             << "ZOLPIDEM HEMITARTARATO | g | 12,5000 | 12,5000" << kHeader
             << "ZOLPIDEM HEMITARTARATO: diferença de -0,5000 g (Perda medida em 30/03/2024)";
         // "gr" typed for grams: taken as it is, in the register's unit, and
         // listed for the pharmacist to add the conversion.
         QTest::newRow("a unit without a conversion")
-            << Cenario().cadastro(zolpidem).contagem(kStart, "C010", 12.5, "gr").contagem(kEnd, "C010", 12.0, "g").fill()
+            << Scenario().registered(zolpidem).count(kStart, "C010", 12.5, "gr").count(kEnd, "C010", 12.0, "g").fill()
             << QStringList{"g | 2024-01-01 |  | 12.5 | 12.5 | Saldo Inicial", "g | 2024-03-30 | -0.5 | 12.5 | 12 | Perda medida em 30/03/2024"}
             << "ZOLPIDEM HEMITARTARATO | g | 12,5000 | 12,5000"
             << kHeader + QStringList{"", "   CONVERSÕES DE UNIDADE NÃO CADASTRADAS", "   (origem → destino; quantidades somadas sem conversão)",
@@ -307,7 +307,7 @@ private slots:
     // A store whose balance was never run: the user is told, nothing is
     // shown or printed.
     void noLedger() {
-        BalanceRun r(Cenario().cadastro(kMetadona).fill());
+        BalanceRun r(Scenario().registered(kMetadona).fill());
         runConference(r.ctx);
         QCOMPARE(r.sink.texts(),
                  QStringList{"Não há estoque detalhado calculado para esta loja: calcule o balanço antes de conferi-lo."});
@@ -318,8 +318,8 @@ private slots:
     // The store's rows are read in four queries whatever their number, the
     // other store's left out.
     void readsInFourQueries() {
-        Conference c(everyKind().fill(), kPurchaseWithoutCnpj + Fill{bspoaqui({{kOutraLoja, "", "OUTRA", "G", 1.0, "", "F", "NF9", fev(9)}}),
-                                                                     {"ESTDET", {"LOJA", "COMPONENTE", "DATA", "SALDOFINAL"}, {{kOutraLoja, "OUTRA", fev(1), -5.0}}}});
+        Conference c(everyKind().fill(), kPurchaseWithoutCnpj + Fill{bspoaqui({{kOtherLoja, "", "OUTRA", "G", 1.0, "", "F", "NF9", feb(9)}}),
+                                                                     {"ESTDET", {"LOJA", "COMPONENTE", "DATA", "SALDOFINAL"}, {{kOtherLoja, "OUTRA", feb(1), -5.0}}}});
         routines::Reader reader(c.r.suite.connection);
         const int before = c.r.suite.connection.prepareCount();
         const ConferenceInput input = readConference(reader, kLoja, {kStart, kEnd});

@@ -32,7 +32,7 @@ using quenzo::test::TestPlatform;
 namespace {
 
 const QString kLoja = QStringLiteral("12345678000199");
-const QString kOutraLoja = QStringLiteral("98765432000110");
+const QString kOtherLoja = QStringLiteral("98765432000110");
 
 const QStringList kSubstancias = {
     "ALPRAZOLAM", "BUPROPIONA CLORIDRATO", "CARBAMAZEPINA", "CLONAZEPAM", "CODEÍNA FOSFATO HEMIDRATADO",
@@ -55,7 +55,7 @@ QList<QList<Value>> balanceLines() {
                      i % 3 == 0 ? QStringLiteral("mg") : QStringLiteral("g"), quantity(i, 1), quantity(i, 2), quantity(i, 3),
                      quantity(i, 3), QStringLiteral("Zero"), quantity(i, 4), quantity(i, 5)});
     }
-    rows.append({kOutraLoja, "09999", "DE OUTRA LOJA", "g", "1,0000", "Zero", "Zero", "Zero", "Zero", "Zero", "1,0000"});
+    rows.append({kOtherLoja, "09999", "DE OUTRA LOJA", "g", "1,0000", "Zero", "Zero", "Zero", "Zero", "Zero", "1,0000"});
     return rows;
 }
 
@@ -76,48 +76,48 @@ QList<QList<Value>> ledgerRows() {
     QList<QList<Value>> rows;
     const QStringList names = {"CLONAZEPAM", "FLUOXETINA CLORIDRATO", "SIBUTRAMINA CLORIDRATO MONOIDRATADO"};
     for (int s = 0; s < names.size(); ++s) {
-        qint64 saldo = 5000000 + s * 1250000;  // 6 decimals
+        qint64 balance = 5000000 + s * 1250000;  // 6 decimals
         for (int i = 0; i < 16; ++i) {
             QString memo, es;
-            qint64 quantity = 0, entrada = 0, saida = 0, perda = 0;
+            qint64 quantity = 0, purchase = 0, dispense = 0, loss = 0;
             if (i == 0) {
                 memo = QStringLiteral("Saldo inicial do período");
             } else if (i % 5 == 1) {
                 memo = QStringLiteral("Entrada - NF %1 Distribuidora Farmacêutica São Paulo").arg(4500 + i);
                 es = QStringLiteral("Entrada");
-                quantity = entrada = 2000000 + i * 1000;
+                quantity = purchase = 2000000 + i * 1000;
             } else if (i == 9) {
                 memo = QStringLiteral("Perda - frasco quebrado durante a pesagem");
                 es = QStringLiteral("Saida");
-                quantity = -(perda = 125000);
+                quantity = -(loss = 125000);
             } else {
                 memo = QStringLiteral("Saída - Pedido 01/%1 fórmula %2").arg(31000 + s * 100 + i).arg(1 + i % 3);
                 es = QStringLiteral("Saida");
-                quantity = -(saida = 300000 + i * 12345);
+                quantity = -(dispense = 300000 + i * 12345);
             }
-            const qint64 anterior = saldo;
-            saldo += quantity;
+            const qint64 anterior = balance;
+            balance += quantity;
             rows.append({kLoja, QStringLiteral("C%1").arg(s + 1), names[s], "g", QDate(2024, 1 + i / 6, 1 + (i * 5) % 28), memo, es,
-                         Decimal{quantity, 6}, Decimal{anterior, 6}, Decimal{saldo, 6}, Decimal{entrada, 6}, Decimal{saida, 6},
-                         Decimal{perda, 6}, es == u"Entrada" ? Value("Galena Química e Farmacêutica Ltda") : Value(),
+                         Decimal{quantity, 6}, Decimal{anterior, 6}, Decimal{balance, 6}, Decimal{purchase, 6}, Decimal{dispense, 6},
+                         Decimal{loss, 6}, es == u"Entrada" ? Value("Galena Química e Farmacêutica Ltda") : Value(),
                          QStringLiteral("L%1/24").arg(100 + i), QStringLiteral("0%1").arg(2345 + s * 111)});
         }
     }
     return rows;
 }
 
-const QStringList kDadosGerColumns = {"CGC", "FIRMA", "FARMACIA", "ENDERECO", "NUMERO", "CIDADE", "ESTADO", "NAUTORIZACAO",
+const QStringList kEstablishmentColumns = {"CGC", "FIRMA", "FARMACIA", "ENDERECO", "NUMERO", "CIDADE", "ESTADO", "NAUTORIZACAO",
                                       "TELEFONE", "FAX", "EXERCICIO", "ANUALTRIMESTRAL", "TRIMESTRE", "PORTARIABSPO",
                                       "QDEFOLHASBSPO", "FARMACEUTICO", "CRF_Q", "REGIAO", "DATABSPO"};
 
 Fill pharmacy() {
     return {
         {"DADOSGER",
-         kDadosGerColumns,
+         kEstablishmentColumns,
          {{kLoja, "Farmácia São João de Manipulação Ltda", "Farmácia São João", "Avenida Presidente Juscelino Kubitschek de Oliveira",
            "1234", "São José do Rio Preto", "SP", "1.23456.7", "(17) 3222-4455", "(17) 3222-4456", "2024", "Trimestral", "Primeiro",
            "344/98", 3, "Ana Conceição Araújo", "12345", "São Paulo", QDate(2024, 4, 10)},
-          {kOutraLoja, "Outra Loja", "", "", "", "", "", "", "", "", "2024", "Anual", "", "", 0, "", "", "", Value()}}},
+          {kOtherLoja, "Outra Loja", "", "", "", "", "", "", "", "", "2024", "Anual", "", "", 0, "", "", "", Value()}}},
         {"BSPOES",
          {"LOJA", "DCB", "COMPONENTE", "UNIDADE", "ESTOQUEINICIAL", "QDEENTRADA", "QDESAIDA", "QDESAIDAPSIC", "QDESAIDANPSIC",
           "QDEPERDAS", "ESTOQUEFINAL"},
@@ -133,7 +133,7 @@ Fill pharmacy() {
           {kLoja, "2024", "Anual", "Primeiro", 5, "Do balanço anual, gravada com trimestre."},
           {kLoja, "2023", "Trimestral", "Primeiro", 6, "De outro exercício."},
           {kLoja, "2024", "anual", "Primeiro", 8, "Tipo em minúsculas."},
-          {kOutraLoja, "2024", "Trimestral", "Primeiro", 7, "De outra loja."}}},
+          {kOtherLoja, "2024", "Trimestral", "Primeiro", 7, "De outra loja."}}},
         {"BSPOAQUI",
          {"LOJA", "DCB", "COMPONENTE", "UNIDADE", "QDECOMPRADA", "CNPJFORNECEDOR", "FORNECEDOR", "NOTAFISCAL", "DATANF"},
          acquisitionLines()},
@@ -497,9 +497,9 @@ private slots:
         // Acquisitions: a DECIMAL(15,6) with its six decimals, a date as dd/mm/yyyy.
         const DataTable purchases = fromCsv(read(output.writtenSpreadsheets().at(1)));
         QCOMPARE(purchases.rows.size(), 12);
-        const qsizetype nota = purchases.columns.indexOf(u"NOTAFISCAL");
+        const qsizetype invoice = purchases.columns.indexOf(u"NOTAFISCAL");
         const auto row = std::find_if(purchases.rows.begin(), purchases.rows.end(), [&](const QList<Value>& r) {
-            return r.value(nota) == Value("004500");
+            return r.value(invoice) == Value("004500");
         });
         QVERIFY(row != purchases.rows.end());
         QCOMPARE(row->value(purchases.columns.indexOf(u"QDECOMPRADA")), Value("0,125000"));

@@ -16,7 +16,7 @@ using MovementChange = std::function<void(sngpc::MovementFile&)>;
 
 inline data::Decimal dec(const char* text) { return *data::Decimal::parse(QString::fromLatin1(text)); }
 inline sngpc::Quantity grams(const char* text) { return {dec(text), {sngpc::Unit::Gram, QStringLiteral("G")}}; }
-inline QDate fev(int day) { return QDate(2026, 2, day); }
+inline QDate feb(int day) { return QDate(2026, 2, day); }
 
 // "12.345.678/0001-95" is the pharmacy; "61.190.096/0001-92" its
 // distributor; "98.765.432/0001-98" the store a transfer goes to.
@@ -29,19 +29,19 @@ inline sngpc::LotRef clonazepamLot() { return {QStringLiteral("02236"), QStringL
 
 inline sngpc::Entry sampleEntry() {
     sngpc::Entry e;
-    e.source = {sngpc::Source::Kind::Purchase, {}, 0, 0, QStringLiteral("000123"), QStringLiteral("DISTRIBUIDORA ALFA"), {}, fev(2)};
-    e.invoice = {QStringLiteral("000123"), sngpc::InvoiceOperation::Purchase, fev(2), kDistributor, kPharmacy};
+    e.source = {sngpc::Source::Kind::Purchase, {}, 0, 0, QStringLiteral("000123"), QStringLiteral("DISTRIBUIDORA ALFA"), {}, feb(2)};
+    e.invoice = {QStringLiteral("000123"), sngpc::InvoiceOperation::Purchase, feb(2), kDistributor, kPharmacy};
     e.lines.push_back({sngpc::TherapeuticClass::SpecialControl, clonazepamLot(), grams("10"), QStringLiteral("CLONAZEPAM")});
-    e.received = fev(3);
+    e.received = feb(3);
     return e;
 }
 
 inline sngpc::Sale sampleSale() {
     sngpc::Sale s;
-    s.source = {sngpc::Source::Kind::Order, QStringLiteral("01"), 1234, 1, {}, {}, {}, fev(5)};
+    s.source = {sngpc::Source::Kind::Order, QStringLiteral("01"), 1234, 1, {}, {}, {}, feb(5)};
     s.prescriptionType = {sngpc::PrescriptionType::NotificationB, QStringLiteral("lista B1")};
     s.notificationNumber = QStringLiteral("SP1234567");
-    s.prescriptionDate = fev(4);
+    s.prescriptionDate = feb(4);
     s.prescriber = {QStringLiteral("João Conceição"), QStringLiteral("123456"), {QStringLiteral("CRM"), QStringLiteral("CRM")},
                     {QStringLiteral("SP"), QStringLiteral("SP")}};
     s.use = {sngpc::Use::Human, QStringLiteral("1")};
@@ -50,32 +50,32 @@ inline sngpc::Sale sampleSale() {
     s.patient = sngpc::Patient{QStringLiteral("Ana Lúcia Araújo"), 34, sngpc::AgeUnit::Years, sngpc::Sex::Female, QString()};
     s.substances.push_back({true, clonazepamLot(), grams("0.002"), {sngpc::PharmaceuticalUnit::Capsule, QStringLiteral("CÁPSULAS / CAPS")},
                             dec("60"), QStringLiteral("CLONAZEPAM"), QStringLiteral("B1")});
-    s.date = fev(5);
+    s.date = feb(5);
     return s;
 }
 
 inline sngpc::Transfer sampleTransfer() {
     sngpc::Transfer t;
-    t.source = {sngpc::Source::Kind::Transfer, {}, 0, 0, QStringLiteral("456"), {}, {}, fev(6)};
-    t.invoice = {QStringLiteral("456"), sngpc::InvoiceOperation::Transfer, fev(6), kPharmacy, kOtherStore};
+    t.source = {sngpc::Source::Kind::Transfer, {}, 0, 0, QStringLiteral("456"), {}, {}, feb(6)};
+    t.invoice = {QStringLiteral("456"), sngpc::InvoiceOperation::Transfer, feb(6), kPharmacy, kOtherStore};
     t.lines.push_back({sngpc::TherapeuticClass::SpecialControl, clonazepamLot(), grams("1"), QStringLiteral("CLONAZEPAM")});
-    t.date = fev(6);
+    t.date = feb(6);
     return t;
 }
 
 inline sngpc::Loss sampleLoss() {
     sngpc::Loss l;
-    l.source = {sngpc::Source::Kind::Loss, QStringLiteral("01"), 57, 0, {}, {}, {}, fev(7)};
+    l.source = {sngpc::Source::Kind::Loss, QStringLiteral("01"), 57, 0, {}, {}, {}, feb(7)};
     l.reason = {sngpc::LossReason::Expiry, QStringLiteral("VENCIMENTO")};
     l.line = {sngpc::TherapeuticClass::SpecialControl, clonazepamLot(), grams("0.5"), QStringLiteral("CLONAZEPAM")};
-    l.date = fev(7);
+    l.date = feb(7);
     return l;
 }
 
 // 1 to 7 February 2026: 10 g bought, 0.12 g dispensed, 1 g transferred,
 // 0.5 g lost, all of one lot.
 inline sngpc::MovementFile sampleWindow() {
-    sngpc::MovementFile f{kPharmacy, kPharmacist, fev(1), fev(7), {sampleEntry()}, {sampleSale()}, {sampleTransfer()}, {sampleLoss()}};
+    sngpc::MovementFile f{kPharmacy, kPharmacist, feb(1), feb(7), {sampleEntry()}, {sampleSale()}, {sampleTransfer()}, {sampleLoss()}};
     return f;
 }
 

@@ -52,7 +52,7 @@ private slots:
         QFETCH(int, kind);
         QFETCH(QString, expected);
         const Source s{Source::Kind(kind), QStringLiteral("01"), 1234, 2, QStringLiteral("77"), QStringLiteral("ALFA "),
-                       QStringLiteral("CLONAZEPAM"), fev(5)};
+                       QStringLiteral("CLONAZEPAM"), feb(5)};
         QCOMPARE(s.describe(), expected);
     }
 
@@ -70,7 +70,7 @@ private slots:
             << MovementChange([](MovementFile& f) { f.cpf = QStringLiteral("111.111.111-11"); })
             << QStringList{"Arquivo: CPF do farmacêutico que transmite \"111.111.111-11\" inválido — "
                            "informe o CPF do farmacêutico responsável pela conta que envia o arquivo"};
-        QTest::newRow("eight days") << MovementChange([](MovementFile& f) { f.end = fev(8); })
+        QTest::newRow("eight days") << MovementChange([](MovementFile& f) { f.end = feb(8); })
                                     << QStringList{"Arquivo: período de 01/02/2026 a 08/02/2026 não é de 1 a 7 dias seguidos — "
                                                    "gere os arquivos por janelas de até 7 dias"};
         QTest::newRow("a purchase without its DCB")
@@ -163,7 +163,7 @@ private slots:
             << QStringList{kLoss + ": motivo \"SUMIU\" não corresponde a um motivo de perda do SNGPC — escreva em MOTIVO um destes: "
                                    "furto/roubo, avaria, vencimento, apreensão pela Visa, perda no processo, controle de qualidade, "
                                    "exclusão da Portaria 344, desvio de qualidade, recolhimento do fabricante, devolução ao fornecedor"};
-        QTest::newRow("a sale of another window") << MovementChange([](MovementFile& f) { f.sales[0].date = fev(8); })
+        QTest::newRow("a sale of another window") << MovementChange([](MovementFile& f) { f.sales[0].date = feb(8); })
                                                   << QStringList{kSale + ": data da venda 08/02/2026 fora do período do arquivo "
                                                                          "(01/02/2026 a 07/02/2026) — o movimento pertence ao "
                                                                          "arquivo de outro período"};
@@ -205,9 +205,9 @@ private slots:
                                           "lote no dia (0,000000 g)" + kShortOf;
         QTest::newRow("bought before it is dispensed") << MovementChange([](MovementFile&) {}) << Stock{} << QStringList{};
         QTest::newRow("received the day it is dispensed: entries first")
-            << MovementChange([](MovementFile& f) { f.entries[0].received = fev(5); }) << Stock{} << QStringList{};
+            << MovementChange([](MovementFile& f) { f.entries[0].received = feb(5); }) << Stock{} << QStringList{};
         QTest::newRow("dispensed the day before it is received")
-            << MovementChange([](MovementFile& f) { f.entries[0].received = fev(6); }) << Stock{} << QStringList{saleShort};
+            << MovementChange([](MovementFile& f) { f.entries[0].received = feb(6); }) << Stock{} << QStringList{saleShort};
         const MovementChange noEntry = [](MovementFile& f) { f.entries.clear(); };
         QTest::newRow("exactly the stock") << noEntry << stockOfLot(clonazepamLot(), "1.62") << QStringList{};
         QTest::newRow("a millionth short")

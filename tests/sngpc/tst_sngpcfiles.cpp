@@ -51,10 +51,10 @@ QString errorsOf(const std::vector<SchemaError>& errors) {
     return out.join(u'\n');
 }
 
-MovementFile only(const Entry& e) { return {kPharmacy, kPharmacist, fev(1), fev(7), {e}, {}, {}, {}}; }
-MovementFile only(const Sale& s) { return {kPharmacy, kPharmacist, fev(1), fev(7), {}, {s}, {}, {}}; }
-MovementFile only(const Transfer& t) { return {kPharmacy, kPharmacist, fev(1), fev(7), {}, {}, {t}, {}}; }
-MovementFile only(const Loss& l) { return {kPharmacy, kPharmacist, fev(1), fev(7), {}, {}, {}, {l}}; }
+MovementFile only(const Entry& e) { return {kPharmacy, kPharmacist, feb(1), feb(7), {e}, {}, {}, {}}; }
+MovementFile only(const Sale& s) { return {kPharmacy, kPharmacist, feb(1), feb(7), {}, {s}, {}, {}}; }
+MovementFile only(const Transfer& t) { return {kPharmacy, kPharmacist, feb(1), feb(7), {}, {}, {t}, {}}; }
+MovementFile only(const Loss& l) { return {kPharmacy, kPharmacist, feb(1), feb(7), {}, {}, {}, {l}}; }
 
 const char* const kEntry = R"(<entradaInsumos>
 <notaFiscalEntradaInsumo>
@@ -84,7 +84,7 @@ class TstSngpcFiles : public QObject {
 private slots:
     // A window without movement: the whole document, indentation included.
     void emptyWindow() {
-        const MovementFile f{kPharmacy, kPharmacist, fev(1), fev(7), {}, {}, {}, {}};
+        const MovementFile f{kPharmacy, kPharmacist, feb(1), feb(7), {}, {}, {}, {}};
         const QByteArray xml = movementXml(f);
         QCOMPARE(xml, QByteArray(R"(<?xml version="1.0" encoding="ISO-8859-1"?>
 <mensagemSNGPC xmlns="urn:sngpc-schema">
@@ -369,7 +369,7 @@ private slots:
         QTest::newRow("a CPF with a dot left") << withChange([](MovementFile& f) { f.cpf = QStringLiteral("529982247x25"); })
                                                << QByteArray("<cpfTransmissor>") << "cpfTransmissor";
         QTest::newRow("elements out of order")
-            << movementXml(MovementFile{kPharmacy, kPharmacist, fev(1), fev(7), {}, {}, {}, {}})
+            << movementXml(MovementFile{kPharmacy, kPharmacist, feb(1), feb(7), {}, {}, {}, {}})
                    .replace("<medicamentos/>\n    <insumos/>", "<insumos/>\n    <medicamentos/>")
             << QByteArray("<insumos/>") << "insumos";
         QTest::newRow("another namespace") << QByteArray(movementXml(sampleWindow())).replace("urn:sngpc-schema", "urn:outro")
@@ -455,15 +455,15 @@ private slots:
         plain.patient.reset();
         plain.notificationNumber.clear();
         MovementFile second = sampleWindow();
-        second.start = fev(8), second.end = fev(8);
+        second.start = feb(8), second.end = feb(8);
         second.entries.clear(), second.transfers.clear(), second.losses.clear();
         second.sales = {plain, sampleSale()};
         InventoryFile empty = sampleInventory();
-        empty.date = fev(1);
+        empty.date = feb(1);
         empty.lots.clear();
         const QStringList files = {writeFile(dir.path(), sampleWindow()), writeFile(dir.path(), second),
                                    writeFile(dir.path(), sampleInventory()), writeFile(dir.path(), empty),
-                                   writeFile(dir.path(), MovementFile{kPharmacy, kPharmacist, fev(9), fev(9), {}, {}, {}, {}})};
+                                   writeFile(dir.path(), MovementFile{kPharmacy, kPharmacist, feb(9), feb(9), {}, {}, {}, {}})};
         auto run = [&](const QStringList& paths) {
             QProcess p;
             p.start(xmllint, QStringList{QStringLiteral("--noout"), QStringLiteral("--schema"), shipped.fileName()} + paths);

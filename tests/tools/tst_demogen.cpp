@@ -35,8 +35,8 @@ DemoOptions optionsFor(const TestDatabase& suite, const QString& scale = QString
     o.database = suite.database();
     o.scale = *Scale::fromText(scale);
     o.seed = 7;
-    o.exercicio = 2024;
-    o.trimestre = 4;
+    o.exercise = 2024;
+    o.quarter = 4;
     o.accountName = QStringLiteral("maria.silva");
     o.cutOver = cutOverInsideQuarter(2024, 4);
     return o;
@@ -121,8 +121,8 @@ private slots:
 
     void lastCompleteQuarter_data() {
         QTest::addColumn<QDate>("today");
-        QTest::addColumn<int>("exercicio");
-        QTest::addColumn<int>("trimestre");
+        QTest::addColumn<int>("exercise");
+        QTest::addColumn<int>("quarter");
         QTest::newRow("inside the second quarter") << QDate(2025, 5, 10) << 2025 << 1;
         QTest::newRow("January: last year's fourth") << QDate(2025, 1, 5) << 2024 << 4;
         QTest::newRow("first day of a quarter") << QDate(2025, 4, 1) << 2025 << 1;
@@ -130,9 +130,9 @@ private slots:
     }
     void lastCompleteQuarter() {
         QFETCH(QDate, today);
-        const auto [exercicio, trimestre] = demo::lastCompleteQuarter(today);
-        QTEST(exercicio, "exercicio");
-        QTEST(trimestre, "trimestre");
+        const auto [exercise, quarter] = demo::lastCompleteQuarter(today);
+        QTEST(exercise, "exercise");
+        QTEST(quarter, "quarter");
     }
 
     void parsesCutOver_data() {
@@ -153,10 +153,10 @@ private slots:
     }
 
     void cutOverInsideQuarterSplitsItsOrders() {
-        for (int trimestre = 1; trimestre <= 4; ++trimestre) {
-            const QDateTime c = cutOverInsideQuarter(2024, trimestre);
-            QVERIFY(c.date() > QDate(2024, 3 * trimestre - 2, 1).addDays(14));
-            QVERIFY(c.date() < QDate(2024, 3 * trimestre - 2, 1).addMonths(3).addDays(-30));
+        for (int quarter = 1; quarter <= 4; ++quarter) {
+            const QDateTime c = cutOverInsideQuarter(2024, quarter);
+            QVERIFY(c.date() > QDate(2024, 3 * quarter - 2, 1).addDays(14));
+            QVERIFY(c.date() < QDate(2024, 3 * quarter - 2, 1).addMonths(3).addDays(-30));
             QVERIFY(c.date().dayOfWeek() <= Qt::Saturday);
             QCOMPARE(parseCutOver(cutOverText(c)), c);  // what VELMORA.INI gets reads back the same
         }

@@ -21,13 +21,13 @@ struct Bound {
         workArea.connection.setParams(work.params());
         binder.bind(&start, QStringLiteral("DATAINICIAL"));
         binder.bind(&station, QStringLiteral("ESTACAO"));
-        binder.bind(&pedido, QStringLiteral("NPEDIDO"));
+        binder.bind(&orderNumber, QStringLiteral("NPEDIDO"));
     }
     ResultSet& period() { return workArea.period; }
     TestDatabase work;
     routines::WorkAreaData workArea;
     ColumnBinder binder{workArea.period, nullptr};
-    QLineEdit start, station, pedido;
+    QLineEdit start, station, orderNumber;
 };
 
 const test::Fill kOneRow = {{"PERIODO", {"DATAINICIAL", "ESTACAO", "NPEDIDO"}, {{QDate(2024, 10, 1), "07", 42}}}};
@@ -90,7 +90,7 @@ private slots:
         b.period().open();
         QCOMPARE(b.start.displayText(), QStringLiteral("01/10/24"));
         QCOMPARE(b.station.text(), QStringLiteral("07"));
-        QCOMPARE(b.pedido.text(), QStringLiteral("42"));
+        QCOMPARE(b.orderNumber.text(), QStringLiteral("42"));
         QVERIFY(!b.start.isReadOnly());
         QCOMPARE(b.station.maxLength(), 2);
 
@@ -148,13 +148,13 @@ private slots:
     void integersTakeDigitsOnly() {
         Bound b(kOneRow);
         b.period().open();
-        b.pedido.setFocus();
-        b.pedido.selectAll();
-        QTest::keyClicks(&b.pedido, QStringLiteral("1x2"));
-        QCOMPARE(b.pedido.text(), QStringLiteral("12"));
+        b.orderNumber.setFocus();
+        b.orderNumber.selectAll();
+        QTest::keyClicks(&b.orderNumber, QStringLiteral("1x2"));
+        QCOMPARE(b.orderNumber.text(), QStringLiteral("12"));
         QCOMPARE(b.period().value(u"NPEDIDO"), data::Value(12));
-        b.pedido.selectAll();
-        QTest::keyClick(&b.pedido, Qt::Key_Backspace);
+        b.orderNumber.selectAll();
+        QTest::keyClick(&b.orderNumber, Qt::Key_Backspace);
         QVERIFY(b.period().value(u"NPEDIDO").isNull());
     }
 

@@ -16,21 +16,21 @@ using ui::EstablishmentEditor;
 
 namespace {
 
-const QString kOutraLoja = QStringLiteral("99888777000166");
-const QString kPeriodoSql = QStringLiteral("select DATAINICIAL, DATAFINAL, CHAVE from PERIODO");
-const QString kDadosGerSql = QStringLiteral("select CGC, FIRMA, ESTADO, EXERCICIO, ANUALTRIMESTRAL, TRIMESTRE from DADOSGER");
+const QString kOtherLoja = QStringLiteral("99888777000166");
+const QString kPeriodSql = QStringLiteral("select DATAINICIAL, DATAFINAL, CHAVE from PERIODO");
+const QString kEstablishmentSql = QStringLiteral("select CGC, FIRMA, ESTADO, EXERCICIO, ANUALTRIMESTRAL, TRIMESTRE from DADOSGER");
 
-const TableRows kDadosGer = {"DADOSGER",
+const TableRows kEstablishment = {"DADOSGER",
                              {"CGC", "FIRMA", "EXERCICIO", "ANUALTRIMESTRAL", "TRIMESTRE"},
                              {{kLoja, "Botica Central", "2024", "Trimestral", "Quarto"},
-                              {kOutraLoja, "Filial Norte", "2023", "Anual", "Primeiro"}}};
+                              {kOtherLoja, "Filial Norte", "2023", "Anual", "Primeiro"}}};
 // A period stored before, which a close that derives nothing must keep.
-const Fill kPeriodoAnterior = {{"PERIODO", {"DATAINICIAL", "DATAFINAL", "CHAVE"}, {{QDate(2020, 1, 1), QDate(2020, 3, 31), "K"}}}};
+const Fill kPreviousPeriod = {{"PERIODO", {"DATAINICIAL", "DATAFINAL", "CHAVE"}, {{QDate(2020, 1, 1), QDate(2020, 3, 31), "K"}}}};
 const QString kAnterior = QStringLiteral("2020-01-01|2020-03-31|K");
 
 // The window logged in, the editor opened by "Configurar".
 struct Editor : Window {
-    explicit Editor(const Fill& suite = {kUsers, kDadosGer}, const Fill& work = kPeriodoAnterior)
+    explicit Editor(const Fill& suite = {kUsers, kEstablishment}, const Fill& work = kPreviousPeriod)
         : Window(kCutOver, suite, work) {
         ready();
         named<QAction>(window, "configureAction")->trigger();
@@ -44,14 +44,14 @@ struct Editor : Window {
         QTest::keyClick(field, Qt::Key_Backspace);
         for (QChar c : text) QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, QString(c), Qt::NoModifier);
     }
-    void setRecord(const QString& exercicio, const QString& annualOrQuarterly, const QString& trimestre) {
-        type(named<QComboBox>(e(), "exercicioCombo"), exercicio);
+    void setRecord(const QString& exercise, const QString& annualOrQuarterly, const QString& quarter) {
+        type(named<QComboBox>(e(), "exerciseCombo"), exercise);
         type(named<QComboBox>(e(), "formKindCombo"), annualOrQuarterly);
-        type(named<QComboBox>(e(), "trimestreCombo"), trimestre);
+        type(named<QComboBox>(e(), "quarterCombo"), quarter);
     }
     void fechar() { QTest::mouseClick(named<QPushButton>(e(), "closeButton"), Qt::LeftButton); }
-    QStringList period() const { return rows(work, kPeriodoSql); }
-    QStringList establishment() const { return rows(db, kDadosGerSql); }
+    QStringList period() const { return rows(work, kPeriodSql); }
+    QStringList establishment() const { return rows(db, kEstablishmentSql); }
     void selectGridRow(int row) {
         QTableView* grid = named<QTableView>(e(), "storesGrid");
         const QRect cell = grid->visualRect(grid->model()->index(row, 0));
@@ -74,13 +74,13 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), named<QLineEdit>(e, "companyNameEdit"));
         QCOMPARE(named<QLineEdit>(e, "companyNameEdit")->text(), QStringLiteral("Botica Central"));
         QCOMPARE(named<QLineEdit>(e, "cnpjEdit")->displayText(), QStringLiteral("12.345.678/0001-99"));
-        QCOMPARE(named<QComboBox>(e, "exercicioCombo")->currentText(), QStringLiteral("2024"));
-        QCOMPARE(named<QComboBox>(e, "trimestreCombo")->currentText(), QStringLiteral("Quarto"));
+        QCOMPARE(named<QComboBox>(e, "exerciseCombo")->currentText(), QStringLiteral("2024"));
+        QCOMPARE(named<QComboBox>(e, "quarterCombo")->currentText(), QStringLiteral("Quarto"));
         QCOMPARE(named<QTableView>(e, "storesGrid")->model()->rowCount(), 1);
         QCOMPARE(named<QTableView>(e, "storesGrid")->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral(" CNPJ"));
         QCOMPARE(named<QPushButton>(e, "allStoresButton")->text(), QStringLiteral("Mostrar todas as lojas"));
-        QCOMPARE(named<QComboBox>(e, "exercicioCombo")->count(), 41);
-        QCOMPARE(named<QComboBox>(e, "exercicioCombo")->itemText(40), QStringLiteral("2050"));
+        QCOMPARE(named<QComboBox>(e, "exerciseCombo")->count(), 41);
+        QCOMPARE(named<QComboBox>(e, "exerciseCombo")->itemText(40), QStringLiteral("2050"));
         // The window follows its size while the editor fills it.
         w.window->resize(900, 650);
         QTRY_COMPARE(e.geometry(), w.window->centralWidget()->rect());
@@ -108,10 +108,10 @@ private slots:
     }
 
     void closingDerivesThePeriod_data() {
-        QTest::addColumn<QString>("exercicio");
+        QTest::addColumn<QString>("exercise");
         QTest::addColumn<QString>("annual");
-        QTest::addColumn<QString>("trimestre");
-        QTest::addColumn<bool>("withPeriodo");
+        QTest::addColumn<QString>("quarter");
+        QTest::addColumn<bool>("withPeriod");
         QTest::addColumn<QString>("periodo");
         QTest::newRow("fourth quarter") << "2024" << "Trimestral" << "Quarto" << true << "2024-10-01|2024-12-31|K";
         QTest::newRow("annual with a quarter") << "2024" << "Anual" << "Segundo" << true << "2024-01-01|2024-12-31|K";
@@ -120,19 +120,19 @@ private slots:
         QTest::newRow("empty quarter, no PERIODO row") << "2024" << "Trimestral" << "" << false << "<null>|<null>|<null>";
     }
     void closingDerivesThePeriod() {
-        QFETCH(QString, exercicio);
+        QFETCH(QString, exercise);
         QFETCH(QString, annual);
-        QFETCH(QString, trimestre);
-        QFETCH(bool, withPeriodo);
-        Editor w({kUsers, kDadosGer}, withPeriodo ? kPeriodoAnterior : Fill{});
-        w.setRecord(exercicio, annual, trimestre);
+        QFETCH(QString, quarter);
+        QFETCH(bool, withPeriod);
+        Editor w({kUsers, kEstablishment}, withPeriod ? kPreviousPeriod : Fill{});
+        w.setRecord(exercise, annual, quarter);
         QCOMPARE(named<QComboBox>(w.e(), "formKindCombo")->currentText(), annual);  // typed exactly, not completed from the list
         w.fechar();
         QVERIFY(w.sink.messages.isEmpty());
         QVERIFY(!w.e().isVisible());
         QTEST(w.period().join(u';'), "periodo");
-        QCOMPARE(w.establishment().first(), QStringList({kLoja, "Botica Central", "<null>", exercicio, annual,
-                                                         trimestre.isEmpty() ? QStringLiteral("<null>") : trimestre})
+        QCOMPARE(w.establishment().first(), QStringList({kLoja, "Botica Central", "<null>", exercise, annual,
+                                                         quarter.isEmpty() ? QStringLiteral("<null>") : quarter})
                                            .join(u'|'));
     }
 
@@ -143,7 +143,7 @@ private slots:
         EstablishmentEditor& e = w.e();
         QTest::mouseClick(named<QPushButton>(e, "allStoresButton"), Qt::LeftButton);
         QCOMPARE(named<QPushButton>(e, "allStoresButton")->text(), QStringLiteral("Mostrar apenas a loja local"));
-        QCOMPARE(QApplication::focusWidget(), named<QComboBox>(e, "exercicioCombo"));
+        QCOMPARE(QApplication::focusWidget(), named<QComboBox>(e, "exerciseCombo"));
         QCOMPARE(named<QTableView>(e, "storesGrid")->model()->rowCount(), 2);
         QCOMPARE(named<QTableView>(e, "storesGrid")->model()->index(1, 0).data().toString(), QStringLiteral("99.888.777/0001-66"));
         w.selectGridRow(1);
@@ -154,7 +154,7 @@ private slots:
         w.fechar();
         QVERIFY(w.sink.messages.isEmpty());
         QCOMPARE(w.period(), QStringList{kAnterior});
-        QCOMPARE(w.establishment()[1], kOutraLoja + QStringLiteral("|Filial Norte II|<null>|2023|Anual|Primeiro"));
+        QCOMPARE(w.establishment()[1], kOtherLoja + QStringLiteral("|Filial Norte II|<null>|2023|Anual|Primeiro"));
     }
 
     // The grid edits the CNPJ in place; moving to another row stores the change.
@@ -180,7 +180,7 @@ private slots:
         // Esc in the cell drops the cell's edit, not the editor.
         QTest::keyClick(cell, Qt::Key_Escape);
         QVERIFY(e.isVisible());
-        QCOMPARE(w.suite.establishment.asString(u"CGC"), kOutraLoja);
+        QCOMPARE(w.suite.establishment.asString(u"CGC"), kOtherLoja);
         cell = typeInCell(QStringLiteral("55444333000122"));
         QVERIFY(cell);
         QTest::keyClick(cell, Qt::Key_Return);  // the grid commits once the key is handled
@@ -227,7 +227,7 @@ private slots:
         QTest::mouseClick(named<QPushButton>(e, "allStoresButton"), Qt::LeftButton);
         QCOMPARE(named<QPushButton>(e, "allStoresButton")->text(), QStringLiteral("Mostrar todas as lojas"));
         QCOMPARE(named<QTableView>(e, "storesGrid")->model()->rowCount(), 1);
-        QCOMPARE(QApplication::focusWidget(), named<QComboBox>(e, "exercicioCombo"));
+        QCOMPARE(QApplication::focusWidget(), named<QComboBox>(e, "exerciseCombo"));
     }
 
     void enterMovesTheFocus_data() {
@@ -235,8 +235,8 @@ private slots:
         QTest::addColumn<QString>("to");
         QTest::newRow("next field") << "companyNameEdit" << "addressEdit";
         QTest::newRow("next line") << "stateEdit" << "cnpjEdit";
-        QTest::newRow("Fax to Exercício") << "faxEdit" << "exercicioCombo";
-        QTest::newRow("combo to combo") << "exercicioCombo" << "formKindCombo";
+        QTest::newRow("Fax to Exercício") << "faxEdit" << "exerciseCombo";
+        QTest::newRow("combo to combo") << "exerciseCombo" << "formKindCombo";
         QTest::newRow("Total Folhas to Responsável") << "sheetsEdit" << "pharmacistEdit";
         QTest::newRow("Data back to Razão Social") << "signedOnEdit" << "companyNameEdit";
     }
@@ -258,30 +258,30 @@ private slots:
     // An exercise that is not a year, where the period needs one, keeps the
     // editor open with its record as typed; nothing is stored until it is a year.
     void exerciseThatIsNotAYear_data() {
-        QTest::addColumn<QString>("exercicio");
+        QTest::addColumn<QString>("exercise");
         QTest::newRow("letters") << "20x4";
         QTest::newRow("empty") << "";
         QTest::newRow("two digits") << "24";
     }
     void exerciseThatIsNotAYear() {
-        QFETCH(QString, exercicio);
+        QFETCH(QString, exercise);
         Editor w;
         EstablishmentEditor& e = w.e();
         const QStringList stored = w.establishment();
-        w.setRecord(exercicio, QStringLiteral("Trimestral"), QStringLiteral("Terceiro"));
-        QTest::keyClick(named<QComboBox>(e, "trimestreCombo"), Qt::Key_Escape);
+        w.setRecord(exercise, QStringLiteral("Trimestral"), QStringLiteral("Terceiro"));
+        QTest::keyClick(named<QComboBox>(e, "quarterCombo"), Qt::Key_Escape);
         QCOMPARE(w.sink.texts(), QStringList{"Exercício inválido: informe o ano com quatro dígitos, por exemplo 2024."});
         QCOMPARE(w.sink.messages[0].caption, QStringLiteral("Atenção"));
         QVERIFY(e.isVisible());
-        QCOMPARE(QApplication::focusWidget(), named<QComboBox>(e, "exercicioCombo"));
+        QCOMPARE(QApplication::focusWidget(), named<QComboBox>(e, "exerciseCombo"));
         QCOMPARE(w.suite.establishment.state(), data::ResultSet::State::Edit);
-        QCOMPARE(named<QComboBox>(e, "exercicioCombo")->currentText(), exercicio);
-        QCOMPARE(named<QComboBox>(e, "trimestreCombo")->currentText(), QStringLiteral("Terceiro"));
+        QCOMPARE(named<QComboBox>(e, "exerciseCombo")->currentText(), exercise);
+        QCOMPARE(named<QComboBox>(e, "quarterCombo")->currentText(), QStringLiteral("Terceiro"));
         QCOMPARE(w.establishment(), stored);
         QVERIFY(!w.workArea.period.isOpen());
         QCOMPARE(w.period(), QStringList{kAnterior});
 
-        Editor::type(named<QComboBox>(e, "exercicioCombo"), QStringLiteral("2025"));
+        Editor::type(named<QComboBox>(e, "exerciseCombo"), QStringLiteral("2025"));
         w.fechar();
         QVERIFY(!e.isVisible());
         QCOMPARE(w.sink.messages.size(), 1);

@@ -45,7 +45,7 @@ private slots:
     void creationReadsTheSettings() {
         Window w(settingsLine("IP DO SERVIDOR CENTRAL", "127.0.0.1/3055") + settingsLine("COR DE FUNDO DAS TELAS", "$0000FF"));
         MainWindow& f = *w.window;
-        QVERIFY(!f.settingsMissing());
+        QCOMPARE(w.started, startup::StartOutcome::Started);
         QCOMPARE(f.windowTitle(), QStringLiteral("QUENZO - Balanço de Medicamentos Psicoativos e Outros Sujeitos a Controle Especial"));
         QCOMPARE(f.size(), QSize(800, 580));
         QCOMPARE(w.run.centralServer, QStringLiteral("127.0.0.1/3055"));
@@ -67,7 +67,7 @@ private slots:
         platform::ScopedMessageSink scope(sink);
         startup::ModuleSession session;
         MainWindow window(session);
-        QVERIFY(window.settingsMissing());
+        QCOMPARE(session.start(window), startup::StartOutcome::SettingsMissing);
         QCOMPARE(sink.texts(), QStringList{"Arquivo VELMORA.INI não encontrado. Execute o programa Rendolf.exe para criá-lo."});
     }
 
@@ -310,9 +310,9 @@ private slots:
         QVERIFY(w.sink.messages.isEmpty());
 
         // A routine nobody provided says so.
-        ui::Routines semAquisicoes;
-        semAquisicoes.runAcquisitionsBalance = nullptr;
-        f.setRoutines(semAquisicoes);
+        ui::Routines withoutAcquisitions;
+        withoutAcquisitions.runAcquisitionsBalance = nullptr;
+        f.setRoutines(withoutAcquisitions);
         named<QAction>(f, "acquisitionsAction")->trigger();
         QCOMPARE(w.sink.texts(), QStringList{"Esta rotina ainda não está disponível nesta versão do QUENZO."});
     }
@@ -377,9 +377,9 @@ private slots:
     void routineOpensTheEditorForCompletion_data() {
         QTest::addColumn<QString>("column");
         QTest::addColumn<QString>("control");
-        QTest::newRow("exercise") << "EXERCICIO" << "exercicioCombo";
+        QTest::newRow("exercise") << "EXERCICIO" << "exerciseCombo";
         QTest::newRow("form kind") << "ANUALTRIMESTRAL" << "formKindCombo";
-        QTest::newRow("quarter") << "TRIMESTRE" << "trimestreCombo";
+        QTest::newRow("quarter") << "TRIMESTRE" << "quarterCombo";
         QTest::newRow("any column, any case") << "cidade" << "cityEdit";
     }
     void routineOpensTheEditorForCompletion() {
@@ -427,19 +427,19 @@ private slots:
 
     // The store's filing deadline over the status bar, red once it has passed.
     void deadlineInTheStatusBar_data() {
-        QTest::addColumn<QString>("exercicio");
-        QTest::addColumn<QString>("trimestre");
+        QTest::addColumn<QString>("exercise");
+        QTest::addColumn<QString>("quarter");
         QTest::addColumn<QString>("start");
         QTest::addColumn<bool>("red");
         QTest::newRow("passed") << "2024" << "Quarto" << "Entrega do BSPO do 4º trimestre de 2024 até 15/01/2025 — atrasada há " << true;
         QTest::newRow("ahead") << "2099" << "Primeiro" << "Entrega do BSPO do 1º trimestre de 2099 até 15/04/2099 — faltam " << false;
     }
     void deadlineInTheStatusBar() {
-        QFETCH(QString, exercicio);
-        QFETCH(QString, trimestre);
+        QFETCH(QString, exercise);
+        QFETCH(QString, quarter);
         QFETCH(QString, start);
         QFETCH(bool, red);
-        Window w(kCutOver, {kUsers, {"DADOSGER", {"CGC", "EXERCICIO", "ANUALTRIMESTRAL", "TRIMESTRE"}, {{kLoja, exercicio, "Trimestral", trimestre}}}});
+        Window w(kCutOver, {kUsers, {"DADOSGER", {"CGC", "EXERCICIO", "ANUALTRIMESTRAL", "TRIMESTRE"}, {{kLoja, exercise, "Trimestral", quarter}}}});
         w.ready();
         QLabel* deadline = named<QLabel>(w.window, "deadlineLabel");
         QVERIFY2(deadline->text().startsWith(start), qPrintable(deadline->text()));

@@ -13,21 +13,21 @@ using quenzo::data::Value;
 
 namespace {
 
-const QString kPeriodoSql = QStringLiteral("select DATAINICIAL, DATAFINAL, CHAVE from PERIODO");
+const QString kPeriodSql = QStringLiteral("select DATAINICIAL, DATAFINAL, CHAVE from PERIODO");
 
 // PERIODO with the first quarter of 2024 and a column the panel leaves alone.
-const Fill kPrimeiroTrimestre = {{"PERIODO", {"DATAINICIAL", "DATAFINAL", "CHAVE"}, {{QDate(2024, 1, 1), QDate(2024, 3, 31), "K"}}}};
+const Fill kFirstQuarter = {{"PERIODO", {"DATAINICIAL", "DATAFINAL", "CHAVE"}, {{QDate(2024, 1, 1), QDate(2024, 3, 31), "K"}}}};
 
 // The window logged in with the gates lifted and the balance run replaced by
 // one that records what PERIODO held when it started.
 struct Balance : Window {
-    explicit Balance(const Fill& period = kPrimeiroTrimestre) : Window(kCutOver, kUsersAndStore, period) {
+    explicit Balance(const Fill& period = kFirstQuarter) : Window(kCutOver, kUsersAndStore, period) {
         ready();
         window->setGatesLifted(true);
         ui::Routines rotinas;
         rotinas.runBalance = [this](RoutineContext& ctx) {
-            runs << rows(work, kPeriodoSql).join(u';');
-            periodoOpenAtRun = ctx.workArea.period.isOpen();
+            runs << rows(work, kPeriodSql).join(u';');
+            periodOpenAtRun = ctx.workArea.period.isOpen();
             panelShownAtRun = named<ui::PeriodPanel>(window, "periodPanel")->isVisible();
         };
         window->setRoutines(rotinas);
@@ -41,7 +41,7 @@ struct Balance : Window {
     }
 
     QStringList runs;
-    bool periodoOpenAtRun = true;
+    bool periodOpenAtRun = true;
     bool panelShownAtRun = true;
 };
 
@@ -55,7 +55,7 @@ private slots:
         Balance b;
         named<QAction>(b.window, "calculateAction")->trigger();
         ui::PeriodPanel& p = b.panel();
-        QCOMPARE(p.tag(), 1);
+        QVERIFY(p.armedForBalance());
         QVERIFY(p.isVisible());
         QCOMPARE(p.geometry(), QRect(225, 134, 330, 157));
         QCOMPARE(b.workArea.period.state(), data::ResultSet::State::Edit);
@@ -81,10 +81,10 @@ private slots:
 
         QTest::keyClick(named<QPushButton>(p, "calculateButton"), Qt::Key_Space);
         QCOMPARE(b.runs, QStringList{"2024-10-01|2024-12-31|K"});
-        QVERIFY(!b.periodoOpenAtRun);
+        QVERIFY(!b.periodOpenAtRun);
         QVERIFY(!b.panelShownAtRun);
         QVERIFY(!p.isVisible());
-        QCOMPARE(p.tag(), 1);
+        QVERIFY(p.armedForBalance());
         QVERIFY(b.sink.messages.isEmpty());
     }
 
@@ -100,15 +100,15 @@ private slots:
         QCOMPARE(b.runs, QStringList{"2024-01-01|2024-12-31|<null>"});
     }
 
-    void cancelarLeavesPeriodoAsItWas_data() {
+    void cancelLeavesThePeriodAsItWas_data() {
         QTest::addColumn<bool>("withRow");
         QTest::addColumn<QStringList>("stored");
         QTest::newRow("with a row") << true << QStringList{"2024-01-01|2024-03-31|K"};
         QTest::newRow("without a row") << false << QStringList{};
     }
-    void cancelarLeavesPeriodoAsItWas() {
+    void cancelLeavesThePeriodAsItWas() {
         QFETCH(bool, withRow);
-        Balance b(withRow ? kPrimeiroTrimestre : Fill{});
+        Balance b(withRow ? kFirstQuarter : Fill{});
         named<QAction>(b.window, "calculateAction")->trigger();
         ui::PeriodPanel& p = b.panel();
         b.typeDate(named<QLineEdit>(p, "startDateEdit"), QStringLiteral("011024"));
@@ -116,7 +116,7 @@ private slots:
         QTest::mouseClick(named<QPushButton>(p, "cancelButton"), Qt::LeftButton);
         QVERIFY(!p.isVisible());
         QVERIFY(!b.workArea.period.isOpen());
-        QTEST(Window::rows(b.work, kPeriodoSql), "stored");
+        QTEST(Window::rows(b.work, kPeriodSql), "stored");
         QVERIFY(b.runs.isEmpty());
         // Closed, the fields show nothing and take nothing.
         QCOMPARE(named<QLineEdit>(p, "startDateEdit")->displayText(), QStringLiteral("__/__/__"));
@@ -156,7 +156,7 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), onEnd ? named<QLineEdit>(p, "endDateEdit") : named<QLineEdit>(p, "startDateEdit"));
         QVERIFY(b.runs.isEmpty());
         QCOMPARE(b.workArea.period.state(), data::ResultSet::State::Edit);
-        QCOMPARE(Window::rows(b.work, kPeriodoSql), QStringList{"2024-01-01|2024-03-31|K"});
+        QCOMPARE(Window::rows(b.work, kPeriodSql), QStringList{"2024-01-01|2024-03-31|K"});
 
         // Put right, the same panel goes on.
         b.typeDate(named<QLineEdit>(p, "startDateEdit"), QStringLiteral("011024"));

@@ -63,17 +63,15 @@ inline QStringList fileLines(const QString& path) {
     return text.split(QStringLiteral("\r\n"));
 }
 
-// A window with its data modules on a fresh suite database and work area,
+// A window over a session started on a fresh suite database and work area,
 // its messages and reports recorded, and the settings file beside the program.
 struct Window {
     explicit Window(const QByteArray& settings = kCutOver, const Fill& fill = kUsersAndStore, const Fill& workFill = {})
         : db(TestDatabase::suite(fill)), work(TestDatabase::workArea(workFill)), scope(sink) {
         platform.writeProgramFile(QStringLiteral("VELMORA.INI"), settings);
         window = std::make_unique<ui::MainWindow>(session);
-        run.loja = kLoja;
-        suite.connection.setParams(db.params());
-        workArea.connection.setParams(work.params());
         session.useReportRunner(reports);
+        started = session.start(*window, startup::GivenDatabases{db.params(), work.params(), QStringLiteral("01"), kLoja});
     }
     ~Window() { window.reset(); }
 
@@ -120,10 +118,11 @@ struct Window {
     platform::ScopedMessageSink scope;
     RecordingReports reports;
     startup::ModuleSession session;
-    RunValues& run = session.run;
-    routines::SuiteData& suite = session.suite;
-    routines::WorkAreaData& workArea = session.workArea;
+    const RunValues& run = session.values();
+    routines::SuiteData& suite = session.suite();
+    routines::WorkAreaData& workArea = session.workArea();
     std::unique_ptr<ui::MainWindow> window;
+    startup::StartOutcome started = startup::StartOutcome::Started;
 };
 
 }  // namespace quenzo::test

@@ -310,7 +310,7 @@ private:
     static QString scrambled(const QString& text) { return startup::encodeCredential(upperAZ(text)); }
 
     void writeEstablishment(const Pharmacy& p) {
-        Inserter dados(c_, QStringLiteral("DADOSGER"),
+        Inserter rows(c_, QStringLiteral("DADOSGER"),
                        {"CODIGOLIVRO", "CODIGOLIVROSC", "NUMEROINICIAL", "NUMEROINICIALSC", "QDEFOLHAS", "QDEFOLHASSC", "REGISTRO",
                         "REGISTROSC", "FIRMA", "FARMACIA", "FARMACEUTICO", "ENDERECO", "NUMERO", "CIDADE", "ESTADO", "NUMEROJUNTA",
                         "INSCRICAOEST", "CGC", "DIADESPACHO", "MESDESPACHO", "ANODESPACHO", "CID", "DIA", "MES", "ANO",
@@ -321,18 +321,18 @@ private:
         const QDate filled = o_.periodEnd().addDays(10);
         // About twenty substances fit on a sheet of the balance, after the cover.
         const int sheets = 1 + (p.controlledInBalance + 19) / 20;
-        dados(t_, {"001", "002", 1, 1, 200, 200, "Livro de Receituário Geral nº 4", "Livro de Substâncias Controladas nº 2",
+        rows(t_, {"001", "002", 1, 1, 200, 200, "Livro de Receituário Geral nº 4", "Livro de Substâncias Controladas nº 2",
                    "Farmácia de Manipulação Vale Verde Ltda", "Farmácia Vale Verde", "Ana Beatriz Conceição Moura",
                    "Rua das Acácias", "1248", "São Paulo", "SP", "35.2.1234567-8", "115.472.836.110", o_.cnpj, 12, "março", 2019,
-                   "São Paulo", 18, "março", 2019, "7.04123-9", "(11) 3456-7890", "(11) 3456-7891", QString::number(o_.exercicio),
-                   "Trimestral", quarterName(o_.trimestre), "344/98", sheets, "Ana Beatriz Conceição Moura", "CRF-SP 45.871", "SP",
+                   "São Paulo", 18, "março", 2019, "7.04123-9", "(11) 3456-7890", "(11) 3456-7891", QString::number(o_.exercise),
+                   "Trimestral", quarterName(o_.quarter), "344/98", sheets, "Ana Beatriz Conceição Moura", "CRF-SP 45.871", "SP",
                    filled, startup::punctuatedStore(o_.cnpj), "LF 3550308-01/2019", "Secretaria Municipal da Saúde de São Paulo",
                    "Vigilância Sanitária Municipal", "04567-010", "Vila Mariana", "Loja 2"});
-        dados.flush(t_);
+        rows.flush(t_);
 
         Inserter obs(c_, QStringLiteral("OBSBSPO"), {"LOJA", "EXERCICIO", "ANUALTRIMESTRAL", "TRIMESTRE", "NUMOBS", "OBSERVACAO"});
         for (int n = 0; n < p.observations.size(); ++n)
-            obs(t_, {o_.cnpj, QString::number(o_.exercicio), "Trimestral", quarterName(o_.trimestre), n + 1, p.observations[n]});
+            obs(t_, {o_.cnpj, QString::number(o_.exercise), "Trimestral", quarterName(o_.quarter), n + 1, p.observations[n]});
         obs.flush(t_);
     }
 
@@ -538,7 +538,7 @@ DemoReport generateDemo(const DemoOptions& o) {
         QStringLiteral("Farmácia de demonstração gravada (escala %1, semente %2) em %3 s.").arg(o.scale.name).arg(o.seed).arg(formatNumber(report.seconds, 1)),
         QStringLiteral("  Usuário: %1   Senha: %2").arg(upperAZ(o.user), upperAZ(o.password)),
         QStringLiteral("  Loja %1, estação %2 da conta \"%3\", laboratório %4").arg(startup::punctuatedStore(o.cnpj), o.station, o.accountName, o.laboratory),
-        QStringLiteral("  Período: %1 (%2 trimestre de %3)%4").arg(period, quarterName(o.trimestre)).arg(o.exercicio)
+        QStringLiteral("  Período: %1 (%2 trimestre de %3)%4").arg(period, quarterName(o.quarter)).arg(o.exercise)
             .arg(o.workArea.isEmpty() ? QStringLiteral("; PERIODO não foi gravado") : QStringLiteral("; gravado em PERIODO")),
         QStringLiteral("  Corte de versão: %1 (%2 pedidos da loja antes do corte)").arg(cutOverText(o.cutOver)).arg(p.ordersBeforeCutOver),
         QStringLiteral("  Cadastro de componentes: %1 itens, %2 controlados; %3 com movimento ou estoque no período")

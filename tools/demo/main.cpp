@@ -54,22 +54,22 @@ int main(int argc, char* argv[]) {
         "Ao ser executado de novo, substitui os dados de demonstração da loja; os dados de outras lojas não são alterados. "
         "Não use em um banco de produção."));
     parser.addHelpOption();
-    const QCommandLineOption banco(QStringLiteral("banco"), QStringLiteral("Banco da suíte (servidor/porta:nome ou caminho)."),
+    const QCommandLineOption database(QStringLiteral("banco"), QStringLiteral("Banco da suíte (servidor/porta:nome ou caminho)."),
                                    QStringLiteral("banco"), QStringLiteral("127.0.0.1/3055:C:\\velmora\\dados\\velmora.bd"));
     const QCommandLineOption area(QStringLiteral("area"),
                                   QStringLiteral("Banco da área de trabalho da estação, onde PERIODO recebe as datas do trimestre "
                                                  "(padrão: o mesmo servidor, C:\\velmora\\interfacEE\\velmora.bd)."),
                                   QStringLiteral("banco"));
-    const QCommandLineOption semArea(QStringLiteral("sem-area"), QStringLiteral("Não grava PERIODO na área de trabalho."));
+    const QCommandLineOption withoutWorkArea(QStringLiteral("sem-area"), QStringLiteral("Não grava PERIODO na área de trabalho."));
     const QCommandLineOption escala(QStringLiteral("escala"),
                                     QStringLiteral("demo (algumas centenas de pedidos), small (1.000 pedidos), quarter "
                                                    "(15.000 pedidos) ou um número de pedidos."),
                                     QStringLiteral("escala"), QStringLiteral("demo"));
     const QCommandLineOption semente(QStringLiteral("semente"), QStringLiteral("Semente: a mesma semente grava os mesmos dados."),
                                      QStringLiteral("n"), QStringLiteral("1"));
-    const QCommandLineOption exercicio(QStringLiteral("exercicio"), QStringLiteral("Ano do trimestre (padrão: o do último trimestre completo)."),
+    const QCommandLineOption exercise(QStringLiteral("exercicio"), QStringLiteral("Ano do trimestre (padrão: o do último trimestre completo)."),
                                        QStringLiteral("aaaa"), QString::number(lastYear));
-    const QCommandLineOption trimestre(QStringLiteral("trimestre"), QStringLiteral("Trimestre, de 1 a 4 (padrão: o último completo)."),
+    const QCommandLineOption quarter(QStringLiteral("trimestre"), QStringLiteral("Trimestre, de 1 a 4 (padrão: o último completo)."),
                                        QStringLiteral("t"), QString::number(lastQuarter));
     const QCommandLineOption conta(QStringLiteral("conta"), QStringLiteral("Conta do Windows da estação (padrão: a conta atual)."),
                                    QStringLiteral("conta"), platform::current().accountName());
@@ -80,7 +80,7 @@ int main(int argc, char* argv[]) {
     const QCommandLineOption corte(QStringLiteral("corte"),
                                    QStringLiteral("Data e hora do corte de versão, como no VELMORA.INI (dd/mm/aa hh:nn:ss)."),
                                    QStringLiteral("data hora"), QStringLiteral("01/01/10 00:00:00"));
-    const QCommandLineOption corteNoTrimestre(QStringLiteral("corte-no-trimestre"),
+    const QCommandLineOption cutOverInTheQuarter(QStringLiteral("corte-no-trimestre"),
                                               QStringLiteral("Põe o corte de versão dentro do trimestre, para que haja pedidos "
                                                              "antes e depois dele."));
     const QCommandLineOption laboratory(QStringLiteral("laboratorio"), QStringLiteral("Laboratório da loja (TABLAB)."),
@@ -92,14 +92,14 @@ int main(int argc, char* argv[]) {
     const QCommandLineOption substituir(QStringLiteral("substituir"),
                                         QStringLiteral("Substitui os dados da loja e da estação mesmo que não tenham sido gravados "
                                                        "por este programa."));
-    parser.addOptions({banco, area, semArea, escala, semente, exercicio, trimestre, conta, cnpj, station, corte, corteNoTrimestre,
+    parser.addOptions({database, area, withoutWorkArea, escala, semente, exercise, quarter, conta, cnpj, station, corte, cutOverInTheQuarter,
                        laboratory, user, password, substituir});
     parser.process(app);
 
     DemoOptions o;
-    o.database = parser.value(banco);
+    o.database = parser.value(database);
     o.station = parser.value(station);
-    o.workArea = parser.isSet(semArea) ? QString() : parser.isSet(area) ? parser.value(area) : defaultWorkArea(o.database, o.station);
+    o.workArea = parser.isSet(withoutWorkArea) ? QString() : parser.isSet(area) ? parser.value(area) : defaultWorkArea(o.database, o.station);
     bool ok = true;
     const auto scale = Scale::fromText(parser.value(escala));
     if (!scale) {
@@ -112,8 +112,8 @@ int main(int argc, char* argv[]) {
         print(stderr, QStringLiteral("A semente deve ser um número inteiro não negativo."));
         return 2;
     }
-    o.exercicio = parser.value(exercicio).toInt();
-    o.trimestre = parser.value(trimestre).toInt();
+    o.exercise = parser.value(exercise).toInt();
+    o.quarter = parser.value(quarter).toInt();
     o.accountName = parser.value(conta);
     const auto digits = cnpjDigits(parser.value(cnpj));
     o.cnpj = digits.value_or(parser.value(cnpj));
@@ -121,7 +121,7 @@ int main(int argc, char* argv[]) {
     o.user = parser.value(user);
     o.password = parser.value(password);
     o.replaceOtherData = parser.isSet(substituir);
-    if (parser.isSet(corteNoTrimestre)) o.cutOver = cutOverInsideQuarter(o.exercicio, o.trimestre);
+    if (parser.isSet(cutOverInTheQuarter)) o.cutOver = cutOverInsideQuarter(o.exercise, o.quarter);
     else o.cutOver = parseCutOver(parser.value(corte)).value_or(QDateTime());
 
     try {

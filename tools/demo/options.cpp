@@ -51,10 +51,10 @@ std::pair<int, int> lastCompleteQuarter(const QDate& today) {
     return current == 1 ? std::pair{today.year() - 1, 4} : std::pair{today.year(), current - 1};
 }
 
-QString quarterName(int trimestre) {
+QString quarterName(int quarter) {
     static const QStringList names = {QStringLiteral("Primeiro"), QStringLiteral("Segundo"), QStringLiteral("Terceiro"),
                                       QStringLiteral("Quarto")};
-    return names.value(trimestre - 1);
+    return names.value(quarter - 1);
 }
 
 QString cnpjCheckDigits(const QString& twelve) {
@@ -94,16 +94,16 @@ QString cutOverText(const QDateTime& cutOver) {
     return cutOver.date().toString(QStringLiteral("dd/MM/yy")) + u' ' + cutOver.time().toString(QStringLiteral("HH:mm:ss"));
 }
 
-QDateTime cutOverInsideQuarter(int exercicio, int trimestre) {
-    QDate day = QDate(exercicio, 3 * trimestre - 2, 1).addDays(30);
+QDateTime cutOverInsideQuarter(int exercise, int quarter) {
+    QDate day = QDate(exercise, 3 * quarter - 2, 1).addDays(30);
     while (day.dayOfWeek() != Qt::Wednesday) day = day.addDays(1);
     return QDateTime(day, QTime(14, 0), Qt::UTC);
 }
 
 QString validationError(const DemoOptions& o) {
     if (o.database.trimmed().isEmpty()) return QStringLiteral("Informe o banco de dados com --banco.");
-    if (o.exercicio < 2000 || o.exercicio > 2099) return QStringLiteral("O exercício deve ser um ano entre 2000 e 2099.");
-    if (o.trimestre < 1 || o.trimestre > 4) return QStringLiteral("O trimestre deve ser 1, 2, 3 ou 4.");
+    if (o.exercise < 2000 || o.exercise > 2099) return QStringLiteral("O exercício deve ser um ano entre 2000 e 2099.");
+    if (o.quarter < 1 || o.quarter > 4) return QStringLiteral("O trimestre deve ser 1, 2, 3 ou 4.");
     if (o.accountName.isEmpty() || o.accountName.size() > 60 || !encodable(o.accountName))
         return QStringLiteral("Informe a conta do Windows da estação (até 60 caracteres) com --conta.");
     if (o.cnpj.size() != 14 || !std::all_of(o.cnpj.begin(), o.cnpj.end(), [](QChar c) { return c.isDigit(); }))

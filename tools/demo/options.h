@@ -32,8 +32,8 @@ struct DemoOptions {
     QString workArea;   // the station's work-area database; empty: PERIODO is left alone
     Scale scale = *Scale::fromText(QStringLiteral("demo"));
     quint64 seed = 1;
-    int exercicio = 0;
-    int trimestre = 0;  // 1 to 4
+    int exercise = 0;
+    int quarter = 0;  // 1 to 4
     QString accountName;
     QString cnpj = QStringLiteral("12345678000195");
     QString station = QStringLiteral("01");
@@ -43,7 +43,7 @@ struct DemoOptions {
     QString password = QStringLiteral("DEMO");
     bool replaceOtherData = false;  // replace the store's rows even if this program did not write them
 
-    QDate periodStart() const { return QDate(exercicio, 3 * trimestre - 2, 1); }
+    QDate periodStart() const { return QDate(exercise, 3 * quarter - 2, 1); }
     QDate periodEnd() const { return periodStart().addMonths(3).addDays(-1); }
 };
 
@@ -51,7 +51,7 @@ struct DemoOptions {
 std::pair<int, int> lastCompleteQuarter(const QDate& today);
 
 // The quarter's name as the establishment record stores it: "Primeiro" to "Quarto".
-QString quarterName(int trimestre);
+QString quarterName(int quarter);
 
 // The 14 digits of a CNPJ written with or without its punctuation.
 std::optional<QString> cnpjDigits(const QString& text);
@@ -65,7 +65,7 @@ std::optional<QDateTime> parseCutOver(const QString& text);
 QString cutOverText(const QDateTime& cutOver);
 // A cut-over inside the quarter, on a working afternoon about a third of the
 // way through, so that the quarter holds orders under both quantity rules.
-QDateTime cutOverInsideQuarter(int exercicio, int trimestre);
+QDateTime cutOverInsideQuarter(int exercise, int quarter);
 
 // What is wrong with the options, in words for the user; empty when nothing is.
 QString validationError(const DemoOptions& options);
