@@ -2,6 +2,7 @@
 
 #include "acquisitions/acquisitionsbalance.h"
 #include "app/cliprogram.h"
+#include "app/program.h"
 #include "balance/balancerun.h"
 #include "balance/views.h"
 #include "conference/conference.h"
@@ -266,7 +267,7 @@ CommandLine parseCommandLine(const QStringList& arguments, const QList<CommandRo
     if (any.isSet(QStringLiteral("version"))) {
         CommandLine version;
         version.kind = CommandLine::Kind::Version;
-        version.text = QCoreApplication::applicationName() + u' ' + QCoreApplication::applicationVersion();
+        version.text = versionLine(QCoreApplication::applicationName());
         return version;
     }
     if (positional.isEmpty()) return wrong(QStringLiteral("Informe a rotina a executar."));

@@ -1,5 +1,6 @@
 #include "app/program.h"
 
+#include "platform/version.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>
@@ -10,11 +11,15 @@ namespace quenzo::app {
 
 void prepareProgram(const QString& name) {
     QCoreApplication::setApplicationName(name);
-    QCoreApplication::setApplicationVersion(QStringLiteral(QUENZO_VERSION));
+    QCoreApplication::setApplicationVersion(QString::fromLatin1(platform::kModuleVersion));
     static QTranslator qtTexts;
     if (qtTexts.load(QLocale(QLocale::Portuguese, QLocale::Brazil), QStringLiteral("qtbase"), QStringLiteral("_"),
                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QCoreApplication::installTranslator(&qtTexts);
+}
+
+QString versionLine(const QString& name) {
+    return name + u' ' + QString::fromLatin1(platform::kModuleVersion);
 }
 
 }  // namespace quenzo::app

@@ -10,4 +10,7 @@ namespace quenzo::app {
 // errors of the argument parser, dialog buttons) in the module's language.
 void prepareProgram(const QString& name);
 
+// What --version prints: the program's name and the module's version.
+QString versionLine(const QString& name);
+
 }  // namespace quenzo::app

@@ -8,11 +8,46 @@
 
 #include <QCommandLineParser>
 
+#include <cstdio>
+
+namespace {
+
+const QString kName = QStringLiteral("QUENZO");
+
+// The window's options. Qt's own texts among them (help, version) are in
+// Portuguese once prepareProgram has run.
+void addOptions(QCommandLineParser& options, const QCommandLineOption& liftGates) {
+    options.setApplicationDescription(
+        QStringLiteral("QUENZO - Balanço de Medicamentos Psicoativos e Outros Sujeitos a Controle Especial"));
+    options.addHelpOption();
+    options.addVersionOption();
+    options.addOption(liftGates);
+}
+
+// --version is answered before the window's application, which cannot
+// start without a display; any other arguments, right or wrong, are left to it.
+bool asksForVersion(int argc, char* argv[], const QCommandLineOption& liftGates) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+    QCommandLineParser options;
+    addOptions(options, liftGates);
+    return options.parse(arguments) && options.isSet(QStringLiteral("version"));
+}
+
+}  // namespace
+
 int main(int argc, char* argv[]) {
     using namespace quenzo;
+    const QCommandLineOption liftGates(QStringLiteral("liberar-rotinas"),
+                                       QStringLiteral("Libera as rotinas em desenvolvimento (balanços, visualizações e capa) "
+                                                      "nesta execução."));
+    if (asksForVersion(argc, argv, liftGates)) {
+        std::puts(app::versionLine(kName).toLocal8Bit().constData());
+        return 0;
+    }
     app::holdTerminationSignals();
     app::WindowApplication application(argc, argv);
-    app::prepareProgram(QStringLiteral("QUENZO"));
+    app::prepareProgram(kName);
     // Ctrl+C and SIGTERM close the window as "Sair" does, close steps
     // included, once the event loop has it; a second one ends the module at once.
     app::watchTermination({.requested =
@@ -28,13 +63,7 @@ int main(int argc, char* argv[]) {
                            .grace = std::nullopt});
 
     QCommandLineParser options;
-    options.setApplicationDescription(
-        QStringLiteral("QUENZO - Balanço de Medicamentos Psicoativos e Outros Sujeitos a Controle Especial"));
-    options.addHelpOption();
-    const QCommandLineOption liftGates(QStringLiteral("liberar-rotinas"),
-                                       QStringLiteral("Libera as rotinas em desenvolvimento (balanços, visualizações e capa) "
-                                                      "nesta execução."));
-    options.addOption(liftGates);
+    addOptions(options, liftGates);
     options.process(application);
 
     ui::MessageBoxSink messages;
