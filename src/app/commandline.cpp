@@ -235,6 +235,50 @@ const QList<CommandRoutine>& commandRoutines() {
     return routines;
 }
 
+namespace {
+
+// The options every routine takes: who logs in, where the files go, which store.
+std::optional<CommandLine> readCommon(const QCommandLineParser& own, const CommonOptions& common, CommandLine& c) {
+    if (own.isSet(common.user)) c.user = own.value(common.user);
+    if (own.isSet(common.password)) c.password = own.value(common.password);
+    if (own.isSet(common.pdf)) {
+        QString problem;
+        c.pdfFolder = outputFolder(QStringLiteral("pdf"), QStringLiteral("dos relatórios"), own.value(common.pdf), problem);
+        if (!problem.isEmpty()) return wrong(problem);
+    }
+    if (own.isSet(common.csv)) {
+        QString problem;
+        c.csvFolder = outputFolder(QStringLiteral("csv"), QStringLiteral("das planilhas"), own.value(common.csv), problem);
+        if (!problem.isEmpty()) return wrong(problem);
+    }
+    if (own.isSet(common.loja)) c.loja = own.value(common.loja);
+    return std::nullopt;
+}
+
+// A chain of stores: each store's run gets the routine and its period again.
+std::optional<CommandLine> readChain(const QCommandLineParser& own, const CommandRoutine& routine, CommandLine& c) {
+    const bool chainable = std::any_of(routine.options.cbegin(), routine.options.cend(),
+                                       [](const QCommandLineOption& o) { return o.names().contains(QStringLiteral("todas-as-lojas")); });
+    if (chainable && own.isSet(QStringLiteral("todas-as-lojas"))) {
+        if (c.loja) return wrong(QStringLiteral("Use --loja ou --todas-as-lojas, não as duas."));
+        c.allStores = true;
+        if (own.isSet(QStringLiteral("paralelo"))) {
+            bool number = false;
+            c.parallel = own.value(QStringLiteral("paralelo")).toInt(&number);
+            if (!number || c.parallel < 1)
+                return wrong(QStringLiteral("--paralelo: \"%1\" não é um número de lojas.").arg(own.value(QStringLiteral("paralelo"))));
+        }
+        c.storeArguments = {c.routine};
+        for (const QString& period : {QStringLiteral("de"), QStringLiteral("ate")})
+            if (own.isSet(period)) c.storeArguments << QStringLiteral("--") + period << own.value(period);
+    } else if (chainable && own.isSet(QStringLiteral("paralelo"))) {
+        return wrong(QStringLiteral("--paralelo vale só com --todas-as-lojas."));
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
 CommandLine parseCommandLine(const QStringList& arguments, const QList<CommandRoutine>& routines) {
     const CommonOptions common;
 
@@ -284,36 +328,8 @@ CommandLine parseCommandLine(const QStringList& arguments, const QList<CommandRo
     } catch (const UsageError& e) {
         return wrong(e.message());
     }
-    if (own.isSet(common.user)) c.user = own.value(common.user);
-    if (own.isSet(common.password)) c.password = own.value(common.password);
-    if (own.isSet(common.pdf)) {
-        QString problem;
-        c.pdfFolder = outputFolder(QStringLiteral("pdf"), QStringLiteral("dos relatórios"), own.value(common.pdf), problem);
-        if (!problem.isEmpty()) return wrong(problem);
-    }
-    if (own.isSet(common.csv)) {
-        QString problem;
-        c.csvFolder = outputFolder(QStringLiteral("csv"), QStringLiteral("das planilhas"), own.value(common.csv), problem);
-        if (!problem.isEmpty()) return wrong(problem);
-    }
-    if (own.isSet(common.loja)) c.loja = own.value(common.loja);
-    const bool chainable = std::any_of(routine->options.cbegin(), routine->options.cend(),
-                                       [](const QCommandLineOption& o) { return o.names().contains(QStringLiteral("todas-as-lojas")); });
-    if (chainable && own.isSet(QStringLiteral("todas-as-lojas"))) {
-        if (c.loja) return wrong(QStringLiteral("Use --loja ou --todas-as-lojas, não as duas."));
-        c.allStores = true;
-        if (own.isSet(QStringLiteral("paralelo"))) {
-            bool number = false;
-            c.parallel = own.value(QStringLiteral("paralelo")).toInt(&number);
-            if (!number || c.parallel < 1)
-                return wrong(QStringLiteral("--paralelo: \"%1\" não é um número de lojas.").arg(own.value(QStringLiteral("paralelo"))));
-        }
-        c.storeArguments = {c.routine};
-        for (const QString& period : {QStringLiteral("de"), QStringLiteral("ate")})
-            if (own.isSet(period)) c.storeArguments << QStringLiteral("--") + period << own.value(period);
-    } else if (chainable && own.isSet(QStringLiteral("paralelo"))) {
-        return wrong(QStringLiteral("--paralelo vale só com --todas-as-lojas."));
-    }
+    if (auto problem = readCommon(own, common, c)) return *problem;
+    if (auto problem = readChain(own, *routine, c)) return *problem;
     return c;
 }
 

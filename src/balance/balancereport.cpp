@@ -16,8 +16,8 @@ constexpr size_t kComponente = 2;  // LOJA, DCB, COMPONENTE, ...
 
 std::vector<data::Row> storedLines(data::Connection& suite, const QString& loja) {
     return suite
-        .query(QStringLiteral("Select ") + data::table(u"BSPOES").columnList() +
-                   QStringLiteral(" from BSPOES where LOJA = ? order by COMPONENTE, RDB$DB_KEY"),
+        .query(data::table(u"BSPOES").selectAll() +
+                   QStringLiteral(" where LOJA = ? order by COMPONENTE, RDB$DB_KEY"),
                {loja})
         .rows;
 }

@@ -24,7 +24,7 @@ void viewLedger(RoutineContext& ctx) {
     {
         const platform::WaitingNotice waiting(ctx.view);
         ledger = ctx.suite.connection.query(
-            QStringLiteral("Select ") + data::table(u"ESTDET").columnList() + QStringLiteral(" from ESTDET where LOJA = ? order by ") + ledgerOrderBy(),
+            data::table(u"ESTDET").selectAll() + QStringLiteral(" where LOJA = ? order by ") + ledgerOrderBy(),
             {loja});
     }
     routines::FormRows rows;

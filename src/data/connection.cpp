@@ -375,6 +375,8 @@ struct Statement::Impl {
     Value readColumn(ThrowStatusWrapper* st, ITransaction* tra, const unsigned char* buf, int i) const;
     QByteArray readBlob(ThrowStatusWrapper* st, ITransaction* tra, ISC_QUAD id) const;
     ISC_QUAD writeBlob(ThrowStatusWrapper* st, ITransaction* tra, const QByteArray& bytes) const;
+    // The input message's shape for these values, their texts encoded.
+    IMessageMetadata* describe(ThrowStatusWrapper* st, const QList<Value>& params, std::vector<QByteArray>& texts) const;
     IMessageMetadata* bind(ThrowStatusWrapper* st, ITransaction* tra, const QList<Value>& params,
                            std::vector<unsigned char>& buffer) const;
 };
@@ -419,16 +421,12 @@ void prepare(Statement::Impl*& impl, std::unique_ptr<Statement::Impl>& d, Connec
 
 }  // namespace
 
-// Binds the values in order. A value keeps its own type in the message and the
-// server converts it to the parameter's type; NULL keeps the parameter's type.
-IMessageMetadata* Statement::Impl::bind(ThrowStatusWrapper* st, ITransaction* tra, const QList<Value>& params,
-                                        std::vector<unsigned char>& buffer) const {
-    const unsigned count = input ? input->getCount(st) : 0;
-    if (unsigned(params.size()) != count)
-        throw DbError(QStringLiteral("O comando espera %1 parâmetro(s) e recebeu %2.").arg(count).arg(params.size()));
-    if (count == 0) return nullptr;
-
-    std::vector<QByteArray> texts(count);
+// A value keeps its own type in the message and the server converts it to the
+// parameter's type; NULL keeps the parameter's type.
+IMessageMetadata* Statement::Impl::describe(ThrowStatusWrapper* st, const QList<Value>& params,
+                                            std::vector<QByteArray>& texts) const {
+    const unsigned count = unsigned(params.size());
+    texts.assign(count, {});
     IMetadataBuilder* builder = input->getBuilder(st);
     struct ReleaseBuilder {
         IMetadataBuilder* b;
@@ -461,7 +459,19 @@ IMessageMetadata* Statement::Impl::bind(ThrowStatusWrapper* st, ITransaction* tr
         case Value::Type::Timestamp: set(SQL_TIMESTAMP, 8); break;
         }
     }
-    IMessageMetadata* meta = builder->getMetadata(st);
+    return builder->getMetadata(st);
+}
+
+// Binds the values in order into the buffer.
+IMessageMetadata* Statement::Impl::bind(ThrowStatusWrapper* st, ITransaction* tra, const QList<Value>& params,
+                                        std::vector<unsigned char>& buffer) const {
+    const unsigned count = input ? input->getCount(st) : 0;
+    if (unsigned(params.size()) != count)
+        throw DbError(QStringLiteral("O comando espera %1 parâmetro(s) e recebeu %2.").arg(count).arg(params.size()));
+    if (count == 0) return nullptr;
+
+    std::vector<QByteArray> texts;
+    IMessageMetadata* meta = describe(st, params, texts);
 
     buffer.assign(meta->getMessageLength(st), 0);
     unsigned char* buf = buffer.data();

@@ -336,6 +336,35 @@ private:
         return section_->connection;
     }
 
+    TotalItem parseTotal(Attributes& a, BandDef::Kind band) {
+        TotalItem t;
+        t.connection = connectionOf(a, band);
+        t.function = TotalItem::Function(a.choice(
+            QStringLiteral("function"), {QStringLiteral("sum"), QStringLiteral("count"), QStringLiteral("min"),
+                                         QStringLiteral("max"), QStringLiteral("avg")}));
+        t.field = t.function == TotalItem::Function::Count ? a.text(QStringLiteral("field")).value_or(QString())
+                                                           : a.required(QStringLiteral("field"));
+        t.format = format(a);
+        t.scope = scopeOf(a, band);
+        return t;
+    }
+
+    ChartItem parseChart(Attributes& a, BandDef::Kind band) {
+        ChartItem c;
+        c.connection = connectionOf(a, band);
+        c.xField = a.required(QStringLiteral("x-field"));
+        c.yField = a.required(QStringLiteral("y-field"));
+        c.markField = a.text(QStringLiteral("mark-field")).value_or(QString());
+        c.xFormat = format(a, QStringLiteral("x-format"));
+        c.yFormat = format(a);
+        c.steps = a.flag(QStringLiteral("steps"), c.steps);
+        c.width = a.size(QStringLiteral("width"), c.width);
+        c.color = color(a, QStringLiteral("color"), c.color);
+        c.markColor = color(a, QStringLiteral("mark-color"), c.markColor);
+        c.scope = scopeOf(a, band);
+        return c;
+    }
+
     ItemDef parseItem(BandDef::Kind band) {
         ItemDef item;
         const auto n = xml_.name().toString();
@@ -382,31 +411,10 @@ private:
             item.kind = f;
         } else if (n == u"total") {
             item.style = parseStyle(a);
-            TotalItem t;
-            t.connection = connectionOf(a, band);
-            t.function = TotalItem::Function(a.choice(
-                QStringLiteral("function"), {QStringLiteral("sum"), QStringLiteral("count"), QStringLiteral("min"),
-                                             QStringLiteral("max"), QStringLiteral("avg")}));
-            t.field = t.function == TotalItem::Function::Count ? a.text(QStringLiteral("field")).value_or(QString())
-                                                               : a.required(QStringLiteral("field"));
-            t.format = format(a);
-            t.scope = scopeOf(a, band);
-            item.kind = t;
+            item.kind = parseTotal(a, band);
         } else if (n == u"chart") {
             item.style = parseStyle(a);
-            ChartItem c;
-            c.connection = connectionOf(a, band);
-            c.xField = a.required(QStringLiteral("x-field"));
-            c.yField = a.required(QStringLiteral("y-field"));
-            c.markField = a.text(QStringLiteral("mark-field")).value_or(QString());
-            c.xFormat = format(a, QStringLiteral("x-format"));
-            c.yFormat = format(a);
-            c.steps = a.flag(QStringLiteral("steps"), c.steps);
-            c.width = a.size(QStringLiteral("width"), c.width);
-            c.color = color(a, QStringLiteral("color"), c.color);
-            c.markColor = color(a, QStringLiteral("mark-color"), c.markColor);
-            c.scope = scopeOf(a, band);
-            item.kind = c;
+            item.kind = parseChart(a, band);
         } else if (n == u"page-number") {
             item.style = parseStyle(a);
             item.kind = PageVariable{a.text(QStringLiteral("pattern")).value_or(QStringLiteral("{page}"))};

@@ -258,16 +258,18 @@ private:
 
     // ---- Laying out one band
 
-    LaidBand layout(const BandDef& band, const Context& context) const {
-        const bool canGrow =
-            band.canGrow && band.kind != BandDef::Kind::PageHeader && band.kind != BandDef::Kind::PageFooter;
-        struct Lines {
-            QStringList lines;
-            double lineHeight = 0;
-            FontStyle font;
-        };
+    // A text item's lines as they will be drawn.
+    struct Lines {
+        QStringList lines;
+        double lineHeight = 0;
+        FontStyle font;
+    };
+
+    // Every text item of the band broken into its lines, and how much the
+    // band must grow to hold the tallest of them.
+    std::vector<Lines> measureTexts(const BandDef& band, const Context& context, bool canGrow, double& growth) const {
         std::vector<Lines> texts(size_t(band.items.size()));
-        double growth = 0;
+        growth = 0;
         for (int i = 0; i < band.items.size(); ++i) {
             const ItemDef& item = band.items[i];
             if (!item.isText()) continue;
@@ -295,6 +297,27 @@ private:
             }
             if (canGrow) growth = std::max(growth, t.lines.size() * t.lineHeight - item.rect.height());
         }
+        return texts;
+    }
+
+    // A text item's lines in its box, aligned as its style says.
+    static void placeText(const ItemDef& item, const Lines& t, const QRectF& r, bool canGrow, QList<Primitive>& out) {
+        const double block = t.lines.size() * t.lineHeight;
+        const double boxHeight = canGrow ? std::max(r.height(), block) : r.height();
+        double top = r.top();
+        if (item.style.valign == VAlign::Middle) top += (boxHeight - block) / 2;
+        else if (item.style.valign == VAlign::Bottom) top += boxHeight - block;
+        const auto* page = std::get_if<PageVariable>(&item.kind);
+        for (int l = 0; l < t.lines.size(); ++l)
+            out.append(TextPrimitive{QRectF(r.left(), top + l * t.lineHeight, r.width(), t.lineHeight), t.lines[l], t.font,
+                                     item.style.align, page ? page->pattern : QString()});
+    }
+
+    LaidBand layout(const BandDef& band, const Context& context) const {
+        const bool canGrow =
+            band.canGrow && band.kind != BandDef::Kind::PageHeader && band.kind != BandDef::Kind::PageFooter;
+        double growth = 0;
+        const std::vector<Lines> texts = measureTexts(band, context, canGrow, growth);
 
         LaidBand out;
         out.height = band.height + growth;
@@ -306,17 +329,7 @@ private:
             const ItemDef& item = band.items[i];
             const QRectF r = item.rect.translated(left, 0);
             if (item.isText()) {
-                const Lines& t = texts[size_t(i)];
-                const double block = t.lines.size() * t.lineHeight;
-                const double boxHeight = canGrow ? std::max(r.height(), block) : r.height();
-                double top = r.top();
-                if (item.style.valign == VAlign::Middle) top += (boxHeight - block) / 2;
-                else if (item.style.valign == VAlign::Bottom) top += boxHeight - block;
-                const auto* page = std::get_if<PageVariable>(&item.kind);
-                for (int l = 0; l < t.lines.size(); ++l)
-                    out.primitives.append(TextPrimitive{QRectF(r.left(), top + l * t.lineHeight, r.width(), t.lineHeight),
-                                                        t.lines[l], t.font, item.style.align,
-                                                        page ? page->pattern : QString()});
+                placeText(item, texts[size_t(i)], r, canGrow, out.primitives);
             } else if (const auto* box = std::get_if<BoxItem>(&item.kind)) {
                 QRectF b = r;
                 if (box->stretch) b.setHeight(b.height() + growth);
@@ -343,16 +356,16 @@ private:
         return {0, source.rowCount() - 1};
     }
 
-    // A chart laid out in `r`: the least and greatest y in a gutter on the
-    // left, level with where they are drawn, the first and last x in a line
-    // below, the plot with its frame and zero line between them, then the
-    // line and the marks over it.
-    QList<Primitive> chart(const ChartItem& c, const QRectF& r, const FontStyle& font, const Context& context) const {
-        struct Point {
-            double x, y;
-            data::Value xValue, yValue;
-            bool marked;
-        };
+    // A chart's point: where it is drawn and the values its labels print.
+    struct Point {
+        double x, y;
+        data::Value xValue, yValue;
+        bool marked;
+    };
+
+    // The chart's points from its rows: dates and numbers on x, numbers on
+    // y; a row without both is left out.
+    std::vector<Point> chartPoints(const ChartItem& c, const Context& context) const {
         DataSource* source = data_.find(c.connection);
         const auto [first, last] = rowsOf(*source, c.scope, context);
         std::vector<Point> points;
@@ -366,7 +379,15 @@ private:
             const bool marked = !c.markField.isEmpty() && !formatValue(source->value(row, c.markField), {}).isEmpty();
             points.push_back({*xNumber, yNumber->toDouble(), x, y, marked});
         }
+        return points;
+    }
 
+    // A chart laid out in `r`: the least and greatest y in a gutter on the
+    // left, level with where they are drawn, the first and last x in a line
+    // below, the plot with its frame and zero line between them, then the
+    // line and the marks over it.
+    QList<Primitive> chart(const ChartItem& c, const QRectF& r, const FontStyle& font, const Context& context) const {
+        const std::vector<Point> points = chartPoints(c, context);
         QList<Primitive> out;
         const double lineHeight = measurer_.lineHeight(font);
         const auto byY = [](const Point& a, const Point& b) { return a.y < b.y; };

@@ -47,7 +47,7 @@ EstablishmentRecord::EstablishmentRecord(data::Row row)
 
 std::optional<EstablishmentRecord> EstablishmentRecord::read(data::Connection& suite, const QString& loja) {
     data::ResultRows found =
-        suite.query(QStringLiteral("Select ") + establishmentTable().columnList() + QStringLiteral(" from DADOSGER where CGC = ?"), {loja});
+        suite.query(establishmentTable().selectAll() + QStringLiteral(" where CGC = ?"), {loja});
     if (found.rows.empty()) return std::nullopt;
     return EstablishmentRecord(std::move(found.rows.front()));
 }

@@ -7,8 +7,8 @@ namespace quenzo::routines {
 
 data::ResultRows readObservations(data::Connection& suite, const QString& loja, const std::optional<EstablishmentRecord>& record) {
     const QString formKind = record ? record->formKind() : QString();
-    QString sql = QStringLiteral("Select ") + data::table(u"OBSBSPO").columnList() +
-                  QStringLiteral(" from OBSBSPO where LOJA = ? and EXERCICIO = ? and ANUALTRIMESTRAL = ?");
+    QString sql = data::table(u"OBSBSPO").selectAll() +
+                  QStringLiteral(" where LOJA = ? and EXERCICIO = ? and ANUALTRIMESTRAL = ?");
     QList<data::Value> params = {loja, record ? record->exercise() : QString(), formKind};
     if (!record || !record->annual()) {
         sql += QStringLiteral(" and TRIMESTRE = ?");

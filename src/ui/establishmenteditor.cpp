@@ -129,7 +129,29 @@ EstablishmentEditor::EstablishmentEditor(const QString& loja, QWidget* parent)
     outer->setSpacing(6);
     auto* body = new QHBoxLayout;
     outer->addLayout(body, 1);
+    buildStoresColumn(body);
 
+    auto* groups = new QVBoxLayout;
+    groups->setSpacing(4);
+    body->addLayout(groups, 1);
+    buildEstablishmentGroup(groups);
+    buildFormGroup(groups);
+    buildPharmacistGroup(groups);
+    groups->addStretch(1);
+    buildButtons(outer);
+    nameControls();
+    orderKeys();
+
+    connect(allStoresButton_, &QPushButton::clicked, this, &EstablishmentEditor::toggleAllStores);
+    connect(printCoverButton_, &QPushButton::clicked, this, &EstablishmentEditor::printCover);
+    connect(closeButton_, &QPushButton::clicked, this, &EstablishmentEditor::closeEditor);
+    // "Fechar Janela" is the window's cancel button while the editor shows.
+    auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    esc->setContext(Qt::WindowShortcut);
+    connect(esc, &QShortcut::activated, closeButton_, &QPushButton::click);
+}
+
+void EstablishmentEditor::buildStoresColumn(QBoxLayout* body) {
     auto* stores = new QVBoxLayout;
     stores->setSpacing(1);
     stores->addWidget(new QLabel(QStringLiteral("Unidades (lojas)")));
@@ -145,11 +167,9 @@ EstablishmentEditor::EstablishmentEditor(const QString& loja, QWidget* parent)
     storesGrid_->setItemDelegate(new MaskedDelegate(kCnpjMask, storesGrid_));
     stores->addWidget(storesGrid_, 1);
     body->addLayout(stores);
+}
 
-    auto* groups = new QVBoxLayout;
-    groups->setSpacing(4);
-    body->addLayout(groups, 1);
-
+void EstablishmentEditor::buildEstablishmentGroup(QBoxLayout* groups) {
     QGroupBox* establishmentBox = group(QStringLiteral(" Identificação do Estabelecimento "), groups);
     QHBoxLayout* l = line(establishmentBox);
     companyNameEdit_ = field(l, QStringLiteral("Razão Social"), new QLineEdit, 1);
@@ -166,9 +186,11 @@ EstablishmentEditor::EstablishmentEditor(const QString& loja, QWidget* parent)
     l = line(establishmentBox);
     phoneEdit_ = field(l, QStringLiteral("Telefone"), new QLineEdit, 1);
     faxEdit_ = field(l, QStringLiteral("Fax"), new QLineEdit, 1);
+}
 
+void EstablishmentEditor::buildFormGroup(QBoxLayout* groups) {
     QGroupBox* formBox = group(QStringLiteral(" Identificação do Formulário "), groups);
-    l = line(formBox);
+    QHBoxLayout* l = line(formBox);
     QStringList years;
     for (int year = 2010; year <= 2050; ++year) years << QString::number(year);
     exerciseCombo_ = field(l, QStringLiteral("Exercício"), combo(years), 0, 72);
@@ -178,15 +200,18 @@ EstablishmentEditor::EstablishmentEditor(const QString& loja, QWidget* parent)
                             0, 100);
     ordinanceEdit_ = field(l, QStringLiteral("Nº Portaria"), new QLineEdit, 1);
     sheetsEdit_ = field(l, QStringLiteral("Total Folhas"), new QLineEdit, 0, 72);
+}
 
+void EstablishmentEditor::buildPharmacistGroup(QBoxLayout* groups) {
     QGroupBox* pharmacistBox = group(QStringLiteral(" Identificação do Responsável pela Informação "), groups);
-    l = line(pharmacistBox);
+    QHBoxLayout* l = line(pharmacistBox);
     pharmacistEdit_ = field(l, QStringLiteral("Responsável"), new QLineEdit, 3);
     crfEdit_ = field(l, QStringLiteral("CRF / CRQ"), new QLineEdit, 1);
     regionEdit_ = field(l, QStringLiteral("Região"), new QLineEdit, 1);
     signedOnEdit_ = field(l, QStringLiteral("Data"), new QLineEdit, 0, 72);
-    groups->addStretch(1);
+}
 
+void EstablishmentEditor::buildButtons(QBoxLayout* outer) {
     auto* buttons = new QHBoxLayout;
     outer->addLayout(buttons);
     allStoresButton_ = button(kAllStores, QStyle::SP_FileDialogListView, this);
@@ -196,7 +221,9 @@ EstablishmentEditor::EstablishmentEditor(const QString& loja, QWidget* parent)
         b->setMinimumHeight(28);
         buttons->addWidget(b);
     }
+}
 
+void EstablishmentEditor::nameControls() {
     // Each control's object name is its member's name without the underscore.
     const QList<std::pair<QWidget*, const char*>> names = {
         {storesGrid_, "storesGrid"}, {companyNameEdit_, "companyNameEdit"}, {addressEdit_, "addressEdit"},
@@ -207,7 +234,9 @@ EstablishmentEditor::EstablishmentEditor(const QString& loja, QWidget* parent)
         {crfEdit_, "crfEdit"}, {regionEdit_, "regionEdit"}, {signedOnEdit_, "signedOnEdit"},
         {allStoresButton_, "allStoresButton"}, {printCoverButton_, "printCoverButton"}, {closeButton_, "closeButton"}};
     for (const auto& [control, name] : names) control->setObjectName(QString::fromLatin1(name));
+}
 
+void EstablishmentEditor::orderKeys() {
     const QList<QWidget*> order = {companyNameEdit_, addressEdit_, numberEdit_, cityEdit_, stateEdit_, cnpjEdit_,
                                    authorizationEdit_, phoneEdit_, faxEdit_, exerciseCombo_, formKindCombo_, quarterCombo_,
                                    ordinanceEdit_, sheetsEdit_, pharmacistEdit_, crfEdit_, regionEdit_, signedOnEdit_,
@@ -224,13 +253,6 @@ EstablishmentEditor::EstablishmentEditor(const QString& loja, QWidget* parent)
         installEnterRule(f, jump);
     }
 
-    connect(allStoresButton_, &QPushButton::clicked, this, &EstablishmentEditor::toggleAllStores);
-    connect(printCoverButton_, &QPushButton::clicked, this, &EstablishmentEditor::printCover);
-    connect(closeButton_, &QPushButton::clicked, this, &EstablishmentEditor::closeEditor);
-    // "Fechar Janela" is the window's cancel button while the editor shows.
-    auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    esc->setContext(Qt::WindowShortcut);
-    connect(esc, &QShortcut::activated, closeButton_, &QPushButton::click);
 }
 
 void EstablishmentEditor::setData(routines::SuiteData& suite, routines::WorkAreaData& workArea) {

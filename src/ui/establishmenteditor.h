@@ -2,6 +2,7 @@
 
 #include "ui/widgets.h"
 
+class QBoxLayout;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
@@ -50,6 +51,16 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The constructor's parts: the stores' column, the three groups of
+    // fields, the buttons, then the controls' names and keys.
+    void buildStoresColumn(QBoxLayout* body);
+    void buildEstablishmentGroup(QBoxLayout* groups);
+    void buildFormGroup(QBoxLayout* groups);
+    void buildPharmacistGroup(QBoxLayout* groups);
+    void buildButtons(QBoxLayout* outer);
+    void nameControls();
+    void orderKeys();
+
     // The store's record loaded and put into edit, a new row when the store has none.
     void editStoreOrInsert();
     bool exerciseValid();
