@@ -5,6 +5,9 @@
 # message of several lines is quoted line by line. Each piece between the
 # "…" must stand in the source, where a message may be cut into literals
 # joined across lines, hold %1 for what varies and \r or \n between lines.
+# And every link from a chapter to a chapter, a section or a picture leads
+# somewhere: the file is there, and the section is a heading's name as the
+# viewer finds it (lower case, blanks as hyphens, other signs left out).
 # Arguments: the manual's folder, the source folder.
 use strict;
 use warnings;
@@ -29,11 +32,22 @@ $code =~ s/"\s*"//g;  # "a" "b": one literal
 $code =~ s/\\r\\n|\\r|\\n|%\d/\n/g;
 $code =~ s/\\"/"/g;
 
-my ($quoted, @missing) = (0);
+sub slug {
+    my $heading = lc shift;
+    $heading =~ s/[*`]//g;
+    $heading =~ s/^\s+|\s+$//g;
+    $heading =~ s/ /-/g;
+    $heading =~ s/[^\w-]//g;
+    return $heading;
+}
+
+my ($quoted, @missing, %headings, @links) = (0);
 opendir(my $dir, $manual) or die "$manual: $!\n";
 for my $chapter (sort grep { /\.md$/ } readdir $dir) {
     open(my $f, '<', "$manual/$chapter") or die "$chapter: $!\n";
     while (my $line = <$f>) {
+        $headings{$chapter}{slug($1)} = 1 if $line =~ /^#+\s+(.*\S)/;
+        push @links, ["$chapter:$.", $chapter, $1] while $line =~ /\]\(([^)\s]+)\)/g;
         next unless $line =~ /^>\s?(.*\S)\s*$/;
         ++$quoted;
         for my $piece (split /…/, $1) {
@@ -43,9 +57,17 @@ for my $chapter (sort grep { /\.md$/ } readdir $dir) {
         }
     }
 }
+for my $link (@links) {
+    my ($where, $chapter, $target) = @$link;
+    next if $target =~ /^[a-z]+:/;
+    my ($file, $section) = split /#/, $target, 2;
+    $file = $chapter if $file eq '';
+    if (!-e "$manual/$file") { push @missing, "$where: link to $target, no such file"; next }
+    push @missing, "$where: link to $target, no such heading" if defined $section && !$headings{$file}{$section};
+}
 die "the manual quotes no message\n" unless $quoted;
 if (@missing) {
-    print "quoted in the manual, not found in the source:\n", map { "  $_\n" } @missing;
+    print "quoted in the manual but not in the source, or links leading nowhere:\n", map { "  $_\n" } @missing;
     exit 1;
 }
-print "$quoted messages quoted in the manual, all in the source\n";
+print "$quoted messages quoted in the manual, all in the source; ", scalar(@links), " links, all leading somewhere\n";
