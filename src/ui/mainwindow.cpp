@@ -2,17 +2,21 @@
 
 #include "platform/messages.h"
 #include "platform/platform.h"
+#include "platform/version.h"
+#include "settings/suitesettings.h"
 #include "routines/establishmentrecord.h"
 #include "startup/lifecycle.h"
 #include "ui/colors.h"
 #include "ui/establishmenteditor.h"
 #include "ui/loginpanel.h"
+#include "ui/manualviewer.h"
 #include "ui/periodpanel.h"
 #include "ui/widgets.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -28,6 +32,7 @@
 #include <QStyleOptionMenuItem>
 #include <QStatusBar>
 #include <QTableView>
+#include <QTextBrowser>
 #include <QTimer>
 #include <optional>
 
@@ -178,6 +183,8 @@ void MainWindow::nameControls() {
         {viewLedgerAction_, "viewLedgerAction"},
         {conferenceAction_, "conferenceAction"},
         {exitAction_, "exitAction"},
+        {manualAction_, "manualAction"},
+        {aboutAction_, "aboutAction"},
         {homePanel_, "homePanel"},
         {homePicture_, "homePicture"},
         {establishmentGrid_, "establishmentGrid"},
@@ -289,6 +296,12 @@ void MainWindow::buildMenu() {
     viewLedgerAction_ = balanceMenu->addAction(QStringLiteral("Detalhamento - Visualizar"));
     balanceMenu->addSeparator();
     conferenceAction_ = balanceMenu->addAction(QStringLiteral("Conferência do Balanço"));
+    QMenu* helpMenu = menuBar_->addMenu(QStringLiteral("Ajuda"));
+    manualAction_ = helpMenu->addAction(standardIcon(QStyle::SP_DialogHelpButton), QStringLiteral("Manual do QUENZO"));
+    manualAction_->setShortcut(QKeySequence::HelpContents);
+    // F1 answers wherever the focus is in the window, the login included.
+    manualAction_->setShortcutContext(Qt::ApplicationShortcut);
+    aboutAction_ = helpMenu->addAction(QStringLiteral("Sobre o QUENZO"));
     exitAction_ = menuBar_->addAction(standardIcon(QStyle::SP_DialogCloseButton), QStringLiteral("Sair"));
 
     connect(configureAction_, &QAction::triggered, this, &MainWindow::configure);
@@ -300,6 +313,8 @@ void MainWindow::buildMenu() {
     // The check reads what the last runs stored and changes nothing: no gate.
     connect(conferenceAction_, &QAction::triggered, this, [this] { runRoutine(routines_.runConference); });
     connect(exitAction_, &QAction::triggered, this, &QWidget::close);
+    connect(manualAction_, &QAction::triggered, this, &MainWindow::openManual);
+    connect(aboutAction_, &QAction::triggered, this, &MainWindow::about);
 }
 
 void MainWindow::connectSession() {
@@ -313,8 +328,17 @@ void MainWindow::connectSession() {
                                                      {QStringLiteral("ANUALTRIMESTRAL"), QStringLiteral(" Anual ou Trimestral?")},
                                                      {QStringLiteral("TRIMESTRE"), QStringLiteral(" Trimestre")}},
                                                     establishmentGrid_));
-    establishmentGrid_->setColumnWidth(0, 64);
-    establishmentGrid_->setColumnWidth(1, 152);
+    // The design's widths where the titles fit: the first column widens to
+    // its title out of the second's room, the grid itself only when the
+    // titles need more than its width (the last section never stretches
+    // below the header's default size).
+    QHeaderView* header = establishmentGrid_->horizontalHeader();
+    const int first = std::max(64, header->sectionSizeHint(0));
+    const int second = std::max(152 - (first - 64), header->sectionSizeHint(1));
+    establishmentGrid_->setColumnWidth(0, first);
+    establishmentGrid_->setColumnWidth(1, second);
+    const int width = first + second + std::max(header->sectionSizeHint(2), header->defaultSectionSize()) + 2 * establishmentGrid_->frameWidth();
+    if (width > establishmentGrid_->width()) establishmentGrid_->resize(width, establishmentGrid_->height());
     new RowSelector(establishmentGrid_, session_.suite().establishment);
 }
 
@@ -379,6 +403,42 @@ void MainWindow::configure() {
 }
 
 void MainWindow::armPeriod() { periodPanel_->arm(); }
+
+// ---------------------------------------------------------------------------
+// Help
+
+QString MainWindow::manualPage() const {
+    if (loginPanel_->isVisible()) return QStringLiteral("primeiro-uso.md#entrar-no-módulo");
+    if (establishmentEditor_->isVisible()) return QStringLiteral("primeiro-uso.md#o-cadastro-do-estabelecimento");
+    if (consistencyPanel_->isVisible()) return QStringLiteral("trimestre.md#o-painel-de-erros-de-consistência");
+    if (periodPanel_->isVisible()) return QStringLiteral("trimestre.md#calcular-o-balanço");
+    return QStringLiteral("index.md");
+}
+
+void MainWindow::openManual() {
+    if (!manualViewer_) {
+        manualViewer_ = new ManualViewer(this);
+        manualViewer_->setObjectName(QStringLiteral("manualViewer"));
+    }
+    manualViewer_->openPage(manualPage());
+    manualViewer_->show();
+    manualViewer_->raise();
+    manualViewer_->activateWindow();
+}
+
+void MainWindow::about() {
+    // The connection names "server:database"; a database on this computer
+    // has no server part, only a drive letter.
+    const QString database = session_.suite().connection.params().database;
+    const qsizetype colon = database.indexOf(u':');
+    const QString server = colon > 1 ? database.left(colon) : QStringLiteral("este computador");
+    const QString text = QStringLiteral("QUENZO %1\nBalanço de Medicamentos Psicoativos e Outros Sujeitos a Controle Especial\n\n"
+                                        "Servidor do banco de dados: %2\nBanco de dados: %3\nArquivo de configuração: %4")
+                             .arg(QString::fromLatin1(platform::kModuleVersion), server,
+                                  colon > 1 ? database.mid(colon + 1) : database,
+                                  QDir::cleanPath(platform::current().programFolder() + settings::kSettingsFileName));
+    platform::showMessage(text, QStringLiteral("Sobre o QUENZO"), platform::Icon::Information);
+}
 
 void MainWindow::runBalance() {
     // A run that stopped on an error leaves the period panel up to try again.

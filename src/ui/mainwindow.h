@@ -35,6 +35,7 @@ namespace quenzo::ui {
 
 class EstablishmentEditor;
 class LoginPanel;
+class ManualViewer;
 class PeriodPanel;
 class PieGauge;
 class TitledPanel;
@@ -85,6 +86,13 @@ public:
 
     // Shows the gate message, or runs the routine when the gates are lifted.
     void gate(const std::function<void()>& routine);
+
+    // "Ajuda": the manual at the chapter of the panel in use (F1), and
+    // "Sobre o QUENZO": the version, the database and the settings file.
+    void openManual();
+    void about();
+    // The manual's page ("file.md#section") for the panel in use.
+    QString manualPage() const;
 
     // "Configurar": the establishment editor filling the client area on the store's row.
     void configure();
@@ -153,6 +161,7 @@ private:
     // without the underscore), by which tests find them.
     QMenuBar* menuBar_;
     QAction *configureAction_, *acquisitionsAction_, *calculateAction_, *viewBalanceAction_, *viewLedgerAction_, *conferenceAction_, *exitAction_;
+    QAction *manualAction_, *aboutAction_;
     QWidget* homePanel_;
     QLabel* homePicture_;
     QTableView* establishmentGrid_;
@@ -170,6 +179,7 @@ private:
     QLabel* waitingText_;
     QTimer* activityTimer_;
     QLabel* deadlineLabel_;
+    ManualViewer* manualViewer_ = nullptr;  // made on the first F1
 
     startup::ModuleSession& session_;
     Routines routines_;

@@ -1,4 +1,6 @@
+#include "platform/version.h"
 #include "ui/colors.h"
+#include "ui/manualviewer.h"
 #include "ui/periodpanel.h"
 #include "ui/widgets.h"
 #include "ui/windowfixture.h"
@@ -6,6 +8,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,13 +19,64 @@
 #include <QRegularExpression>
 #include <QStatusBar>
 #include <QTableView>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QStyleOptionButton>
 #include <QTest>
+#include <QTextBrowser>
 #include <QTimer>
 
 using namespace quenzo;
 using namespace quenzo::test;
 using quenzo::data::Value;
 using ui::MainWindow;
+
+namespace {
+
+// The visible captions of `root` and its windows that do not stand whole,
+// each as "object: text".
+QStringList cutCaptions(QWidget& root) {
+    QStringList cut;
+    const auto report = [&cut](const QWidget* w, const QString& text) {
+        cut << (w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName()) + QStringLiteral(": ") + text;
+    };
+    for (QWidget* w : root.findChildren<QWidget*>()) {
+        if (!w->isVisible()) continue;
+        const QFontMetrics fm = w->fontMetrics();
+        if (auto* l = qobject_cast<QLabel*>(w)) {
+            if (l->text().isEmpty() || l->wordWrap() || Qt::mightBeRichText(l->text())) continue;
+            const QSize need = fm.size(Qt::TextShowMnemonic, l->text());
+            if (l->contentsRect().width() < need.width() || l->contentsRect().height() < fm.height()) report(l, l->text());
+        } else if (auto* b = qobject_cast<QPushButton*>(w)) {
+            if (b->text().isEmpty()) continue;
+            QStyleOptionButton option;
+            option.initFrom(b);
+            option.text = b->text();
+            option.icon = b->icon();
+            option.iconSize = b->iconSize();
+            const QRect contents = b->style()->subElementRect(QStyle::SE_PushButtonContents, &option, b);
+            const int need = fm.size(Qt::TextShowMnemonic, b->text()).width() + (b->icon().isNull() ? 0 : b->iconSize().width() + 4);
+            if (contents.width() < need || contents.height() < fm.height()) report(b, b->text());
+        } else if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+            if (!b->text().isEmpty() && b->width() < b->sizeHint().width()) report(b, b->text());
+        } else if (auto* g = qobject_cast<QGroupBox*>(w)) {
+            if (g->width() < g->minimumSizeHint().width()) report(g, g->title());
+        } else if (auto* h = qobject_cast<QHeaderView*>(w); h && h->orientation() == Qt::Horizontal) {
+            const int margin = h->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h);
+            for (int i = 0; i < h->count(); ++i) {
+                if (h->isSectionHidden(i)) continue;
+                const QString title = h->model()->headerData(i, Qt::Horizontal).toString();
+                const int right = h->sectionViewportPosition(i) + h->sectionSize(i);
+                if (h->sectionSize(i) < fm.horizontalAdvance(title) + 2 * margin || right > h->viewport()->width() || h->height() < fm.height())
+                    report(h, title);
+            }
+        }
+    }
+    return cut;
+}
+
+}  // namespace
 
 class TstMainWindow : public QObject {
     Q_OBJECT
@@ -87,11 +141,15 @@ private slots:
         Window w;
         QStringList top;
         for (QAction* a : named<QMenuBar>(w.window, "menuBar")->actions()) top << a->text();
-        QCOMPARE(top, (QStringList{"Configurar", "Balanço de Aquisições", "Balanço", "Sair"}));
+        QCOMPARE(top, (QStringList{"Configurar", "Balanço de Aquisições", "Balanço", "Ajuda", "Sair"}));
         QStringList inner;
         for (QAction* a : named<QMenuBar>(w.window, "menuBar")->actions()[2]->menu()->actions()) inner << a->text();
         QCOMPARE(inner, (QStringList{"Calcular Bal. Completo - Entradas e Saídas", "Bal. Completo - Visualizar", "Detalhamento - Visualizar",
                                      QString(), "Conferência do Balanço"}));
+        QStringList help;
+        for (QAction* a : named<QMenuBar>(w.window, "menuBar")->actions()[3]->menu()->actions()) help << a->text();
+        QCOMPARE(help, (QStringList{"Manual do QUENZO", "Sobre o QUENZO"}));
+        QCOMPARE(named<QAction>(w.window, "manualAction")->shortcut(), QKeySequence(Qt::Key_F1));
         QVERIFY(!named<QAction>(w.window, "configureAction")->icon().isNull());
         QVERIFY(!named<QAction>(w.window, "exitAction")->icon().isNull());
     }
@@ -472,6 +530,94 @@ private slots:
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         QVERIFY_THROWS_EXCEPTION(Error, w.window->writeActivity());
         QVERIFY(!named<QTimer>(w.window, "activityTimer")->isActive());
+    }
+
+    // F1 opens the manual, found in the source tree when run from the build,
+    // at the chapter of the panel in use; the same viewer serves every F1.
+    void f1OpensTheManualAtThePanelInUse_data() {
+        QTest::addColumn<QString>("panel");
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("section");
+        QTest::newRow("login") << "login" << "primeiro-uso.md" << "entrar-no-módulo";
+        QTest::newRow("home") << "home" << "index.md" << "";
+        QTest::newRow("establishment editor") << "editor" << "primeiro-uso.md" << "o-cadastro-do-estabelecimento";
+        QTest::newRow("period") << "period" << "trimestre.md" << "calcular-o-balanço";
+        QTest::newRow("consistency") << "consistency" << "trimestre.md" << "o-painel-de-erros-de-consistência";
+    }
+    void f1OpensTheManualAtThePanelInUse() {
+        QFETCH(QString, panel);
+        Window w;
+        w.activate();
+        MainWindow& f = *w.window;
+        if (panel != QLatin1String("login")) w.login(QStringLiteral("DEMO"), QStringLiteral("DEMO"));
+        f.setGatesLifted(true);
+        if (panel == QLatin1String("editor")) f.configure();
+        if (panel == QLatin1String("period")) named<QAction>(f, "calculateAction")->trigger();
+        if (panel == QLatin1String("consistency")) f.showConsistency();
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &f, Qt::Key_F1);
+        auto* viewer = named<ui::ManualViewer>(f, "manualViewer");
+        QTRY_VERIFY(viewer->isVisible());
+        const QUrl source = viewer->browser()->source();
+        QCOMPARE(QFileInfo(source.toLocalFile()).dir().absolutePath(), ui::manualFolder());
+        QTEST(source.fileName(), "page");
+        QTEST(source.fragment(), "section");
+        QVERIFY(viewer->browser()->document()->toPlainText().size() > 200);
+        QCOMPARE(viewer->browser()->sourceType(), QTextDocument::MarkdownResource);
+        // A section further down the chapter is scrolled to.
+        if (!source.fragment().isEmpty()) QTRY_VERIFY(viewer->browser()->verticalScrollBar()->value() > 0);
+        // Read in the manual's own window: the module's window is left as it was.
+        QVERIFY(w.sink.messages.isEmpty());
+        viewer->close();
+        f.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&f));
+        QTest::keyClick(&f, Qt::Key_F1);
+        QCOMPARE(f.findChildren<ui::ManualViewer*>().size(), 1);
+        QTRY_VERIFY(viewer->isVisible());
+    }
+
+    void aboutShowsVersionServerAndSettingsFile() {
+        Window w;
+        w.ready();
+        named<QAction>(w.window, "aboutAction")->trigger();
+        QCOMPARE(w.sink.messages.size(), 1);
+        const platform::Message& about = w.sink.messages[0];
+        QCOMPARE(about.caption, QStringLiteral("Sobre o QUENZO"));
+        QCOMPARE(about.icon, platform::Icon::Information);
+        const QStringList lines = about.text.split(u'\n');
+        QCOMPARE(lines[0], QStringLiteral("QUENZO ") + QString::fromLatin1(platform::kModuleVersion));
+        QVERIFY2(lines.contains(QStringLiteral("Servidor do banco de dados: ") + TestServer::host()), qPrintable(about.text));
+        QVERIFY2(lines.contains(QStringLiteral("Banco de dados: ") + w.db.file()), qPrintable(about.text));
+        QVERIFY2(lines.contains(QStringLiteral("Arquivo de configuração: ") + QDir::cleanPath(w.platform.program + QStringLiteral("VELMORA.INI"))),
+                 qPrintable(about.text));
+    }
+
+    // Every caption, button text, group title and column title the window
+    // shows stands whole, on each of its panels and at its sizes.
+    void captionsStandWhole_data() {
+        QTest::addColumn<QString>("panel");
+        for (const char* panel : {"login", "home", "editor", "period", "progress", "consistency", "waiting", "manual"})
+            QTest::newRow(panel) << QString::fromLatin1(panel);
+    }
+    void captionsStandWhole() {
+        QFETCH(QString, panel);
+        Window w;
+        w.activate();
+        MainWindow& f = *w.window;
+        if (panel != QLatin1String("login")) w.login(QStringLiteral("DEMO"), QStringLiteral("DEMO"));
+        f.setGatesLifted(true);
+        if (panel == QLatin1String("editor")) f.configure();
+        if (panel == QLatin1String("period")) named<QAction>(f, "calculateAction")->trigger();
+        if (panel == QLatin1String("progress")) f.showProgress();
+        if (panel == QLatin1String("consistency")) f.showConsistency();
+        if (panel == QLatin1String("waiting")) f.showWaiting();
+        if (panel == QLatin1String("manual")) named<QAction>(f, "manualAction")->trigger();
+        for (const QSize size : {QSize(800, 580), QSize(640, 580), QSize(1000, 700)}) {
+            f.resize(size);
+            QTRY_COMPARE(f.size(), size);
+            QCoreApplication::processEvents();
+            const QStringList cut = cutCaptions(f);
+            QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u'|')));
+        }
     }
 
     void progressGaugeShowsItsPercentage() {
