@@ -161,7 +161,7 @@ public:
         for (const Supplier& s : suppliers()) supplierRows.add({s.code, s.name, textOrNull(s.registeredCnpj())});
         write(supplierRows);
 
-        // The first row of each pair is the one the balance uses.
+        // Read once: a pair the table holds already is left as it is.
         std::map<std::pair<QString, QString>, double> held;
         for (const data::Row& r : Statement(c_, QStringLiteral("SELECT UNIDORIG, UNIDDEST, DIVISOR FROM CONVUNID")).query(t_).rows)
             held.emplace(std::pair{r[0].toString(), r[1].toString()}, r[2].toDouble());

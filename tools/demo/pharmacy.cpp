@@ -1144,8 +1144,8 @@ const QList<Supplier>& suppliers() {
             out << Supplier{QStringLiteral("%1").arg(9001 + out.size()), QString::fromUtf8(name), startup::punctuatedStore(digits),
                             QString::fromLatin1(state), controlled};
         }
-        out[10].cnpjRegistered = false;
-        out[11].cnpjMistyped = true;
+        out[urgentSupplier()].cnpjRegistered = false;
+        out[mistypedSupplier()].cnpjMistyped = true;
         return out;
     }();
     return list;
