@@ -397,13 +397,13 @@ private:
 
     void writeInvoices(const Pharmacy& p) {
         TableRows nfiscal{QStringLiteral("NFISCAL"),
-                         {"ESTACAO", "CODIGO", "LOJA", "DATA", "NOTAFISCAL", "FORNECEDOR", "VALBRUTO", "DESCONTOTOTAL", "VALLIQUIDO",
-                          "FORMAPAGTO", "TIPOOPERACAO", "DATARECEBIM", "SERIE", "CFOP", "ENTRADASAIDA", "CANCELAMENTO", "BAIXARESTOQUE",
-                          "NFE", "CODIGOFORNECEDOR"}};
+                          {"ESTACAO", "CODIGO", "LOJA", "DATA", "NOTAFISCAL", "FORNECEDOR", "VALBRUTO", "DESCONTOTOTAL", "VALLIQUIDO",
+                           "FORMAPAGTO", "TIPOOPERACAO", "DATARECEBIM", "SERIE", "CFOP", "ENTRADASAIDA", "CANCELAMENTO", "BAIXARESTOQUE",
+                           "NFE", "CODIGOFORNECEDOR"}};
         TableRows purchaseRows{QStringLiteral("COMPRAS"),
-                              {"ESTACAO", "CODCOMPRA", "DATA", "NOTAFISCAL", "FORNECEDOR", "COMPONENTE", "LOTE", "QUANTIDADE", "UNIDADE",
-                               "PRECOUNITR", "FABRICACAO", "VALIDADE", "USADO", "SALDO", "RESPONSAVEL", "CODIGO", "SITUACAO", "FABRICANTE",
-                               "LABORATORIO", "CODIGOFORNECEDOR", "CFOP"}};
+                               {"ESTACAO", "CODCOMPRA", "DATA", "NOTAFISCAL", "FORNECEDOR", "COMPONENTE", "LOTE", "QUANTIDADE", "UNIDADE",
+                                "PRECOUNITR", "FABRICACAO", "VALIDADE", "USADO", "SALDO", "RESPONSAVEL", "CODIGO", "SITUACAO", "FABRICANTE",
+                                "LABORATORIO", "CODIGOFORNECEDOR", "CFOP"}};
         int purchaseCode = 0;
         for (const Invoice& inv : p.invoices) {
             const Supplier& s = suppliers()[inv.supplier];
@@ -428,8 +428,8 @@ private:
 
     void writeLosses(const Pharmacy& p) {
         TableRows lossRows{QStringLiteral("PERDAS"),
-                          {"ESTACAO", "CODIGO", "LOJA", "DATA", "LOTE", "FORNECEDOR", "COMPONENTE", "QUANTIDADE", "UNIDADE", "JUSTIFICATIVA",
-                           "RESPONSAVEL", "MOTIVO", "DCB", "LABORATORIO"}};
+                           {"ESTACAO", "CODIGO", "LOJA", "DATA", "LOTE", "FORNECEDOR", "COMPONENTE", "QUANTIDADE", "UNIDADE", "JUSTIFICATIVA",
+                            "RESPONSAVEL", "MOTIVO", "DCB", "LABORATORIO"}};
         for (const Loss& l : p.losses) {
             const RegisterItem& r = catalogue()[l.item];
             lossRows.add({o_.station, l.code, o_.cnpj.left(5), stamp(l.date, l.time), l.batch, suppliers()[l.supplier].name, r.substance,

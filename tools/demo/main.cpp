@@ -62,24 +62,24 @@ int main(int argc, char* argv[]) {
                                   QStringLiteral("banco"));
     const QCommandLineOption withoutWorkArea(QStringLiteral("sem-area"), QStringLiteral("Não grava PERIODO na área de trabalho."));
     const QCommandLineOption scaleOption(QStringLiteral("escala"),
-                                    QStringLiteral("demo (algumas centenas de pedidos), small (1.000 pedidos), quarter "
-                                                   "(15.000 pedidos) ou um número de pedidos."),
-                                    QStringLiteral("escala"), QStringLiteral("demo"));
+                                         QStringLiteral("demo (algumas centenas de pedidos), small (1.000 pedidos), quarter "
+                                                        "(15.000 pedidos) ou um número de pedidos."),
+                                         QStringLiteral("escala"), QStringLiteral("demo"));
     const QCommandLineOption seedOption(QStringLiteral("semente"), QStringLiteral("Semente: a mesma semente grava os mesmos dados."),
-                                     QStringLiteral("n"), QStringLiteral("1"));
+                                        QStringLiteral("n"), QStringLiteral("1"));
     const QCommandLineOption exercise(QStringLiteral("exercicio"), QStringLiteral("Ano do trimestre (padrão: o do último trimestre completo)."),
                                        QStringLiteral("aaaa"), QString::number(lastYear));
     const QCommandLineOption quarter(QStringLiteral("trimestre"), QStringLiteral("Trimestre, de 1 a 4 (padrão: o último completo)."),
                                        QStringLiteral("t"), QString::number(lastQuarter));
     const QCommandLineOption account(QStringLiteral("conta"), QStringLiteral("Conta do Windows da estação (padrão: a conta atual)."),
-                                   QStringLiteral("conta"), platform::current().accountName());
+                                     QStringLiteral("conta"), platform::current().accountName());
     const QCommandLineOption cnpj(QStringLiteral("cnpj"), QStringLiteral("CNPJ da loja."), QStringLiteral("cnpj"),
                                   DemoOptions().cnpj);
     const QCommandLineOption station(QStringLiteral("estacao"), QStringLiteral("Código da estação."), QStringLiteral("código"),
                                      DemoOptions().station);
     const QCommandLineOption cutOverOption(QStringLiteral("corte"),
-                                   QStringLiteral("Data e hora do corte de versão, como no VELMORA.INI (dd/mm/aa hh:nn:ss)."),
-                                   QStringLiteral("data hora"), QStringLiteral("01/01/10 00:00:00"));
+                                           QStringLiteral("Data e hora do corte de versão, como no VELMORA.INI (dd/mm/aa hh:nn:ss)."),
+                                           QStringLiteral("data hora"), QStringLiteral("01/01/10 00:00:00"));
     const QCommandLineOption cutOverInTheQuarter(QStringLiteral("corte-no-trimestre"),
                                               QStringLiteral("Põe o corte de versão dentro do trimestre, para que haja pedidos "
                                                              "antes e depois dele."));
@@ -90,8 +90,8 @@ int main(int argc, char* argv[]) {
     const QCommandLineOption password(QStringLiteral("senha"), QStringLiteral("Senha do usuário (até 6 caracteres)."),
                                       QStringLiteral("senha"), DemoOptions().password);
     const QCommandLineOption replace(QStringLiteral("substituir"),
-                                        QStringLiteral("Substitui os dados da loja e da estação mesmo que não tenham sido gravados "
-                                                       "por este programa."));
+                                     QStringLiteral("Substitui os dados da loja e da estação mesmo que não tenham sido gravados "
+                                                    "por este programa."));
     parser.addOptions({database, area, withoutWorkArea, scaleOption, seedOption, exercise, quarter, account, cnpj, station, cutOverOption,
                        cutOverInTheQuarter, laboratory, user, password, replace});
     parser.process(app);
