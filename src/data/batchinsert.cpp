@@ -32,17 +32,29 @@ QString declaredType(const StoredColumn& c) {
 }  // namespace
 
 BatchInsert::BatchInsert(Connection& connection, const QString& table, QList<StoredColumn> columns, int rowsPerRequest)
-    : connection_(connection), table_(table), columns_(std::move(columns)), rowsPerRequest_(std::clamp(rowsPerRequest, 1, kMaxInserts)) {
+    : BatchInsert(connection, table, std::move(columns), QStringList(), rowsPerRequest) {}
+
+BatchInsert::BatchInsert(Connection& connection, const QString& table, QList<StoredColumn> columns, QStringList matching,
+                         int rowsPerRequest)
+    : connection_(connection), table_(table), columns_(std::move(columns)), matching_(std::move(matching)),
+      rowsPerRequest_(std::clamp(rowsPerRequest, 1, kMaxInserts)) {
     while (rowsPerRequest_ > 1 && blockText(rowsPerRequest_).size() > kMaxText) --rowsPerRequest_;
 }
 
 BatchInsert::~BatchInsert() = default;
 
-// EXECUTE BLOCK (p0 VARCHAR(14) = ?, ...) AS BEGIN INSERT INTO T (A, ...) VALUES (:p0, ...); ... END
-QString BatchInsert::blockText(int rows) const {
+// INSERT INTO T (A, ...) VALUES (v, ...), or UPDATE OR INSERT ... MATCHING (K, ...)
+QString BatchInsert::rowText(const QStringList& values) const {
     QStringList names;
     for (const StoredColumn& c : columns_) names << c.name;
-    const QString insert = QStringLiteral("INSERT INTO ") + table_ + QStringLiteral(" (") + names.join(u',') + QStringLiteral(") VALUES (");
+    QString text = (matching_.isEmpty() ? QStringLiteral("INSERT INTO ") : QStringLiteral("UPDATE OR INSERT INTO ")) + table_ +
+                   QStringLiteral(" (") + names.join(u',') + QStringLiteral(") VALUES (") + values.join(u',') + u')';
+    if (!matching_.isEmpty()) text += QStringLiteral(" MATCHING (") + matching_.join(u',') + u')';
+    return text;
+}
+
+// EXECUTE BLOCK (p0 VARCHAR(14) = ?, ...) AS BEGIN INSERT INTO T (A, ...) VALUES (:p0, ...); ... END
+QString BatchInsert::blockText(int rows) const {
     QStringList params;
     QString body;
     int p = 0;
@@ -52,25 +64,15 @@ QString BatchInsert::blockText(int rows) const {
             params << QStringLiteral("p%1 %2=?").arg(p).arg(declaredType(c));
             marks << QStringLiteral(":p%1").arg(p++);
         }
-        body += insert + marks.join(u',') + QStringLiteral(");\n");
+        body += rowText(marks) + QStringLiteral(";\n");
     }
     return QStringLiteral("EXECUTE BLOCK (") + params.join(u',') + QStringLiteral(") AS BEGIN\n") + body + QStringLiteral("END");
 }
 
 Statement& BatchInsert::block(int rows) {
     std::unique_ptr<Statement>& slot = blocks_[rows];
-    if (!slot) {
-        QStringList names, marks;
-        for (const StoredColumn& c : columns_) {
-            names << c.name;
-            marks << QStringLiteral("?");
-        }
-        // One row needs no block.
-        slot = std::make_unique<Statement>(connection_, rows == 1 ? QStringLiteral("INSERT INTO ") + table_ + QStringLiteral(" (") +
-                                                                          names.join(u',') + QStringLiteral(") VALUES (") +
-                                                                          marks.join(u',') + u')'
-                                                                    : blockText(rows));
-    }
+    // One row needs no block.
+    if (!slot) slot = std::make_unique<Statement>(connection_, rows == 1 ? rowText(QStringList(columns_.size(), QStringLiteral("?"))) : blockText(rows));
     return *slot;
 }
 

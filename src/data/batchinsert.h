@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <map>
@@ -22,6 +23,11 @@ public:
     // Rows give the values of `columns` in their order, as the table keeps
     // them (see storedValue); at most `rowsPerRequest` rows to a request.
     BatchInsert(Connection& connection, const QString& table, QList<StoredColumn> columns, int rowsPerRequest = 64);
+    // The same, but a row whose `matching` columns equal those of a row the
+    // table holds replaces that row (UPDATE OR INSERT ... MATCHING): writing
+    // the same rows twice leaves the table as writing them once.
+    BatchInsert(Connection& connection, const QString& table, QList<StoredColumn> columns, QStringList matching,
+                int rowsPerRequest = 64);
     ~BatchInsert();
     BatchInsert(const BatchInsert&) = delete;
     BatchInsert& operator=(const BatchInsert&) = delete;
@@ -45,12 +51,14 @@ public:
     int rowsPerRequest() const { return rowsPerRequest_; }
 
 private:
+    QString rowText(const QStringList& values) const;
     QString blockText(int rows) const;
     Statement& block(int rows);
 
     Connection& connection_;
     QString table_;
     QList<StoredColumn> columns_;
+    QStringList matching_;
     int rowsPerRequest_;
     std::map<int, std::unique_ptr<Statement>> blocks_;  // by the rows they carry
 };

@@ -11,6 +11,8 @@
 #include "platform/error.h"
 #include "platform/text.h"
 #include "routines/reader.h"
+#include "sngpc/codes.h"
+#include "sngpc/identifiers.h"
 #include "startup/credential.h"
 #include "startup/login.h"
 #include "support/testdb.h"
@@ -367,11 +369,11 @@ private slots:
     }
 
     void stationAndUserLetTheAccountIn_data() {
-        QTest::addColumn<QString>("conta");
+        QTest::addColumn<QString>("account");
         QTest::addColumn<QString>("user");
         QTest::addColumn<QString>("password");
-        QTest::addColumn<QString>("acessoBefore");
-        QTest::addColumn<QString>("acessoAfter");
+        QTest::addColumn<QString>("accessBefore");
+        QTest::addColumn<QString>("accessAfter");
         QTest::newRow("new user") << "maria.silva" << "DEMO" << "DEMO" << "" << "       M";
         QTest::newRow("typed in lower case") << "maria.silva" << "demo" << "segr3d" << "" << "       M";
         QTest::newRow("accented initial") << "maria.silva" << QStringLiteral("Érica") << QStringLiteral("ação") << "" << QStringLiteral("       Ò");
@@ -380,16 +382,16 @@ private slots:
         QTest::newRow("account with an apostrophe and an accent") << QStringLiteral("joana.d'Ávila") << "DEMO" << "DEMO" << "" << "       M";
     }
     void stationAndUserLetTheAccountIn() {
-        QFETCH(QString, conta);
+        QFETCH(QString, account);
         QFETCH(QString, user);
         QFETCH(QString, password);
-        QFETCH(QString, acessoBefore);
+        QFETCH(QString, accessBefore);
         const TestDatabase db = TestDatabase::suite();
         const QString scrambled = startup::encodeCredential(upperAZ(user));
-        if (!acessoBefore.isEmpty())
-            db.fill({{"USUARIOS", {"USUARIO", "CODIGO", "SENHA", "ACESSO"}, {{scrambled, "12", "AAAA", acessoBefore}}}});
+        if (!accessBefore.isEmpty())
+            db.fill({{"USUARIOS", {"USUARIO", "CODIGO", "SENHA", "ACESSO"}, {{scrambled, "12", "AAAA", accessBefore}}}});
         DemoOptions o = optionsFor(db);
-        o.accountName = conta;
+        o.accountName = account;
         o.user = user;
         o.password = password;
         generateDemo(o);
@@ -401,14 +403,14 @@ private slots:
         QCOMPARE(stations.rows[0][0].toString(), o.station);
         QVERIFY(!stations.rows[0][1].toString().isEmpty());
         QCOMPARE(stations.rows[0][2].toString(), o.cnpj);
-        QCOMPARE(query(db, QStringLiteral("SELECT USUARIO FROM ESTACOES")).rows[0][0].toString(), conta);
+        QCOMPARE(query(db, QStringLiteral("SELECT USUARIO FROM ESTACOES")).rows[0][0].toString(), account);
 
         // The login of the module: scrambled name, scrambled password, access mark.
         const auto users = query(db, QStringLiteral("SELECT SENHA, ACESSO FROM USUARIOS WHERE USUARIO = ?"), {scrambled});
         QCOMPARE(users.rows.size(), size_t(1));
         QCOMPARE(users.rows[0][0].toString(), startup::encodeCredential(upperAZ(password)));
         const QString access = users.rows[0][1].toString();
-        QTEST(access, "acessoAfter");
+        QTEST(access, "accessAfter");
         QVERIFY(startup::mayUseModule(access.left(20), upperAZ(user).at(0)));
     }
 
@@ -650,6 +652,104 @@ private slots:
             QCOMPARE(count(*demo_, QStringLiteral("SELECT COUNT(*) FROM NFISCAL WHERE DATARECEBIM = ?"), {sunday}), 0);
             QCOMPARE(count(*demo_, QStringLiteral("SELECT COUNT(*) FROM PERDAS WHERE CAST(DATA AS DATE) = ?"), {sunday}), 0);
         }
+    }
+
+    // ---- what the SNGPC files need --------------------------------------
+
+    // Every controlled movement names what its element of the files needs;
+    // each query counts the rows of a kind that lack something.
+    void sngpcColumnsAreFilled_data() {
+        QTest::addColumn<QString>("sql");
+        auto row = [](const char* name, const char* sql) { QTest::newRow(name) << QString::fromLatin1(sql); };
+        const char* controlledLine = "SELECT 1 FROM COMPEDID l JOIN COMPONEN c ON c.CODIGO = l.CODIGO WHERE c.CONTROLADA = 'S' ";
+        row("controlled lines without their lot or its supplier",
+            "SELECT COUNT(*) FROM COMPEDID l JOIN COMPONEN c ON c.CODIGO = l.CODIGO WHERE c.CONTROLADA = 'S' AND (l.LOTE IS NULL OR "
+            "NOT EXISTS (SELECT 1 FROM FORNECED f WHERE f.NOME = l.FORNECEDOR))");
+        row("formulas of controlled substances without prescription date, use, lot or form",
+            "SELECT COUNT(*) FROM PEDIFORM f WHERE f.USASUBSTCONTR = 'S' AND (f.DATAPRESCRICAO IS NULL OR f.USO_SNGPC IS NULL OR "
+            "f.LOTE IS NULL OR f.FORMAFARMA IS NULL OR f.VOLUMETOTAL IS NULL OR f.UNIDADE IS NULL)");
+        QTest::newRow("orders of controlled substances without prescriber, buyer or patient")
+            << QStringLiteral("SELECT COUNT(*) FROM PEDIDOS p WHERE EXISTS (%1 AND l.ESTACAO = p.ESTACAO AND l.NPEDIDO = p.NPEDIDO) AND "
+                              "(MEDICO IS NULL OR CRM IS NULL OR CONSELHOPROFISSIONAL IS NULL OR UFCONSELHO IS NULL OR NOME IS NULL OR "
+                              "TIPODOCUMENTO IS NULL OR NUMDOCUMENTO IS NULL OR ORGAOEXPEDIDOR IS NULL OR UFEMISSAODOCUMENTO IS NULL OR "
+                              "PACIENTE IS NULL)")
+                   .arg(QLatin1String(controlledLine));
+        row("controlled items without lot or prescription date",
+            "SELECT COUNT(*) FROM ITENS WHERE CONTROLADA = 'S' AND (NUMLOTEMEDICAM IS NULL OR DATAPRESCRICAO IS NULL)");
+        row("controlled purchases without a lot",
+            "SELECT COUNT(*) FROM COMPRAS p JOIN COMPONEN c ON c.CODIGO = p.CODIGO WHERE c.CONTROLADA = 'S' AND p.LOTE IS NULL");
+        row("controlled losses without lot, supplier or reason",
+            "SELECT COUNT(*) FROM PERDAS p JOIN COMPONEN c ON UPPER(c.COMPONENTE) = UPPER(p.COMPONENTE) WHERE c.CONTROLADA = 'S' AND "
+            "(p.LOTE IS NULL OR p.MOTIVO IS NULL OR NOT EXISTS (SELECT 1 FROM FORNECED f WHERE f.NOME = p.FORNECEDOR))");
+        row("a bought lot named with another supplier",
+            "SELECT COUNT(*) FROM COMPEDID l JOIN COMPRAS b ON b.CODIGO = l.CODIGO AND b.LOTE = l.LOTE WHERE b.FORNECEDOR <> l.FORNECEDOR");
+        row("a lot weighed before it arrived",
+            "SELECT COUNT(*) FROM COMPEDID l JOIN PEDIDOS p ON p.ESTACAO = l.ESTACAO AND p.NPEDIDO = l.NPEDIDO "
+            "JOIN COMPRAS b ON b.CODIGO = l.CODIGO AND b.LOTE = l.LOTE JOIN NFISCAL n ON n.NOTAFISCAL = b.NOTAFISCAL AND "
+            "n.CODIGOFORNECEDOR = b.CODIGOFORNECEDOR WHERE n.DATARECEBIM > p.DATAPEDIDO");
+        row("controlled register rows with a DCB that is not 5 digits",
+            "SELECT COUNT(*) FROM COMPONEN WHERE CONTROLADA = 'S' AND DCB IS NOT NULL AND CHAR_LENGTH(DCB) <> 5");
+    }
+    void sngpcColumnsAreFilled() {
+        QFETCH(QString, sql);
+        QCOMPARE(count(*demo_, sql), 0);
+    }
+
+    // The mistakes planted for the SNGPC check, read as the check reads the
+    // suite's texts: each is there once, and nothing else is wrong the same way.
+    void sngpcMistakesArePlantedOnce() {
+        // Prescriptions that need a notification number and lack it.
+        std::map<QString, std::vector<sngpc::PrescribedComponent>> components;
+        std::map<QString, QString> notifications;
+        for (const data::Row& r : query(*demo_, QStringLiteral(
+                 "SELECT l.NPEDIDO || '/' || l.NFORMULA, c.TIPORECEITA, c.LISTA, f.NUMERONOTIFICACAO FROM COMPEDID l "
+                 "JOIN COMPONEN c ON c.CODIGO = l.CODIGO JOIN PEDIFORM f ON f.ESTACAO = l.ESTACAO AND f.NPEDIDO = l.NPEDIDO AND "
+                 "f.NFORMULA = l.NFORMULA WHERE c.CONTROLADA = 'S'")).rows) {
+            components[r[0].toString()].push_back({r[1].toString(), r[2].toString()});
+            notifications[r[0].toString()] = r[3].toString();
+        }
+        QStringList unnumbered;
+        for (const auto& [formula, list] : components) {
+            const auto type = sngpc::formulaPrescriptionType(list);
+            QVERIFY2(type.value, qPrintable(formula + u' ' + type.stored));
+            if (sngpc::needsNotificationNumber(*type.value) && notifications[formula].isEmpty()) unnumbered << type.stored;
+        }
+        QCOMPARE(unnumbered, QStringList{QStringLiteral("lista B1")});
+
+        // Prescribers and buyers.
+        QStringList councils;
+        for (const data::Row& r : query(*demo_, QStringLiteral("SELECT CONSELHOPROFISSIONAL, UFCONSELHO, TIPODOCUMENTO, ORGAOEXPEDIDOR, "
+                                                               "UFEMISSAODOCUMENTO FROM PEDIDOS WHERE TIPODOCUMENTO IS NOT NULL")).rows) {
+            if (!sngpc::councilOf(r[0].toString()) || !sngpc::ufOf(r[1].toString())) councils << r[0].toString() + u'/' + r[1].toString();
+            QVERIFY(sngpc::documentTypeOf(r[2].toString()));
+            QVERIFY(sngpc::issuerOf(r[3].toString()));
+            QVERIFY(sngpc::ufOf(r[4].toString()));
+        }
+        QCOMPARE(councils, QStringList{QStringLiteral("CMR/SP")});
+
+        // Loss reasons as the staff typed them.
+        QStringList unmapped;
+        for (const data::Row& r : query(*demo_, QStringLiteral("SELECT MOTIVO FROM PERDAS")).rows)
+            if (!sngpc::lossReasonOf(r[0].toString())) unmapped << r[0].toString();
+        QCOMPARE(unmapped, QStringList{QStringLiteral("acerto de estoque")});
+
+        // Suppliers: one registered without its CNPJ, one with a check digit
+        // wrong, each sold a controlled substance in the quarter.
+        QStringList wrong;
+        for (const data::Row& r : query(*demo_, QStringLiteral(
+                 "SELECT f.NOME, f.CNPJ FROM FORNECED f WHERE EXISTS (SELECT 1 FROM COMPRAS p JOIN COMPONEN c ON c.CODIGO = p.CODIGO "
+                 "WHERE p.CODIGOFORNECEDOR = f.CODIGO AND c.CONTROLADA = 'S')")).rows)
+            if (!sngpc::validCnpj(sngpc::digitsOnly(r[1].toString()))) wrong << r[0].toString() + u' ' + r[1].toString();
+        QStringList expected = {suppliers()[urgentSupplier()].name + u' ',
+                                suppliers()[mistypedSupplier()].name + u' ' + suppliers()[mistypedSupplier()].registeredCnpj()};
+        wrong.sort();
+        expected.sort();
+        QCOMPARE(wrong, expected);
+
+        // A controlled delivery of two lots: two purchase rows of one invoice line.
+        QCOMPARE(count(*demo_, QStringLiteral("SELECT COUNT(*) FROM (SELECT NOTAFISCAL, CODIGOFORNECEDOR, CODIGO FROM COMPRAS "
+                                              "GROUP BY 1, 2, 3 HAVING COUNT(DISTINCT LOTE) > 1)")),
+                 1);
     }
 
     // ---- what the conference of the balance questions ---------------------

@@ -257,14 +257,14 @@ QList<RegisterItem> build() {
         item.code = registerCode(int(items.size()));
         items << item;
     };
-    auto plain = [&](const QString& name, const char* unit, Kind kind, const char* group, const char* familia, double low,
+    auto plain = [&](const QString& name, const char* unit, Kind kind, const char* group, const char* family, double low,
                      double high) {
         RegisterItem item;
         item.substance = name;
         item.unit = QString::fromLatin1(unit);
         item.kind = kind;
         item.group = QString::fromLatin1(group);
-        item.familia = QString::fromUtf8(familia);
+        item.family = QString::fromUtf8(family);
         item.price = cost(int(items.size()), low, high);
         item.weight = 1;
         add(item);
@@ -275,7 +275,7 @@ QList<RegisterItem> build() {
         RegisterItem item;
         item.substance = QString::fromUtf8(c.name);
         item.group = QStringLiteral("ATI");
-        item.familia = QStringLiteral("CONTROLADOS");
+        item.family = QStringLiteral("CONTROLADOS");
         item.unit = QStringLiteral("G");
         item.list = QString::fromLatin1(c.list);
         item.correctionFactor = c.fc;
@@ -298,7 +298,7 @@ QList<RegisterItem> build() {
         RegisterItem item;
         item.substance = QString::fromUtf8(a.name);
         item.group = QStringLiteral("ATI");
-        item.familia = QStringLiteral("ATIVOS");
+        item.family = QStringLiteral("ATIVOS");
         item.unit = QStringLiteral("G");
         item.dcb = illustrativeDcb(dcbs++);
         item.correctionFactor = a.fc;
@@ -309,8 +309,8 @@ QList<RegisterItem> build() {
         item.price = cost(int(items.size()), 0.5, 40);
         add(item);
     }
-    auto named = [&](const QList<Plain>& list, Kind kind, const char* group, const char* familia, double low, double high) {
-        for (const Plain& p : list) plain(QString::fromUtf8(p.name), p.unit, kind, group, familia, low, high);
+    auto named = [&](const QList<Plain>& list, Kind kind, const char* group, const char* family, double low, double high) {
+        for (const Plain& p : list) plain(QString::fromUtf8(p.name), p.unit, kind, group, family, low, high);
     };
     named(kExcipients, Kind::Excipient, "EXC", "EXCIPIENTES", 0.03, 0.4);
     named(kBases, Kind::Base, "BAS", "BASES", 0.05, 0.3);

@@ -33,7 +33,7 @@ struct RegisterItem {
     QString code;
     QString substance;  // at most 40 characters, so order lines can name it whole
     QString group;
-    QString familia;
+    QString family;
     QString unit;  // "G", "ML" or "UN"
     QString list;  // control list; empty when not controlled
     QString dcb;

@@ -1,6 +1,8 @@
 #include "generator.h"
 
+#include "data/batchinsert.h"
 #include "data/clientlibrary.h"
+#include "data/storedvalue.h"
 #include "data/tables.h"
 #include "platform/error.h"
 #include "platform/text.h"
@@ -33,67 +35,20 @@ Value textOrNull(const QString& s) { return s.isEmpty() ? Value() : Value(s); }
 Value stamp(const QDate& d, const QTime& t) { return QDateTime(d, t, Qt::UTC); }
 Value yesNo(bool b) { return b ? "S" : "N"; }
 
-// INSERTs of the named columns of a table the module describes, or UPDATE OR
-// INSERTs matching a key. The columns are checked against the description,
-// so a misspelt one fails before anything is written. Rows go to the server
-// in blocks of many, each block one prepared statement: a round trip per row
-// would cost more than the rows.
-class Inserter {
-public:
-    Inserter(Connection& c, const QString& table, const QStringList& columns, const QString& matching = {})
-        : table_(data::table(table).name), columns_(columns), matching_(matching),
-          rowsPerBlock_(std::max<int>(1, kParametersPerBlock / int(columns.size()))), single_(c, insert({})), block_(c, blockSql()) {}
-    ~Inserter() { Q_ASSERT(pending_.isEmpty() || std::uncaught_exceptions() > 0); }
+// Rows of the named columns of a table the module describes, gathered to be
+// written in batches once complete. With `matching`, a row replaces the
+// table's row of the same key: shared rows are written over the old ones on
+// every run instead of doubling.
+struct TableRows {
+    QString table;
+    QStringList columns;
+    QStringList matching = {};
+    std::vector<data::Row> rows = {};
 
-    void operator()(Transaction& t, const QList<Value>& values) {
-        Q_ASSERT(values.size() == columns_.size());
-        pending_ << values;
-        if (pending_.size() == rowsPerBlock_ * columns_.size()) {
-            block_.run(t, pending_);
-            pending_.clear();
-        }
+    void add(data::Row row) {
+        Q_ASSERT(row.size() == size_t(columns.size()));
+        rows.push_back(std::move(row));
     }
-    // Writes the rows still waiting for a full block.
-    void flush(Transaction& t) {
-        for (qsizetype i = 0; i < pending_.size(); i += columns_.size()) single_.run(t, pending_.mid(i, columns_.size()));
-        pending_.clear();
-    }
-
-private:
-    // Keeps the block's text well inside the 64 KB a statement may have.
-    static constexpr int kParametersPerBlock = 600;
-
-    QString insert(const QStringList& values) const {
-        const data::TableDef& def = data::table(table_);
-        for (const QString& c : columns_)
-            if (def.indexOf(c) < 0) throw Error(QStringLiteral("A tabela %1 não tem a coluna %2.").arg(table_, c));
-        const QString marks = values.isEmpty() ? QStringList(columns_.size(), QStringLiteral("?")).join(QStringLiteral(", "))
-                                               : values.join(QStringLiteral(", "));
-        return matching_.isEmpty()
-                   ? QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table_, columns_.join(QStringLiteral(", ")), marks)
-                   : QStringLiteral("UPDATE OR INSERT INTO %1 (%2) VALUES (%3) MATCHING (%4)")
-                         .arg(table_, columns_.join(QStringLiteral(", ")), marks, matching_);
-    }
-    QString blockSql() const {
-        QStringList parameters, statements;
-        for (int r = 0; r < rowsPerBlock_; ++r) {
-            QStringList names;
-            for (const QString& c : columns_) {
-                parameters << QStringLiteral("P%1_%2 TYPE OF COLUMN %3.%4 = ?").arg(r).arg(names.size()).arg(table_, c);
-                names << QStringLiteral(":P%1_%2").arg(r).arg(names.size());
-            }
-            statements << insert(names) + u';';
-        }
-        return QStringLiteral("EXECUTE BLOCK (%1) AS BEGIN %2 END").arg(parameters.join(QStringLiteral(", ")), statements.join(u' '));
-    }
-
-    QString table_;
-    QStringList columns_;
-    QString matching_;
-    int rowsPerBlock_;
-    Statement single_;
-    Statement block_;
-    QList<Value> pending_;
 };
 
 QString phone(int index) { return QStringLiteral("(11) 9%1-%2").arg(4000 + index * 37 % 6000).arg(1000 + index * 7919 % 9000); }
@@ -182,12 +137,11 @@ public:
     // The register, suppliers and unit conversions are shared by every store:
     // the demo's rows are written under their own codes and other rows stay.
     void writeShared(const Pharmacy& p) {
-        // UPDATE OR INSERT keeps a rerun from doubling the register.
-        Inserter upsert(c_, QStringLiteral("COMPONEN"),
+        TableRows items{QStringLiteral("COMPONEN"),
                         {"CODIGO", "COMPONENTE", "GRUPO", "FAMILIA", "UNID", "CONTROLADA", "CUSTOUNITR", "PRECOR", "FATORCORRECAO",
                          "DCB", "LISTA", "USAEXCIPIENTE", "DOSAGEMMIN", "DOSAGEMMAX", "VALIDADEPRODMANIP", "UNID_VENDA", "TIPORECEITA",
                          "FORNECEDOR"},
-                        QStringLiteral("CODIGO"));
+                        {QStringLiteral("CODIGO")}};
         for (int i = 0; i < p.registerSize; ++i) {
             const RegisterItem& r = catalogue()[i];
             const bool active = r.kind == Kind::Controlled || r.kind == Kind::Active;
@@ -196,37 +150,42 @@ public:
                 low = low == 0 ? mg : std::min(low, mg);
                 high = std::max(high, mg);
             }
-            upsert(t_, {r.code, textOrNull(r.substance), r.group, textOrNull(r.familia), r.unit, yesNo(r.controlled()),
-                                dec(r.price, 8), dec(r.price * 2.5, 8), r.correctionFactor > 0 ? dec(r.correctionFactor, 8) : Value(),
-                                textOrNull(r.dcb), textOrNull(r.list), active ? yesNo(!r.capsuleMg.isEmpty()) : Value(),
-                                low > 0 ? dec(low, 8) : Value(), high > 0 ? dec(high, 8) : Value(), active ? Value(90) : Value(180), r.unit,
-                        textOrNull(prescriptionOf(r.list)), r.substance.isEmpty() ? Value() : Value(suppliers()[supplierOf(i)].name)});
+            items.add({r.code, textOrNull(r.substance), r.group, textOrNull(r.family), r.unit, yesNo(r.controlled()), dec(r.price, 8),
+                       dec(r.price * 2.5, 8), r.correctionFactor > 0 ? dec(r.correctionFactor, 8) : Value(), textOrNull(r.dcb),
+                       textOrNull(r.list), active ? yesNo(!r.capsuleMg.isEmpty()) : Value(), low > 0 ? dec(low, 8) : Value(),
+                       high > 0 ? dec(high, 8) : Value(), active ? Value(90) : Value(180), r.unit, textOrNull(prescriptionOf(r.list)),
+                       r.substance.isEmpty() ? Value() : Value(suppliers()[supplierOf(i)].name)});
         }
-        upsert.flush(t_);
-        Statement supplier(c_, QStringLiteral("UPDATE OR INSERT INTO FORNECED (CODIGO, NOME, CNPJ) VALUES (?, ?, ?) MATCHING (CODIGO)"));
-        for (const Supplier& s : suppliers()) supplier.execute(t_, {s.code, s.name, s.cnpjRegistered ? Value(s.cnpj) : Value()});
+        write(items);
+        TableRows supplierRows{QStringLiteral("FORNECED"), {"CODIGO", "NOME", "CNPJ"}, {QStringLiteral("CODIGO")}};
+        for (const Supplier& s : suppliers()) supplierRows.add({s.code, s.name, textOrNull(s.registeredCnpj())});
+        write(supplierRows);
 
-        Statement find(c_, QStringLiteral("SELECT DIVISOR FROM CONVUNID WHERE UNIDORIG = ? AND UNIDDEST = ?"));
-        Statement insert(c_, QStringLiteral("INSERT INTO CONVUNID (UNIDORIG, UNIDDEST, DIVISOR) VALUES (?, ?, ?)"));
+        // Read once: a pair the table holds already is left as it is.
+        std::map<std::pair<QString, QString>, double> held;
+        for (const data::Row& r : Statement(c_, QStringLiteral("SELECT UNIDORIG, UNIDDEST, DIVISOR FROM CONVUNID")).query(t_).rows)
+            held.emplace(std::pair{r[0].toString(), r[1].toString()}, r[2].toDouble());
+        TableRows added{QStringLiteral("CONVUNID"), {"UNIDORIG", "UNIDDEST", "DIVISOR"}};
         for (const auto& [pair, divisor] : conversions(p)) {
-            const data::ResultRows existing = find.query(t_, {unitText(pair.first), unitText(pair.second)});
-            if (existing.rows.empty()) {
-                insert.execute(t_, {unitText(pair.first), unitText(pair.second), divisor});
-                ++conversions_;
-            } else if (std::abs(existing.rows.front()[0].toDouble() - divisor) > 1e-9) {
+            const auto existing = held.find({unitText(pair.first), unitText(pair.second)});
+            if (existing == held.end()) {
+                added.add({unitText(pair.first), unitText(pair.second), divisor});
+            } else if (std::abs(existing->second - divisor) > 1e-9) {
                 warnings_ << QStringLiteral("CONVUNID já tem %1 → %2 com divisor %3; a demonstração precisa de %4 e manteve a linha existente.")
-                                 .arg(unitText(pair.first), unitText(pair.second), formatNumber(existing.rows.front()[0].toDouble(), 4),
-                                      formatNumber(divisor, 4));
+                                 .arg(unitText(pair.first), unitText(pair.second), formatNumber(existing->second, 4), formatNumber(divisor, 4));
             }
         }
+        write(added);
+        conversions_ = int(added.rows.size());
     }
 
     void writeStore(const Pharmacy& p) {
         writeStation();
         writeUser();
         writeEstablishment(p);
-        Statement lab(c_, QStringLiteral("INSERT INTO TABLAB (LABORATORIO, LOJA) VALUES (?, ?)"));
-        lab.execute(t_, {o_.laboratory, o_.cnpj});
+        TableRows lab{QStringLiteral("TABLAB"), {"LABORATORIO", "LOJA"}};
+        lab.add({o_.laboratory, o_.cnpj});
+        write(lab);
         writeOrders(p);
         writeInvoices(p);
         writeLosses(p);
@@ -237,12 +196,23 @@ public:
     int conversionsAdded() const { return conversions_; }
 
 private:
+    // The columns are checked against the module's description before
+    // anything is written. A row the server refuses stops the run: its
+    // transaction is not committed, so nothing of it stays.
+    void write(const TableRows& r) {
+        const data::TableDef& def = data::table(r.table);
+        data::BatchInsert batch(c_, def.name, data::storedColumns(c_, t_, def, r.columns), r.matching);
+        const QList<data::BatchInsert::Refusal> refused = batch.insert(t_, r.rows);
+        if (!refused.isEmpty())
+            throw Error(QStringLiteral("A tabela %1 recusou uma linha da demonstração: %2").arg(def.name, refused.front().error.message()));
+    }
+
     // The prescription form of a list: the notifications of the A and B
     // lists and of retinoids and immunosuppressants, or the two-copy special
-    // prescription of the other C lists and of the A2 addendum ("Ad").
+    // prescription ("RCE") of the other C lists and of the A2 addendum ("Ad").
     static QString prescriptionOf(const QString& list) {
         if (list.isEmpty()) return {};
-        if (!needsNotification(list)) return QStringLiteral("C");
+        if (!needsNotification(list)) return QStringLiteral("RCE");
         return list == u"B1" ? QStringLiteral("B") : list.startsWith(u'A') ? QStringLiteral("A") : list;
     }
 
@@ -280,10 +250,10 @@ private:
     }
 
     void writeStation() {
-        Inserter station(c_, QStringLiteral("ESTACOES"), {"ESTACAO", "DATBASNAM", "TIPO", "ATCAIXA", "ESVAZIAR", "EMUSO", "USUARIO", "CNPJ"});
-        station(t_, {o_.station, QStringLiteral("C:\\velmora\\interfac%1\\velmora.bd").arg(o_.station), kDemoStation, Value(), "N", "N",
+        TableRows station{QStringLiteral("ESTACOES"), {"ESTACAO", "DATBASNAM", "TIPO", "ATCAIXA", "ESVAZIAR", "EMUSO", "USUARIO", "CNPJ"}};
+        station.add({o_.station, QStringLiteral("C:\\velmora\\interfac%1\\velmora.bd").arg(o_.station), kDemoStation, Value(), "N", "N",
                      o_.accountName, o_.cnpj});
-        station.flush(t_);
+        write(station);
     }
 
     void writeUser() {
@@ -299,9 +269,9 @@ private:
         if (access.size() < 8) access = access.leftJustified(7, u' ') + mark;
         else access[7] = mark.at(0);
         if (existing.rows.empty()) {
-            Inserter user(c_, QStringLiteral("USUARIOS"), {"USUARIO", "CODIGO", "SENHA", "ACESSO", "LOGADO", "ESTACAO", "CONSIST_INICIAL"});
-            user(t_, {name, "900", scrambled(o_.password), access, "N", o_.station, "N"});
-            user.flush(t_);
+            TableRows user{QStringLiteral("USUARIOS"), {"USUARIO", "CODIGO", "SENHA", "ACESSO", "LOGADO", "ESTACAO", "CONSIST_INICIAL"}};
+            user.add({name, "900", scrambled(o_.password), access, "N", o_.station, "N"});
+            write(user);
         } else {
             Statement(c_, QStringLiteral("UPDATE USUARIOS SET SENHA = ?, ACESSO = ? WHERE USUARIO = ?")).execute(t_, {scrambled(o_.password), access, name});
         }
@@ -310,158 +280,172 @@ private:
     static QString scrambled(const QString& text) { return startup::encodeCredential(upperAZ(text)); }
 
     void writeEstablishment(const Pharmacy& p) {
-        Inserter rows(c_, QStringLiteral("DADOSGER"),
+        TableRows rows{QStringLiteral("DADOSGER"),
                        {"CODIGOLIVRO", "CODIGOLIVROSC", "NUMEROINICIAL", "NUMEROINICIALSC", "QDEFOLHAS", "QDEFOLHASSC", "REGISTRO",
                         "REGISTROSC", "FIRMA", "FARMACIA", "FARMACEUTICO", "ENDERECO", "NUMERO", "CIDADE", "ESTADO", "NUMEROJUNTA",
                         "INSCRICAOEST", "CGC", "DIADESPACHO", "MESDESPACHO", "ANODESPACHO", "CID", "DIA", "MES", "ANO",
                         "NAUTORIZACAO", "TELEFONE", "FAX", "EXERCICIO", "ANUALTRIMESTRAL", "TRIMESTRE", "PORTARIABSPO",
                         "QDEFOLHASBSPO", "PREENCHIDOPORBSPO", "CRF_Q", "REGIAO", "DATABSPO", "CNPJ", "NLICENCA_FUNC",
-                        "SECRETARIA_SAUDE", "AUTORIDADE_SANITARIA", "CEP", "BAIRRO", "COMPLEMENTO"});
+                        "SECRETARIA_SAUDE", "AUTORIDADE_SANITARIA", "CEP", "BAIRRO", "COMPLEMENTO"}};
         // The form is filled in within the days the authority allows after the quarter.
         const QDate filled = o_.periodEnd().addDays(10);
         // About twenty substances fit on a sheet of the balance, after the cover.
         const int sheets = 1 + (p.controlledInBalance + 19) / 20;
-        rows(t_, {"001", "002", 1, 1, 200, 200, "Livro de Receituário Geral nº 4", "Livro de Substâncias Controladas nº 2",
+        rows.add({"001", "002", 1, 1, 200, 200, "Livro de Receituário Geral nº 4", "Livro de Substâncias Controladas nº 2",
                    "Farmácia de Manipulação Vale Verde Ltda", "Farmácia Vale Verde", "Ana Beatriz Conceição Moura",
                    "Rua das Acácias", "1248", "São Paulo", "SP", "35.2.1234567-8", "115.472.836.110", o_.cnpj, 12, "março", 2019,
                    "São Paulo", 18, "março", 2019, "7.04123-9", "(11) 3456-7890", "(11) 3456-7891", QString::number(o_.exercise),
                    "Trimestral", quarterName(o_.quarter), "344/98", sheets, "Ana Beatriz Conceição Moura", "CRF-SP 45.871", "SP",
                    filled, startup::punctuatedStore(o_.cnpj), "LF 3550308-01/2019", "Secretaria Municipal da Saúde de São Paulo",
                    "Vigilância Sanitária Municipal", "04567-010", "Vila Mariana", "Loja 2"});
-        rows.flush(t_);
+        write(rows);
 
-        Inserter obs(c_, QStringLiteral("OBSBSPO"), {"LOJA", "EXERCICIO", "ANUALTRIMESTRAL", "TRIMESTRE", "NUMOBS", "OBSERVACAO"});
+        TableRows obs{QStringLiteral("OBSBSPO"), {"LOJA", "EXERCICIO", "ANUALTRIMESTRAL", "TRIMESTRE", "NUMOBS", "OBSERVACAO"}};
         for (int n = 0; n < p.observations.size(); ++n)
-            obs(t_, {o_.cnpj, QString::number(o_.exercise), "Trimestral", quarterName(o_.quarter), n + 1, p.observations[n]});
-        obs.flush(t_);
+            obs.add({o_.cnpj, QString::number(o_.exercise), "Trimestral", quarterName(o_.quarter), n + 1, p.observations[n]});
+        write(obs);
     }
 
     void writeOrders(const Pharmacy& p) {
-        Inserter orderRows(c_, QStringLiteral("PEDIDOS"),
-                           {"ESTACAO", "NPEDIDO", "NOME", "ENDER1", "FONE", "MEDICO", "CRM", "DATAPEDIDO", "HORAPEDIDO", "RECEBIDOPOR",
-                            "DATAENTREGA", "HORAENTREGA", "TIPOPEDIDO", "QDEFORMULAS", "PRECOFINAL", "PRECOTOTAL", "USASUBSTCONTR",
-                            "PAGO", "PRONTO", "ENTREGUE", "VENDEDOR", "LABORATORIO", "PACIENTE", "FONEPACIENTE", "TIPODOCUMENTO",
-                            "NUMDOCUMENTO", "ORGAOEXPEDIDOR", "UFEMISSAODOCUMENTO", "CONSELHOPROFISSIONAL", "UFCONSELHO"});
-        Inserter formulas(c_, QStringLiteral("PEDIFORM"),
-                          {"ESTACAO", "NPEDIDO", "NFORMULA", "FORMAFARMA", "POSOLOGIA", "PRECOFORMULA", "QDECAPSULAS", "QDEROTULOS",
-                           "VALIDADE", "VOLUMETOTAL", "UNIDADE", "USO", "USASUBSTCONTR", "LIVRO", "CODLIVRO", "PRONTO", "ENTREGUE",
-                           "IMPORTADO", "ROTPRONTO", "CONFERIDO", "NUMERONOTIFICACAO", "DATAPRESCRICAO", "LABORATORIO"});
-        Inserter lines(c_, QStringLiteral("COMPEDID"),
-                       {"ESTACAO", "NPEDIDO", "NFORMULA", "COMPONENTE", "QDE", "UNID", "VALOR", "GRUPO", "USADO", "ORDEM",
-                        "TIPOPEDIDO", "CONTROLADA", "CODIGO", "DCB", "FATORCORRECAO", "CUSTO"});
-        Inserter items(c_, QStringLiteral("ITENS"),
-                       {"ESTACAO", "NPEDIDO", "CODPROD", "GRUPO", "DESCRICAO", "UNIDADE", "VALUNIT", "QDE", "VALTOT", "VALFINAL", "LOJA",
-                        "USADO", "ORDEM", "CONTROLADA", "LABORATORIO"});
-        Inserter deliveries(c_, QStringLiteral("ENTREGAR"),
-                            {"ESTACAO", "PEDIDO", "SEDEX_DOMICILIO", "NOME", "ENDERECO", "CIDADE", "ESTADO", "CEP", "TAXA", "DATA",
-                             "HORA", "FONE"});
-        static const QStringList attendants = {"MARIANA", "JOÃO PEDRO", "CAMILA", "RODRIGO", "LETÍCIA"};
-        const QString storePrefix = o_.cnpj.left(5);
+        TableRows orderRows{QStringLiteral("PEDIDOS"),
+                            {"ESTACAO", "NPEDIDO", "NOME", "ENDER1", "FONE", "MEDICO", "CRM", "DATAPEDIDO", "HORAPEDIDO", "RECEBIDOPOR",
+                             "DATAENTREGA", "HORAENTREGA", "TIPOPEDIDO", "QDEFORMULAS", "PRECOFINAL", "PRECOTOTAL", "USASUBSTCONTR",
+                             "PAGO", "PRONTO", "ENTREGUE", "VENDEDOR", "LABORATORIO", "PACIENTE", "FONEPACIENTE", "TIPODOCUMENTO",
+                             "NUMDOCUMENTO", "ORGAOEXPEDIDOR", "UFEMISSAODOCUMENTO", "CONSELHOPROFISSIONAL", "UFCONSELHO"}};
+        TableRows formulas{QStringLiteral("PEDIFORM"),
+                           {"ESTACAO", "NPEDIDO", "NFORMULA", "FORMAFARMA", "POSOLOGIA", "PRECOFORMULA", "QDECAPSULAS", "QDEROTULOS",
+                            "VALIDADE", "VOLUMETOTAL", "UNIDADE", "USO", "USASUBSTCONTR", "LIVRO", "CODLIVRO", "PRONTO", "ENTREGUE",
+                            "IMPORTADO", "ROTPRONTO", "CONFERIDO", "NUMERONOTIFICACAO", "DATAPRESCRICAO", "LABORATORIO", "USO_SNGPC",
+                            "LOTE"}};
+        TableRows lines{QStringLiteral("COMPEDID"),
+                        {"ESTACAO", "NPEDIDO", "NFORMULA", "COMPONENTE", "QDE", "UNID", "VALOR", "GRUPO", "USADO", "ORDEM", "TIPOPEDIDO",
+                         "CONTROLADA", "CODIGO", "DCB", "FATORCORRECAO", "CUSTO", "LOTE", "FORNECEDOR"}};
+        TableRows items{QStringLiteral("ITENS"),
+                        {"ESTACAO", "NPEDIDO", "CODPROD", "GRUPO", "DESCRICAO", "UNIDADE", "VALUNIT", "QDE", "VALTOT", "VALFINAL", "LOJA",
+                         "USADO", "ORDEM", "CONTROLADA", "LABORATORIO", "NUMERONOTIFICACAO", "DATAPRESCRICAO", "NUMLOTEMEDICAM"}};
+        TableRows deliveries{QStringLiteral("ENTREGAR"),
+                             {"ESTACAO", "PEDIDO", "SEDEX_DOMICILIO", "NOME", "ENDERECO", "CIDADE", "ESTADO", "CEP", "TAXA", "DATA",
+                              "HORA", "FONE"}};
         for (const Order& o : p.orders) {
-            bool controlled = false;
-            double total = 0;
+            orderRows.add(orderRow(o));
             for (const Formula& f : o.formulas) {
-                total += f.price;
-                for (const FormulaLine& l : f.lines) {
-                    if (l.item < 0) continue;
-                    const RegisterItem& r = catalogue()[l.item];
-                    controlled = controlled || r.controlled();
-                }
-            }
-            for (const OrderItem& i : o.items) total += i.price * i.quantity;
-            const QString attendant = attendants.at(o.orderNumber % attendants.size());
-            const QString name = personName(o.customer);
-            const QDate ready = o.date.addDays(1 + o.orderNumber % 3);
-            // Whoever takes controlled medicines away shows a document.
-            orderRows(t_, {o_.station, o.orderNumber, name, address(o.customer), phone(o.customer), prescriberName(o.prescriber),
-                           prescriberCrm(o.prescriber), o.date, o.time, attendant, ready, QTime(10 + o.orderNumber % 8, 0), o.type,
-                           int(o.formulas.size()), dec(total, 2), dec(total, 2), yesNo(controlled), "S", "S", "S", attendant,
-                           o.laboratory, name, phone(o.customer), controlled ? Value("RG") : Value(),
-                           controlled ? Value(QString::number(10000000 + o.customer * 7919 % 89999999)) : Value(),
-                           controlled ? Value("SSP") : Value(), controlled ? Value("SP") : Value(), controlled ? Value("CRM") : Value(),
-                           controlled ? Value("SP") : Value()});
-            for (const Formula& f : o.formulas) {
-                bool usesControlled = false, notified = false;
-                for (const FormulaLine& l : f.lines)
-                    if (l.item >= 0) {
-                        usesControlled = usesControlled || catalogue()[l.item].controlled();
-                        notified = notified || needsNotification(catalogue()[l.item].list);
-                    }
-                formulas(t_, {o_.station, o.orderNumber, f.formulaNumber, f.dosageForm, f.dosage, dec(f.price, 2), f.capsules, f.labels,
-                              o.date.addDays(f.use == u"ORAL" ? 90 : 60), dec(f.volume, 2), f.volumeUnit, f.use, yesNo(usesControlled),
-                              textOrNull(f.book), f.bookCode, "S", "S", "N", "S", "S",
-                              notified ? Value(QStringLiteral("SP%1").arg(1000000 + (o.orderNumber * 31 + f.formulaNumber) % 9000000)) : Value(),
-                              o.date.addDays(-(o.orderNumber % 9)), o.laboratory});
+                formulas.add(formulaRow(o, f));
                 int position = 0;
-                for (const FormulaLine& l : f.lines) {
-                    const RegisterItem* r = l.item >= 0 ? &catalogue()[l.item] : nullptr;
-                    const double cost = r ? l.quantity * unitSize(l.unit) / unitSize(registerUnit(*r)) * r->price : 0;
-                    lines(t_, {o_.station, o.orderNumber, f.formulaNumber, l.description, dec(l.quantity, 2), unitText(l.unit),
-                               dec(cost * std::max(1, f.capsules) * 2.8, 2), r ? Value(r->group) : Value("ATI"), "S", ++position, o.type,
-                               r ? yesNo(r->controlled()) : Value("S"), r ? Value(r->code) : Value(), r ? textOrNull(r->dcb) : Value(),
-                               l.correctionFactor > 0 ? dec(l.correctionFactor, 2) : Value(), dec(cost, 2)});
-                }
+                for (const FormulaLine& l : f.lines) lines.add(lineRow(o, f, l, ++position));
             }
             int position = 0;
-            for (const OrderItem& i : o.items) {
-                const RegisterItem& r = catalogue()[i.item];
-                items(t_, {o_.station, o.orderNumber, r.code, r.group, r.substance, unitText(i.unit), dec(i.price, 2), dec(i.quantity, 2),
-                           dec(i.price * i.quantity, 2), dec(i.price * i.quantity, 2), storePrefix, "S", ++position, yesNo(r.controlled()), o.laboratory});
-            }
+            for (const OrderItem& i : o.items) items.add(itemRow(o, i, ++position));
             if (o.delivery)
-                deliveries(t_, {o_.station, o.orderNumber, "D", name, address(o.customer), "São Paulo", "SP",
+                deliveries.add({o_.station, o.orderNumber, "D", personName(o.customer), address(o.customer), "São Paulo", "SP",
                                 QStringLiteral("0%1-%2").arg(1000 + o.customer % 8999).arg(o.customer % 1000, 3, 10, QLatin1Char('0')),
-                                dec(12, 2), ready, QTime(14, 0), phone(o.customer)});
+                                dec(12, 2), readyOn(o), QTime(14, 0), phone(o.customer)});
         }
-        for (Inserter* i : {&orderRows, &formulas, &lines, &items, &deliveries}) i->flush(t_);
+        for (const TableRows* r : {&orderRows, &formulas, &lines, &items, &deliveries}) write(*r);
+    }
+
+    static QDate readyOn(const Order& o) { return o.date.addDays(1 + o.orderNumber % 3); }
+    static bool controlled(const Formula& f) {
+        return std::any_of(f.lines.cbegin(), f.lines.cend(), [](const FormulaLine& l) { return l.item >= 0 && catalogue()[l.item].controlled(); });
+    }
+
+    data::Row orderRow(const Order& o) const {
+        static const QStringList attendants = {"MARIANA", "JOÃO PEDRO", "CAMILA", "RODRIGO", "LETÍCIA"};
+        double total = 0;
+        for (const Formula& f : o.formulas) total += f.price;
+        for (const OrderItem& i : o.items) total += i.price * i.quantity;
+        const bool inFormulas = std::any_of(o.formulas.cbegin(), o.formulas.cend(), [](const Formula& f) { return controlled(f); });
+        // Whoever takes controlled substances away shows a document.
+        const bool controlledAway =
+            inFormulas || std::any_of(o.items.cbegin(), o.items.cend(), [](const OrderItem& i) { return catalogue()[i.item].controlled(); });
+        const auto shown = [&](const QString& value) { return controlledAway ? Value(value) : Value(); };
+        const QString attendant = attendants.at(o.orderNumber % attendants.size());
+        const QString name = personName(o.customer);
+        return {o_.station, o.orderNumber, name, address(o.customer), phone(o.customer), prescriberName(o.prescriber),
+                prescriberCrm(o.prescriber), o.date, o.time, attendant, readyOn(o), QTime(10 + o.orderNumber % 8, 0), o.type,
+                int(o.formulas.size()), dec(total, 2), dec(total, 2), yesNo(inFormulas), "S", "S", "S", attendant, o.laboratory, name,
+                phone(o.customer), shown(QStringLiteral("RG")), shown(QString::number(10000000 + o.customer * 7919 % 89999999)),
+                shown(QStringLiteral("SSP")), shown(QStringLiteral("SP")), shown(o.council), shown(o.councilState)};
+    }
+
+    data::Row formulaRow(const Order& o, const Formula& f) const {
+        const bool usesControlled = controlled(f);
+        // The preparation's own lot: its order and formula numbers.
+        return {o_.station, o.orderNumber, f.formulaNumber, f.dosageForm, f.dosage, dec(f.price, 2), f.capsules, f.labels,
+                o.date.addDays(f.use == u"ORAL" ? 90 : 60), dec(f.volume, 2), f.volumeUnit, f.use, yesNo(usesControlled),
+                textOrNull(f.book), f.bookCode, "S", "S", "N", "S", "S", textOrNull(f.notification), f.prescribedOn, o.laboratory,
+                usesControlled ? Value("1") : Value(), QStringLiteral("%1/%2").arg(o.orderNumber).arg(f.formulaNumber)};
+    }
+
+    data::Row lineRow(const Order& o, const Formula& f, const FormulaLine& l, int position) const {
+        const RegisterItem* r = l.item >= 0 ? &catalogue()[l.item] : nullptr;
+        const double cost = r ? l.quantity * unitSize(l.unit) / unitSize(registerUnit(*r)) * r->price : 0;
+        const bool weighed = l.batchSupplier >= 0;
+        return {o_.station, o.orderNumber, f.formulaNumber, l.description, dec(l.quantity, 2), unitText(l.unit),
+                dec(cost * std::max(1, f.capsules) * 2.8, 2), r ? Value(r->group) : Value("ATI"), "S", position, o.type,
+                r ? yesNo(r->controlled()) : Value("S"), r ? Value(r->code) : Value(), r ? textOrNull(r->dcb) : Value(),
+                l.correctionFactor > 0 ? dec(l.correctionFactor, 2) : Value(), dec(cost, 2), weighed ? Value(l.batch) : Value(),
+                weighed ? Value(suppliers()[l.batchSupplier].name) : Value()};
+    }
+
+    data::Row itemRow(const Order& o, const OrderItem& i, int position) const {
+        const RegisterItem& r = catalogue()[i.item];
+        return {o_.station, o.orderNumber, r.code, r.group, r.substance, unitText(i.unit), dec(i.price, 2), dec(i.quantity, 2),
+                dec(i.price * i.quantity, 2), dec(i.price * i.quantity, 2), o_.cnpj.left(5), "S", position, yesNo(r.controlled()),
+                o.laboratory, textOrNull(i.notification), i.prescribedOn.isValid() ? Value(i.prescribedOn) : Value(),
+                textOrNull(i.batch)};
     }
 
     void writeInvoices(const Pharmacy& p) {
-        Inserter nfiscal(c_, QStringLiteral("NFISCAL"),
-                         {"ESTACAO", "CODIGO", "LOJA", "DATA", "NOTAFISCAL", "FORNECEDOR", "VALBRUTO", "DESCONTOTOTAL", "VALLIQUIDO",
-                          "FORMAPAGTO", "TIPOOPERACAO", "DATARECEBIM", "SERIE", "CFOP", "ENTRADASAIDA", "CANCELAMENTO", "BAIXARESTOQUE",
-                          "NFE", "CODIGOFORNECEDOR"});
-        Inserter purchaseRows(c_, QStringLiteral("COMPRAS"),
-                              {"ESTACAO", "CODCOMPRA", "DATA", "NOTAFISCAL", "FORNECEDOR", "COMPONENTE", "LOTE", "QUANTIDADE", "UNIDADE",
-                               "PRECOUNITR", "FABRICACAO", "VALIDADE", "USADO", "SALDO", "RESPONSAVEL", "CODIGO", "SITUACAO", "FABRICANTE",
-                               "LABORATORIO", "CODIGOFORNECEDOR", "CFOP"});
+        TableRows nfiscal{QStringLiteral("NFISCAL"),
+                          {"ESTACAO", "CODIGO", "LOJA", "DATA", "NOTAFISCAL", "FORNECEDOR", "VALBRUTO", "DESCONTOTOTAL", "VALLIQUIDO",
+                           "FORMAPAGTO", "TIPOOPERACAO", "DATARECEBIM", "SERIE", "CFOP", "ENTRADASAIDA", "CANCELAMENTO", "BAIXARESTOQUE",
+                           "NFE", "CODIGOFORNECEDOR"}};
+        TableRows purchaseRows{QStringLiteral("COMPRAS"),
+                               {"ESTACAO", "CODCOMPRA", "DATA", "NOTAFISCAL", "FORNECEDOR", "COMPONENTE", "LOTE", "QUANTIDADE", "UNIDADE",
+                                "PRECOUNITR", "FABRICACAO", "VALIDADE", "USADO", "SALDO", "RESPONSAVEL", "CODIGO", "SITUACAO", "FABRICANTE",
+                                "LABORATORIO", "CODIGOFORNECEDOR", "CFOP"}};
         int purchaseCode = 0;
         for (const Invoice& inv : p.invoices) {
             const Supplier& s = suppliers()[inv.supplier];
             const QString cfop = s.state == u"SP" ? QStringLiteral("1102") : QStringLiteral("2102");
             double total = 0;
             for (const PurchaseLine& l : inv.lines) total += std::round(l.quantity * l.unitPrice * 100) / 100;
-            nfiscal(t_, {o_.station, inv.code, o_.cnpj.left(5), inv.issuedOn, inv.number, s.name, dec(total, 2), dec(0, 2), dec(total, 2),
+            nfiscal.add({o_.station, inv.code, o_.cnpj.left(5), inv.issuedOn, inv.number, s.name, dec(total, 2), dec(0, 2), dec(total, 2),
                          "BOLETO 28 DIAS", "COMPRA", inv.receivedOn, "1", cfop, "E", "N", "S", inv.nfeKey, s.code});
-            for (const PurchaseLine& l : inv.lines)
-                purchaseRows(t_, {o_.station, ++purchaseCode, inv.issuedOn, inv.number, s.name, l.description, l.batch, dec(l.quantity, 5),
-                                  unitText(l.unit), dec(l.unitPrice, 8), l.madeOn, l.expiresOn, "N", dec(l.quantity, 5), "ANA B. C. MOURA",
-                                  l.code, "APROVADO", makers().at(l.maker), o_.laboratory, s.code, cfop});
+            for (const PurchaseLine& l : inv.lines) {
+                // A line delivered in two lots is a purchase row per lot.
+                QList<std::pair<QString, double>> lots = {{l.batch, l.quantity - l.secondQuantity}};
+                if (!l.secondBatch.isEmpty()) lots.append({l.secondBatch, l.secondQuantity});
+                for (const auto& [batch, quantity] : lots)
+                    purchaseRows.add({o_.station, ++purchaseCode, inv.issuedOn, inv.number, s.name, l.description, batch, dec(quantity, 5),
+                                      unitText(l.unit), dec(l.unitPrice, 8), l.madeOn, l.expiresOn, "N", dec(quantity, 5),
+                                      "ANA B. C. MOURA", l.code, "APROVADO", makers().at(l.maker), o_.laboratory, s.code, cfop});
+            }
         }
-        nfiscal.flush(t_);
-        purchaseRows.flush(t_);
+        write(nfiscal);
+        write(purchaseRows);
     }
 
     void writeLosses(const Pharmacy& p) {
-        Inserter lossRows(c_, QStringLiteral("PERDAS"),
-                          {"ESTACAO", "CODIGO", "LOJA", "DATA", "LOTE", "FORNECEDOR", "COMPONENTE", "QUANTIDADE", "UNIDADE", "JUSTIFICATIVA",
-                           "RESPONSAVEL", "MOTIVO", "DCB", "LABORATORIO"});
+        TableRows lossRows{QStringLiteral("PERDAS"),
+                           {"ESTACAO", "CODIGO", "LOJA", "DATA", "LOTE", "FORNECEDOR", "COMPONENTE", "QUANTIDADE", "UNIDADE", "JUSTIFICATIVA",
+                            "RESPONSAVEL", "MOTIVO", "DCB", "LABORATORIO"}};
         for (const Loss& l : p.losses) {
             const RegisterItem& r = catalogue()[l.item];
-            lossRows(t_, {o_.station, l.code, o_.cnpj.left(5), stamp(l.date, l.time), l.batch, suppliers()[l.supplier].name, r.substance,
+            lossRows.add({o_.station, l.code, o_.cnpj.left(5), stamp(l.date, l.time), l.batch, suppliers()[l.supplier].name, r.substance,
                           dec(l.quantity, 8), unitText(l.unit), l.reason, l.code % 3 ? "ANA B. C. MOURA" : "RAFAEL T. LIMA",
                           l.cause, textOrNull(r.dcb), l.laboratory});
         }
-        lossRows.flush(t_);
+        write(lossRows);
     }
 
     void writeCounts(const Pharmacy& p) {
-        Inserter dates(c_, QStringLiteral("DATASBAL"), {"DATABALANCO", "LOJA"});
-        for (const QDate& d : p.balanceDates) dates(t_, {d, o_.cnpj});
-        Inserter counts(c_, QStringLiteral("BALANCOS"), {"DATABALANCO", "CODIGO", "QDE", "UNID", "LOJA"});
-        for (const Count& c : p.counts) counts(t_, {c.date, catalogue()[c.item].code, dec(c.quantity, 6), unitText(c.unit), o_.cnpj});
-        dates.flush(t_);
-        counts.flush(t_);
+        TableRows dates{QStringLiteral("DATASBAL"), {"DATABALANCO", "LOJA"}};
+        for (const QDate& d : p.balanceDates) dates.add({d, o_.cnpj});
+        TableRows counts{QStringLiteral("BALANCOS"), {"DATABALANCO", "CODIGO", "QDE", "UNID", "LOJA"}};
+        for (const Count& c : p.counts) counts.add({c.date, catalogue()[c.item].code, dec(c.quantity, 6), unitText(c.unit), o_.cnpj});
+        write(dates);
+        write(counts);
     }
 
     const DemoOptions& o_;

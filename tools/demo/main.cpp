@@ -61,25 +61,25 @@ int main(int argc, char* argv[]) {
                                                  "(padrão: o mesmo servidor, C:\\velmora\\interfacEE\\velmora.bd)."),
                                   QStringLiteral("banco"));
     const QCommandLineOption withoutWorkArea(QStringLiteral("sem-area"), QStringLiteral("Não grava PERIODO na área de trabalho."));
-    const QCommandLineOption escala(QStringLiteral("escala"),
-                                    QStringLiteral("demo (algumas centenas de pedidos), small (1.000 pedidos), quarter "
-                                                   "(15.000 pedidos) ou um número de pedidos."),
-                                    QStringLiteral("escala"), QStringLiteral("demo"));
-    const QCommandLineOption semente(QStringLiteral("semente"), QStringLiteral("Semente: a mesma semente grava os mesmos dados."),
-                                     QStringLiteral("n"), QStringLiteral("1"));
+    const QCommandLineOption scaleOption(QStringLiteral("escala"),
+                                         QStringLiteral("demo (algumas centenas de pedidos), small (1.000 pedidos), quarter "
+                                                        "(15.000 pedidos) ou um número de pedidos."),
+                                         QStringLiteral("escala"), QStringLiteral("demo"));
+    const QCommandLineOption seedOption(QStringLiteral("semente"), QStringLiteral("Semente: a mesma semente grava os mesmos dados."),
+                                        QStringLiteral("n"), QStringLiteral("1"));
     const QCommandLineOption exercise(QStringLiteral("exercicio"), QStringLiteral("Ano do trimestre (padrão: o do último trimestre completo)."),
                                        QStringLiteral("aaaa"), QString::number(lastYear));
     const QCommandLineOption quarter(QStringLiteral("trimestre"), QStringLiteral("Trimestre, de 1 a 4 (padrão: o último completo)."),
                                        QStringLiteral("t"), QString::number(lastQuarter));
-    const QCommandLineOption conta(QStringLiteral("conta"), QStringLiteral("Conta do Windows da estação (padrão: a conta atual)."),
-                                   QStringLiteral("conta"), platform::current().accountName());
+    const QCommandLineOption account(QStringLiteral("conta"), QStringLiteral("Conta do Windows da estação (padrão: a conta atual)."),
+                                     QStringLiteral("conta"), platform::current().accountName());
     const QCommandLineOption cnpj(QStringLiteral("cnpj"), QStringLiteral("CNPJ da loja."), QStringLiteral("cnpj"),
                                   DemoOptions().cnpj);
     const QCommandLineOption station(QStringLiteral("estacao"), QStringLiteral("Código da estação."), QStringLiteral("código"),
                                      DemoOptions().station);
-    const QCommandLineOption corte(QStringLiteral("corte"),
-                                   QStringLiteral("Data e hora do corte de versão, como no VELMORA.INI (dd/mm/aa hh:nn:ss)."),
-                                   QStringLiteral("data hora"), QStringLiteral("01/01/10 00:00:00"));
+    const QCommandLineOption cutOverOption(QStringLiteral("corte"),
+                                           QStringLiteral("Data e hora do corte de versão, como no VELMORA.INI (dd/mm/aa hh:nn:ss)."),
+                                           QStringLiteral("data hora"), QStringLiteral("01/01/10 00:00:00"));
     const QCommandLineOption cutOverInTheQuarter(QStringLiteral("corte-no-trimestre"),
                                               QStringLiteral("Põe o corte de versão dentro do trimestre, para que haja pedidos "
                                                              "antes e depois dele."));
@@ -89,11 +89,11 @@ int main(int argc, char* argv[]) {
                                   DemoOptions().user);
     const QCommandLineOption password(QStringLiteral("senha"), QStringLiteral("Senha do usuário (até 6 caracteres)."),
                                       QStringLiteral("senha"), DemoOptions().password);
-    const QCommandLineOption substituir(QStringLiteral("substituir"),
-                                        QStringLiteral("Substitui os dados da loja e da estação mesmo que não tenham sido gravados "
-                                                       "por este programa."));
-    parser.addOptions({database, area, withoutWorkArea, escala, semente, exercise, quarter, conta, cnpj, station, corte, cutOverInTheQuarter,
-                       laboratory, user, password, substituir});
+    const QCommandLineOption replace(QStringLiteral("substituir"),
+                                     QStringLiteral("Substitui os dados da loja e da estação mesmo que não tenham sido gravados "
+                                                    "por este programa."));
+    parser.addOptions({database, area, withoutWorkArea, scaleOption, seedOption, exercise, quarter, account, cnpj, station, cutOverOption,
+                       cutOverInTheQuarter, laboratory, user, password, replace});
     parser.process(app);
 
     DemoOptions o;
@@ -101,28 +101,28 @@ int main(int argc, char* argv[]) {
     o.station = parser.value(station);
     o.workArea = parser.isSet(withoutWorkArea) ? QString() : parser.isSet(area) ? parser.value(area) : defaultWorkArea(o.database, o.station);
     bool ok = true;
-    const auto scale = Scale::fromText(parser.value(escala));
+    const auto scale = Scale::fromText(parser.value(scaleOption));
     if (!scale) {
-        print(stderr, QStringLiteral("Escala desconhecida: %1. Use demo, small, quarter ou um número de pedidos.").arg(parser.value(escala)));
+        print(stderr, QStringLiteral("Escala desconhecida: %1. Use demo, small, quarter ou um número de pedidos.").arg(parser.value(scaleOption)));
         return 2;
     }
     o.scale = *scale;
-    o.seed = parser.value(semente).toULongLong(&ok);
+    o.seed = parser.value(seedOption).toULongLong(&ok);
     if (!ok) {
         print(stderr, QStringLiteral("A semente deve ser um número inteiro não negativo."));
         return 2;
     }
     o.exercise = parser.value(exercise).toInt();
     o.quarter = parser.value(quarter).toInt();
-    o.accountName = parser.value(conta);
+    o.accountName = parser.value(account);
     const auto digits = cnpjDigits(parser.value(cnpj));
     o.cnpj = digits.value_or(parser.value(cnpj));
     o.laboratory = parser.value(laboratory);
     o.user = parser.value(user);
     o.password = parser.value(password);
-    o.replaceOtherData = parser.isSet(substituir);
+    o.replaceOtherData = parser.isSet(replace);
     if (parser.isSet(cutOverInTheQuarter)) o.cutOver = cutOverInsideQuarter(o.exercise, o.quarter);
-    else o.cutOver = parseCutOver(parser.value(corte)).value_or(QDateTime());
+    else o.cutOver = parseCutOver(parser.value(cutOverOption)).value_or(QDateTime());
 
     try {
         const DemoReport report = generateDemo(o);

@@ -99,6 +99,11 @@ public:
         chooseCountDates();
         simulateStock();
         makeInvoices();
+        splitAPurchase();
+        buyOnceFromTheMistypedBranch();
+        writePrescriptions();
+        assignLots();
+        plantSngpcMistakes();
         makeObservations();
         return std::move(p_);
     }
@@ -488,21 +493,28 @@ private:
             // What the balance takes from the order: formula lines scaled by
             // capsules and labels (and by the correction factor before the
             // cut-over), or its items when it has no formula.
-            for (const Formula& f : o.formulas) {
-                for (const FormulaLine& l : f.lines) {
-                    if (l.item < 0) continue;
-                    const RegisterItem& r = item(l.item);
-                    double fc = l.correctionFactor != 0 ? l.correctionFactor : r.correctionFactor;
-                    if (fc == 0 || !beforeCutOver(o.date, o.time)) fc = 1;
-                    const int labels = f.labels == 0 ? 1 : f.labels;
-                    const int caps = r.group == u"EMB" ? 1 : std::max(1, f.capsules);
-                    consume(l.item, day, round(inRegisterUnit(l.quantity, l.unit, r) * fc * caps * labels, 4));
-                }
-            }
+            for (const Formula& f : o.formulas)
+                for (const FormulaLine& l : f.lines)
+                    if (l.item >= 0) consume(l.item, day, taken(o, f, l));
             if (o.formulas.isEmpty())
-                for (const OrderItem& it : o.items) consume(it.item, day, round(inRegisterUnit(it.quantity, it.unit, item(it.item)), 3));
+                for (const OrderItem& it : o.items) consume(it.item, day, taken(it));
         }
     }
+
+    // What the balance takes from a formula line of a counted order: scaled
+    // by capsules and labels, and by the correction factor before the cut-over.
+    double taken(const Order& o, const Formula& f, const FormulaLine& l) const {
+        const RegisterItem& r = item(l.item);
+        double fc = l.correctionFactor != 0 ? l.correctionFactor : r.correctionFactor;
+        if (fc == 0 || !beforeCutOver(o.date, o.time)) fc = 1;
+        const int labels = f.labels == 0 ? 1 : f.labels;
+        const int caps = r.group == u"EMB" ? 1 : std::max(1, f.capsules);
+        return round(inRegisterUnit(l.quantity, l.unit, r) * fc * caps * labels, 4);
+    }
+    // From an item of an order without formulas.
+    double taken(const OrderItem& it) const { return round(inRegisterUnit(it.quantity, it.unit, item(it.item)), 3); }
+    // From a loss of the store's laboratory.
+    double taken(const Loss& l) const { return round(inRegisterUnit(l.quantity, l.unit, item(l.item)), 4); }
 
     void consume(int i, int day, double quantity) {
         std::vector<double>& c = consumption_[i];
@@ -529,12 +541,12 @@ private:
             (item(i).controlled() ? controlledWeights : otherWeights) << std::sqrt(t);
         }
         static const QList<std::pair<const char*, const char*>> reasons = {
-            {"Derramamento durante a pesagem", "DERRAMAMENTO"},
-            {"Frasco quebrado no manuseio", "QUEBRA"},
-            {"Prazo de validade vencido", "VENCIMENTO"},
-            {"Contaminação detectada no controle de qualidade", "CONTAMINAÇÃO"},
-            {"Perda no processo de encapsulação", "PERDA NO PROCESSO"},
-            {"Produto empedrado pela umidade", "AVARIA"},
+            {"Derramamento durante a pesagem", "derramou"},
+            {"Frasco quebrado no manuseio", "quebra do frasco"},
+            {"Prazo de validade vencido", "vencido"},
+            {"Contaminação detectada no controle de qualidade", "contaminação"},
+            {"Perda no processo de encapsulação", "perda no processo"},
+            {"Produto empedrado pela umidade", "avaria - umidade"},
         };
         QList<double> dayWeights;
         for (int d = 0; d < cal_.days; ++d) dayWeights << (cal_.open(d) ? 1 : 0);
@@ -566,12 +578,16 @@ private:
             loss.supplier = supplierOf(i);
             loss.batch = openingLot(i);
             p_.losses << loss;
-            if (loss.laboratory == o_.laboratory) consume(i, day, round(inRegisterUnit(loss.quantity, loss.unit, r), 4));
+            if (loss.laboratory == o_.laboratory) consume(i, day, taken(loss));
         }
         // Losses are numbered as they are written down.
         std::stable_sort(p_.losses.begin(), p_.losses.end(),
                          [](const Loss& a, const Loss& b) { return a.date != b.date ? a.date < b.date : a.time < b.time; });
-        for (int n = 0; n < p_.losses.size(); ++n) p_.losses[n].code = n + 1;
+        for (int n = 0; n < p_.losses.size(); ++n) {
+            p_.losses[n].code = n + 1;
+            // Some of the staff type in capitals.
+            if (n % 3 == 2) p_.losses[n].cause = p_.losses[n].cause.toUpper();
+        }
     }
 
     // ---- stock counts and purchases -----------------------------------
@@ -844,24 +860,203 @@ private:
             do number += rng.integer(1, 40);
             while (occupied_.invoices.contains(s.code + u'|' + QString::number(number)));
             inv.number = QString::number(number);
-            inv.nfeKey = nfeKey(rng, s, inv);
+            inv.nfeKey = nfeKey(s, inv, QString::number(rng.integer(10000000, 99999999)));
             inv.lines = d.lines;
             p_.invoices << inv;
         }
     }
 
-    // The 44 digits of an electronic invoice's access key, check digit included.
-    static QString nfeKey(Random& rng, const Supplier& s, const Invoice& inv) {
+    // The 44 digits of an electronic invoice's access key, check digit
+    // included; `serial`: its eight random digits.
+    static QString nfeKey(const Supplier& s, const Invoice& inv, const QString& serial) {
         static const QMap<QString, QString> states = {{"SP", "35"}, {"PR", "41"}, {"MG", "31"}, {"RS", "43"}, {"RJ", "33"}, {"SC", "42"}};
         QString key = states.value(s.state, QStringLiteral("35")) + inv.issuedOn.toString(QStringLiteral("yyMM"));
         for (QChar c : s.cnpj)
             if (c.isDigit()) key += c;
-        key += QStringLiteral("55001") + inv.number.rightJustified(9, u'0') + u'1' +
-               QString::number(rng.integer(10000000, 99999999));
+        key += QStringLiteral("55001") + inv.number.rightJustified(9, u'0') + u'1' + serial;
         int sum = 0;
         for (int i = int(key.size()) - 1, w = 2; i >= 0; --i, w = w == 9 ? 2 : w + 1) sum += key[i].digitValue() * w;
         const int dv = 11 - sum % 11;
         return key + QString::number(dv >= 10 ? 0 : dv);
+    }
+
+    // ---- what the SNGPC files need -------------------------------------
+
+    // Controlled purchase lines, in the order of receipt.
+    std::vector<std::pair<Invoice*, PurchaseLine*>> controlledPurchases(int supplier) {
+        std::vector<std::pair<Invoice*, PurchaseLine*>> out;
+        for (Invoice& inv : p_.invoices)
+            if (inv.supplier == supplier)
+                for (PurchaseLine& l : inv.lines)
+                    if (l.item >= 0 && item(l.item).controlled()) out.push_back({&inv, &l});
+        return out;
+    }
+
+    // A delivery of a controlled substance that came in two lots: the
+    // invoice's line holds both, each lot a purchase row of its own.
+    void splitAPurchase() {
+        for (int supplier = 0; supplier < urgentSupplier(); ++supplier) {
+            const auto lines = controlledPurchases(supplier);
+            if (lines.empty()) continue;
+            PurchaseLine& l = *lines.front().second;
+            l.secondQuantity = round(l.quantity * 0.4, 5);
+            // The maker's next lot: "L2409-1234", then "L2409-1235".
+            const qsizetype dash = l.batch.indexOf(u'-');
+            l.secondBatch = l.batch.left(dash + 1) + QString::number(l.batch.mid(dash + 1).toInt() + 1);
+            return;
+        }
+    }
+
+    // One controlled delivery of the quarter's second half came from the
+    // branch whose CNPJ was mistyped: the invoice of the distributor the
+    // branch belongs to is moved to it.
+    void buyOnceFromTheMistypedBranch() {
+        const Supplier& branch = suppliers()[mistypedSupplier()];
+        for (int supplier = 0; supplier < urgentSupplier(); ++supplier) {
+            if (cnpjDigits(suppliers()[supplier].cnpj)->left(8) != cnpjDigits(branch.cnpj)->left(8)) continue;
+            for (const auto& [inv, line] : controlledPurchases(supplier)) {
+                if (cal_.dayOf(inv->receivedOn) < cal_.days / 2 || !line->secondBatch.isEmpty() ||
+                    occupied_.invoices.contains(branch.code + u'|' + inv->number))
+                    continue;
+                inv->supplier = mistypedSupplier();
+                inv->nfeKey = nfeKey(branch, *inv, inv->nfeKey.mid(35, 8));
+                return;
+            }
+        }
+    }
+
+    // The prescription's date and the notification number of the lists that need one.
+    void writePrescriptions() {
+        for (Order& o : p_.orders) {
+            const QDate prescribed = o.date.addDays(-(o.orderNumber % 9));
+            for (Formula& f : o.formulas) {
+                f.prescribedOn = prescribed;
+                const bool notified = std::any_of(f.lines.cbegin(), f.lines.cend(), [&](const FormulaLine& l) {
+                    return l.item >= 0 && needsNotification(item(l.item).list);
+                });
+                if (notified) f.notification = notificationNumber(o.orderNumber * 31 + f.formulaNumber);
+            }
+            for (int n = 0; n < o.items.size(); ++n) {
+                OrderItem& it = o.items[n];
+                if (!item(it.item).controlled()) continue;
+                it.prescribedOn = prescribed;
+                if (needsNotification(item(it.item).list)) it.notification = notificationNumber(o.orderNumber * 31 + 20 + n);
+            }
+        }
+    }
+
+    static QString notificationNumber(int seed) { return QStringLiteral("SP%1").arg(1000000 + seed % 9000000); }
+
+    struct Lot {
+        QString batch;
+        int supplier;
+        int day;      // of receipt; -1 for the stock the quarter opens with
+        double left;  // register unit
+    };
+
+    // Each controlled substance's lots in the order they came: the opening
+    // stock's, then each purchase's.
+    std::map<int, std::vector<Lot>> controlledLots() const {
+        std::map<int, std::vector<Lot>> lots;
+        for (const Count& c : p_.counts)
+            if (c.date == cal_.start && item(c.item).controlled())
+                lots[c.item].push_back({openingLot(c.item), supplierOf(c.item), -1, inRegisterUnit(c.quantity, c.unit, item(c.item))});
+        for (const Invoice& inv : p_.invoices)
+            for (const PurchaseLine& l : inv.lines) {
+                if (l.item < 0 || !item(l.item).controlled()) continue;
+                const int day = cal_.dayOf(inv.receivedOn);
+                const RegisterItem& r = item(l.item);
+                lots[l.item].push_back({l.batch, inv.supplier, day, inRegisterUnit(l.quantity - l.secondQuantity, l.unit, r)});
+                if (!l.secondBatch.isEmpty()) lots[l.item].push_back({l.secondBatch, inv.supplier, day, inRegisterUnit(l.secondQuantity, l.unit, r)});
+            }
+        return lots;
+    }
+
+    // The oldest lot received by `day` that still holds `quantity`: the
+    // counter opens a new bottle when the old one runs out. When none holds
+    // it (the books run short), the newest received.
+    static Lot* lotFor(std::vector<Lot>& lots, int day, double quantity) {
+        Lot* newest = nullptr;
+        for (Lot& l : lots) {
+            if (l.day > day) break;
+            if (l.left + 1e-9 >= quantity) return &l;
+            newest = &l;
+        }
+        return newest;
+    }
+
+    // Every controlled line, item and loss names the lot it was taken from,
+    // in the order of the day's movements; what the books do not count
+    // (quotes, another laboratory) takes nothing from the lot it names.
+    void assignLots() {
+        struct Exit {
+            QDate date;
+            QTime time;
+            int item;
+            double quantity;
+            QString* batch;
+            int* supplier;
+        };
+        std::vector<Exit> exits;
+        for (Order& o : p_.orders) {
+            const bool books = counted(o);
+            for (Formula& f : o.formulas)
+                for (FormulaLine& l : f.lines)
+                    if (l.item >= 0 && item(l.item).controlled())
+                        exits.push_back({o.date, o.time, l.item, books ? taken(o, f, l) : 0, &l.batch, &l.batchSupplier});
+            for (OrderItem& it : o.items)
+                if (item(it.item).controlled())
+                    exits.push_back({o.date, o.time, it.item, books && o.formulas.isEmpty() ? taken(it) : 0, &it.batch, &it.batchSupplier});
+        }
+        for (Loss& l : p_.losses)
+            if (item(l.item).controlled())
+                exits.push_back({l.date, l.time, l.item, l.laboratory == o_.laboratory ? taken(l) : 0, &l.batch, &l.supplier});
+        std::stable_sort(exits.begin(), exits.end(),
+                         [](const Exit& a, const Exit& b) { return a.date != b.date ? a.date < b.date : a.time < b.time; });
+        std::map<int, std::vector<Lot>> lots = controlledLots();
+        for (const Exit& e : exits) {
+            Lot* lot = lotFor(lots[e.item], cal_.dayOf(e.date), e.quantity);
+            *e.batch = lot ? lot->batch : openingLot(e.item);
+            *e.supplier = lot ? lot->supplier : supplierOf(e.item);
+            if (lot) lot->left -= e.quantity;
+        }
+    }
+
+    // Mistakes of the counter the SNGPC check must find, once each: a
+    // prescription of list B1 entered without its notification number, a
+    // prescriber's council mistyped, a loss whose reason says nothing the
+    // authority's codes know.
+    void plantSngpcMistakes() {
+        const auto controlledOrder = [&](int fromDay, auto wanted) -> Order* {
+            for (Order& o : p_.orders)
+                if (counted(o) && cal_.dayOf(o.date) >= fromDay && wanted(o)) return &o;
+            return nullptr;
+        };
+        const auto holdsList = [&](const Formula& f, const QString& prefix) {
+            return std::any_of(f.lines.cbegin(), f.lines.cend(),
+                               [&](const FormulaLine& l) { return l.item >= 0 && item(l.item).list.startsWith(prefix); });
+        };
+        // Of list B1 alone, so that notificação B is the prescription it needs.
+        const auto onlyB1 = [&](const Formula& f) {
+            return holdsList(f, QStringLiteral("B1")) && !holdsList(f, QStringLiteral("A")) && !holdsList(f, QStringLiteral("B2")) &&
+                   !holdsList(f, QStringLiteral("C2")) && !holdsList(f, QStringLiteral("C3"));
+        };
+        if (Order* o = controlledOrder(cal_.days / 3, [&](const Order& o) {
+                return o.formulas.size() == 1 && onlyB1(o.formulas.first()) && o.items.isEmpty();
+            }))
+            o->formulas.first().notification.clear();
+        if (Order* o = controlledOrder(2 * cal_.days / 3, [&](const Order& o) {
+                return std::any_of(o.formulas.cbegin(), o.formulas.cend(), [&](const Formula& f) { return !f.notification.isEmpty(); });
+            }))
+            o->council = QStringLiteral("CMR");
+        // The first controlled loss of the quarter's second half, or its last one.
+        Loss* adjusted = nullptr;
+        for (Loss& l : p_.losses) {
+            if (!item(l.item).controlled() || l.laboratory != o_.laboratory) continue;
+            adjusted = &l;
+            if (cal_.dayOf(l.date) >= cal_.days / 2) break;
+        }
+        if (adjusted) adjusted->cause = QStringLiteral("acerto de estoque");
     }
 
     // ---- observations -------------------------------------------------
@@ -930,32 +1125,46 @@ const QList<Supplier>& suppliers() {
     // Invented companies; their CNPJs carry valid check digits.
     static const QList<Supplier> list = [] {
         const QList<std::tuple<const char*, const char*, const char*, bool>> raw = {
-            {"Insumos Magistrais do Vale Ltda", "48217390", "SP", true},
-            {"Farmoquímica Planalto S.A.", "53904128", "PR", true},
-            {"Distribuidora Serra Azul Ltda", "61730245", "MG", true},
-            {"Embalagens Três Rios Ltda", "27418563", "SP", false},
-            {"Cápsulas e Gelatinas Sul Ltda", "34092716", "RS", false},
-            {"Química Fina Horizonte Ltda", "72651804", "MG", false},
-            {"Essências Boa Vista Ltda", "19385270", "SP", false},
-            {"Botânica Araucária Extratos Ltda", "80524631", "PR", false},
-            {"Homeopatia Matriz Insumos Ltda", "45160893", "RJ", false},
-            {"Bases Cosméticas Atlântico Ltda", "36972048", "SC", false},
-            {"Distribuidora Litoral Farma Ltda", "29836170", "SC", true},
+            {"Insumos Magistrais do Vale Ltda", "482173900001", "SP", true},
+            {"Farmoquímica Planalto S.A.", "539041280001", "PR", true},
+            {"Distribuidora Serra Azul Ltda", "617302450001", "MG", true},
+            {"Embalagens Três Rios Ltda", "274185630001", "SP", false},
+            {"Cápsulas e Gelatinas Sul Ltda", "340927160001", "RS", false},
+            {"Química Fina Horizonte Ltda", "726518040001", "MG", false},
+            {"Essências Boa Vista Ltda", "193852700001", "SP", false},
+            {"Botânica Araucária Extratos Ltda", "805246310001", "PR", false},
+            {"Homeopatia Matriz Insumos Ltda", "451608930001", "RJ", false},
+            {"Bases Cosméticas Atlântico Ltda", "369720480001", "SC", false},
+            {"Distribuidora Litoral Farma Ltda", "298361700001", "SC", true},
+            {"Distrib. Serra Azul Filial SP", "617302450002", "SP", true},
         };
         QList<Supplier> out;
-        for (const auto& [name, base, state, controlled] : raw) {
-            const QString twelve = QString::fromLatin1(base) + QStringLiteral("0001");
-            const QString digits = twelve + cnpjCheckDigits(twelve);
+        for (const auto& [name, twelve, state, controlled] : raw) {
+            const QString digits = QString::fromLatin1(twelve) + cnpjCheckDigits(QString::fromLatin1(twelve));
             out << Supplier{QStringLiteral("%1").arg(9001 + out.size()), QString::fromUtf8(name), startup::punctuatedStore(digits),
                             QString::fromLatin1(state), controlled};
         }
-        out.last().cnpjRegistered = false;
+        out[urgentSupplier()].cnpjRegistered = false;
+        out[mistypedSupplier()].cnpjMistyped = true;
         return out;
     }();
     return list;
 }
 
-int urgentSupplier() { return int(suppliers().size()) - 1; }
+QString Supplier::registeredCnpj() const {
+    if (!cnpjRegistered) return {};
+    if (!cnpjMistyped) return cnpj;
+    // The last digit typed one key off.
+    QString typed = cnpj;
+    typed.back() = QChar(u'0' + (typed.back().digitValue() + 1) % 10);
+    return typed;
+}
+
+// The suppliers the pharmacy buys from every week come first: their
+// positions are what the purchases are drawn from.
+int urgentSupplier() { return 10; }
+
+int mistypedSupplier() { return 11; }
 
 int supplierOf(int registerIndex) {
     const RegisterItem& r = catalogue()[registerIndex];

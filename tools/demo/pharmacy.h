@@ -25,12 +25,19 @@ struct Supplier {
     QString state;
     bool controlled;             // holds the special authorisation to sell controlled substances
     bool cnpjRegistered = true;  // FORNECED holds the CNPJ
+    bool cnpjMistyped = false;   // FORNECED holds it with its last digit mistyped
+
+    // The CNPJ as FORNECED holds it: empty when not registered.
+    QString registeredCnpj() const;
 };
 const QList<Supplier>& suppliers();
 // The distributor of the one urgent purchase of a controlled substance that
 // ran short, registered in a hurry without its CNPJ; the pharmacy buys
-// nothing else from it. The last of suppliers().
+// nothing else from it.
 int urgentSupplier();
+// A branch of a licensed distributor, registered with a check digit of its
+// CNPJ mistyped; one purchase of a controlled substance comes from it.
+int mistypedSupplier();
 // The supplier the pharmacy buys the n-th register item from: controlled
 // substances from the licensed distributors, the rest from the specialist
 // of their kind.
@@ -43,6 +50,9 @@ struct FormulaLine {
     double quantity;      // in `unit`, two decimals as COMPEDID keeps it
     Unit unit;
     double correctionFactor; // the line's own factor; 0: the register's
+    // Of a controlled substance: the lot weighed and its supplier.
+    QString batch = {};
+    int batchSupplier = -1;
 };
 
 struct Formula {
@@ -55,6 +65,10 @@ struct Formula {
     int bookCode = 0;
     double price = 0;
     QList<FormulaLine> lines;
+    // The prescription: its date, and the number of the notification the
+    // lists A, B, C2 and C3 need (empty for the others).
+    QDate prescribedOn;
+    QString notification;
 };
 
 struct OrderItem {
@@ -62,6 +76,11 @@ struct OrderItem {
     double quantity;
     Unit unit;
     double price;  // per unit
+    // Of a controlled substance: as on a formula.
+    QString batch = {};
+    int batchSupplier = -1;
+    QDate prescribedOn = {};
+    QString notification = {};
 };
 
 struct Order {
@@ -72,6 +91,7 @@ struct Order {
     QString laboratory;
     int customer = 0;
     int prescriber = 0;
+    QString council = QStringLiteral("CRM"), councilState = QStringLiteral("SP");  // of the prescriber
     bool delivery = false;
     QList<Formula> formulas;
     QList<OrderItem> items;
@@ -87,6 +107,9 @@ struct PurchaseLine {
     QString batch;
     QDate madeOn, expiresOn;
     int maker;
+    // Part of the quantity delivered under a second lot; 0: one lot.
+    QString secondBatch = {};
+    double secondQuantity = 0;
 };
 
 struct Invoice {
@@ -106,7 +129,9 @@ struct Loss {
     double quantity;
     Unit unit;
     QString laboratory;
-    QString reason, cause, batch;
+    QString reason;  // JUSTIFICATIVA
+    QString cause;   // MOTIVO, as the staff types it
+    QString batch;
     int supplier;
 };
 
