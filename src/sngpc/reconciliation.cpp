@@ -41,10 +41,12 @@ public:
     void add(const QString& component, const Quantity& q, Field field, const Source& source, const QString& fault) {
         const std::optional<routines::Component> reg = books_.lookups.byDescription(component);
         ReconciliationLine& l = line(reg ? reg->dcb : QString(), component, reg ? reg->unit : QString());
-        if (!fault.isEmpty()) return cause(l, source.describe() + QStringLiteral(": ") + fault);
+        Source named = source;  // an invoice or a formula names the ingredient here
+        if (named.component.isEmpty()) named.component = component;
+        if (!fault.isEmpty()) return cause(l, named.describe() + QStringLiteral(": ") + fault);
         const std::optional<UnitConversion> unit = reg ? unitConversion(reg->unit, books_.conversions()) : std::nullopt;
         if (!q.unit.value || !unit || unit->unit != *q.unit.value)
-            return cause(l, source.describe() + QStringLiteral(": unidade \"%1\" sem conversão para grama, mililitro ou unidade")
+            return cause(l, named.describe() + QStringLiteral(": unidade \"%1\" sem conversão para grama, mililitro ou unidade")
                                                     .arg(q.unit.value ? l.unit.trimmed() : q.unit.stored.trimmed()));
         const double amount = balance::roundQuantity(u"0.0000", q.amount.toDouble() * unit->divisor);
         (l.*field).units += Decimal::fromDouble(amount, kScale).units;

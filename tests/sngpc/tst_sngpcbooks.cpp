@@ -19,6 +19,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+Q_DECLARE_METATYPE(quenzo::test::Fill)
+
 using namespace quenzo;
 using namespace quenzo::test;
 using data::Value;
@@ -303,22 +305,46 @@ private slots:
     }
 
     // The files of the balanced period against Form II: equal on the
-    // consistent pharmacy; the loss whose reason maps to no code named as
-    // the cause of its DCB's difference.
+    // consistent pharmacy; a planted difference on one DCB, named by its cause.
+    void reconciliation_data() {
+        QTest::addColumn<Fill>("planted");
+        QTest::addColumn<QString>("dcb");
+        QTest::addColumn<QString>("cause");
+        QTest::newRow("consistent") << Fill{} << QString() << QString();
+        QTest::newRow("loss reason with no code")
+            << Fill{{"PERDAS",
+                                              {"ESTACAO", "CODIGO", "DATA", "COMPONENTE", "QUANTIDADE", "UNIDADE", "MOTIVO", "LOTE", "LABORATORIO"},
+                                              {{"01", 99, stamp(feb(13)), "AMITRIPTILINA", 0.02, "G", "Sumiu do armário", "AMI2601", "LAB1"}}}}
+            << "DCB 00670 AMITRIPTILINA (G)" << "Perda 01.99 de 13/02/2026, AMITRIPTILINA: motivo da perda \"Sumiu do armário\" sem código do SNGPC";
+        QTest::newRow("purchase in a unit with no conversion")
+            << Fill{{"NFISCAL", {"ESTACAO", "CODIGO", "DATA", "NOTAFISCAL", "CODIGOFORNECEDOR", "DATARECEBIM"}, {{"01", 3, feb(20), "000200", "F1", feb(20)}}},
+                    {"COMPRAS",
+                     {"ESTACAO", "CODCOMPRA", "DATA", "NOTAFISCAL", "CODIGOFORNECEDOR", "COMPONENTE", "CODIGO", "FORNECEDOR", "LOTE",
+                      "QUANTIDADE", "UNIDADE"},
+                     {{"01", 9, feb(20), "000200", "F1", "CLONAZEPAM", "CLZ", "DISTRIBUIDORA ALFA", "CLZ2602", 2.0, "CX"}}}}
+            << "DCB 02236 CLONAZEPAM (G)" << "Nota fiscal 000200 de 20/02/2026 (DISTRIBUIDORA ALFA), CLONAZEPAM: unidade \"CX\" sem conversão";
+        QTest::newRow("order without its lot")
+            << Fill{{"PEDIDOS", {"ESTACAO", "NPEDIDO", "DATAPEDIDO", "HORAPEDIDO", "TIPOPEDIDO", "LABORATORIO"}, {{"01", 4, feb(21), QTime(9, 0), "PEDIDO", "LAB1"}}},
+                    {"PEDIFORM", {"ESTACAO", "NPEDIDO", "NFORMULA", "FORMAFARMA", "UNIDADE", "QDECAPSULAS", "QDEROTULOS"}, {{"01", 4, 1, "CÁPSULAS", "CAPS", 10, 1}}},
+                    {"COMPEDID", {"ESTACAO", "NPEDIDO", "NFORMULA", "ORDEM", "COMPONENTE", "UNID", "QDE"}, {{"01", 4, 1, 1, "MORFINA", "MG", 5.0}}}}
+            << "DCB 05937 MORFINA (G)" << "Pedido 01.4 de 21/02/2026, fórmula 1, MORFINA: sem lote";
+    }
     void reconciliation() {
-        for (const bool planted : {false, true}) {
-            Store store(pharmacy() + orders() + losses(planted));
-            store.go();
-            const sngpc::Reconciliation r = sngpc::reconcileStored(store.ctx, feb(1), feb(28));
-            QCOMPARE(r.lines.size(), size_t(4));
-            QCOMPARE(r.agrees(), !planted);
-            if (planted) {
-                const QStringList d = r.differences();
-                QCOMPARE(d.size(), 2);
-                QVERIFY2(d[0].startsWith(QStringLiteral("DCB 00670 AMITRIPTILINA (G)")), qPrintable(d[0]));
-                QVERIFY2(d[1].contains(QStringLiteral("motivo da perda \"Sumiu do armário\" sem código")), qPrintable(d[1]));
-            }
-        }
+        QFETCH(Fill, planted);
+        QFETCH(QString, dcb);
+        QFETCH(QString, cause);
+        Store store(pharmacy() + orders() + losses(false) + planted);
+        store.go();
+        const sngpc::Reconciliation r = sngpc::reconcileStored(store.ctx, feb(1), feb(28));
+        QCOMPARE(r.lines.size(), size_t(4));
+        const QStringList d = r.differences();
+        QCOMPARE(r.agrees(), dcb.isEmpty());
+        if (dcb.isEmpty()) return;
+        QCOMPARE(d.size(), 2);
+        QVERIFY2(d[0].startsWith(dcb), qPrintable(d[0]));
+        QVERIFY2(d[1].startsWith(QStringLiteral("    causa: ") + cause), qPrintable(d[1]));
+        // Only for the period of the balance stored.
+        QVERIFY_THROWS_EXCEPTION(Error, sngpc::reconcileStored(store.ctx, feb(1), feb(27)));
     }
 
     // Accented names reach the files in ISO-8859-1 from databases of either
