@@ -223,6 +223,34 @@ private slots:
         QVERIFY(!sngpc::readState(store.suite.connection, kStore).lastWindowEnd.isValid());
     }
 
+    // The check's findings from the suite's rows: each names the order or
+    // invoice and keeps the first week's file from being written.
+    void findingsFromRows_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("finding");
+        QTest::newRow("notificação A without its number")
+            << "update PEDIFORM set NUMERONOTIFICACAO = null where NPEDIDO = 1"
+            << "Pedido 01.1 de 05/02/2026, fórmula 1: receita sem número de notificação (lista A1)";
+        QTest::newRow("council outside the list")
+            << "update PEDIDOS set CONSELHOPROFISSIONAL = 'COREN' where NPEDIDO = 2" << "conselho profissional \"COREN\" fora da lista";
+        QTest::newRow("supplier without CNPJ") << "update FORNECED set CNPJ = null" << "Nota fiscal 000123 de 03/02/2026";
+        QTest::newRow("exit larger than the lot's stock")
+            << "update COMPEDID set LOTE = 'MOR2512', QDE = 100 where NPEDIDO = 1 and COMPONENTE = 'MORFINA'"
+            << "maior que o estoque do lote no dia";
+    }
+    void findingsFromRows() {
+        QFETCH(QString, change);
+        QFETCH(QString, finding);
+        Store store(pharmacy() + orders() + losses(false));
+        store.execute(change);
+        QTemporaryDir folder;
+        const sngpc::MovementRun run = sngpc::writeMovementFiles(store.ctx, std::make_pair(feb(1), feb(14)), folder.path(), kCpf);
+        QVERIFY(run.windows.at(0).path.isEmpty());
+        QVERIFY2(texts(run.windows[0].findings).contains(finding), qPrintable(texts(run.windows[0].findings)));
+        QVERIFY(!run.windows.at(1).path.isEmpty() || change.contains(QStringLiteral("FORNECED")));
+        checkSchema(folder.path());
+    }
+
     // The windows without dates continue from the remembered inventory and
     // last window, across runs, without gap or overlap; the CPF is
     // remembered from the first run.
