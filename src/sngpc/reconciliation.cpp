@@ -8,6 +8,7 @@
 #include "routines/routinecontext.h"
 #include "platform/text.h"
 
+#include <algorithm>
 #include <map>
 
 namespace quenzo::sngpc {

@@ -9,6 +9,9 @@
 #include "platform/text.h"
 
 #include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
 
 namespace quenzo::sngpc {
 
@@ -145,6 +148,19 @@ QString writeInventoryFile(RoutineContext& ctx, const QDate& date, const QString
     }
     writeState(connection, state);
     return path;
+}
+
+std::vector<Window> windowsStillDue(data::Connection& suite, const QString& cnpj, const QDate& today) {
+    ensureStateTable(suite);
+    const SngpcState state = readState(suite, cnpj);
+    return state.coveredUpTo().isValid() ? windowsDue(state.coveredUpTo(), today) : std::vector<Window>{};
+}
+
+void rememberCpf(data::Connection& suite, const QString& cnpj, const QString& cpf) {
+    ensureStateTable(suite);
+    SngpcState state = readState(suite, cnpj);
+    state.cpf = transmitterCpf(cpf, SngpcState{cnpj, {}, {}, {}});  // an empty one is missing, not kept
+    writeState(suite, state);
 }
 
 }  // namespace quenzo::sngpc

@@ -15,6 +15,10 @@ namespace quenzo {
 struct RoutineContext;
 }
 
+namespace quenzo::data {
+class Connection;
+}
+
 namespace quenzo::sngpc {
 
 // What one window came to: the file written, or the findings that kept it
@@ -50,5 +54,13 @@ MovementRun writeMovementFiles(RoutineContext& ctx, const std::optional<std::pai
 // consistency list); written, it becomes the remembered inventory and the
 // windows start again the day after it. Returns the file's path, or empty.
 QString writeInventoryFile(RoutineContext& ctx, const QDate& date, const QString& folder, const QString& cpf);
+
+// The windows still to write for the store on `today`, from what it
+// remembers; none before its first inventory. For the window's list.
+std::vector<Window> windowsStillDue(data::Connection& suite, const QString& cnpj, const QDate& today = QDate::currentDate());
+
+// Remembers the store's transmitter CPF, asked once in the window; throws
+// Error, as the routines do, when its check digits are wrong.
+void rememberCpf(data::Connection& suite, const QString& cnpj, const QString& cpf);
 
 }  // namespace quenzo::sngpc

@@ -272,6 +272,9 @@ private slots:
         QCOMPARE(state.cpf, kCpf);
         QCOMPARE(state.inventoryDate, QDate(2026, 1, 31));
         // Up to date: nothing more to write.
+        QVERIFY(sngpc::windowsStillDue(store.suite.connection, kStore, QDate(2026, 3, 3)).empty());
+        QCOMPARE(sngpc::windowsStillDue(store.suite.connection, kStore, QDate(2026, 3, 5)),
+                 (std::vector<sngpc::Window>{{QDate(2026, 3, 3), QDate(2026, 3, 4)}}));
         QVERIFY(sngpc::writeMovementFiles(store.ctx, std::nullopt, folder.path(), {}, QDate(2026, 3, 3)).windows.empty());
         checkSchema(folder.path());
     }
@@ -290,10 +293,12 @@ private slots:
     }
 
     // The transmitter's CPF: missing, or with wrong check digits, stops the
-    // run before anything is written.
+    // run before anything is written; once remembered, it serves.
     void transmitterCpf() {
         Store store(pharmacy());
         QTemporaryDir folder;
+        QVERIFY(sngpc::windowsStillDue(store.suite.connection, kStore, feb(20)).empty());  // no inventory yet
+        QVERIFY_THROWS_EXCEPTION(Error, sngpc::rememberCpf(store.suite.connection, kStore, QStringLiteral("11111111111")));
         for (const QString& cpf : {QString(), QStringLiteral("52998224724")}) {
             try {
                 sngpc::writeMovementFiles(store.ctx, std::make_pair(feb(1), feb(7)), folder.path(), cpf);
@@ -303,6 +308,9 @@ private slots:
             }
         }
         QVERIFY(QDir(folder.path()).entryList({"*.xml"}).isEmpty());
+        sngpc::rememberCpf(store.suite.connection, kStore, QStringLiteral("529.982.247-25"));
+        QCOMPARE(sngpc::readState(store.suite.connection, kStore).cpf, kCpf);
+        QCOMPARE(sngpc::writeMovementFiles(store.ctx, std::make_pair(feb(1), feb(7)), folder.path(), {}).windows.size(), size_t(1));
     }
 
     // The inventory: each product's ledger balance from its newest lots
