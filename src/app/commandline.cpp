@@ -10,6 +10,8 @@
 #include "routines/establishmentrecord.h"
 #include "routines/period.h"
 #include "routines/suitedata.h"
+#include "sngpc/reconciliation.h"
+#include "sngpc/sngpcroutines.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -172,6 +174,68 @@ RoutineRun prepareConference(const QCommandLineParser& parser) {
     };
 }
 
+// The folder of --pasta, made when missing; the current folder without it.
+QString sngpcFolder(const QCommandLineParser& parser) {
+    if (!parser.isSet(QStringLiteral("pasta"))) return QDir::currentPath();
+    QString problem;
+    const QString folder = outputFolder(QStringLiteral("pasta"), QStringLiteral("dos arquivos do SNGPC"), parser.value(QStringLiteral("pasta")), problem);
+    if (!problem.isEmpty()) throw UsageError(problem);
+    return folder;
+}
+
+// The Form II the last balance stored, when the files' period holds its
+// whole period: the reconciliation of the two, shown after the files.
+void reconcileCoveredPeriod(RoutineContext& ctx, const sngpc::MovementRun& run) {
+    if (run.windows.empty()) return;
+    std::optional<routines::StoredPeriod> stored;
+    try {
+        stored = routines::readStoredPeriod(ctx.workArea.connection, {});
+    } catch (const Error&) {
+        return;  // no balance stored: nothing to reconcile with
+    }
+    if (stored->start >= run.windows.front().window.start && stored->end <= run.windows.back().window.end)
+        sngpc::runReconciliation(ctx, stored->start, stored->end);
+}
+
+RoutineRun prepareSngpc(const QCommandLineParser& parser) {
+    const std::optional<std::pair<QDate, QDate>> period = periodOptions(parser);
+    const QString folder = sngpcFolder(parser), cpf = parser.value(QStringLiteral("cpf"));
+    return [period, folder, cpf](RoutineContext& ctx) -> std::optional<int> {
+        const sngpc::MovementRun run = sngpc::writeMovementFiles(ctx, period, folder, cpf);
+        reconcileCoveredPeriod(ctx, run);
+        return std::nullopt;
+    };
+}
+
+RoutineRun prepareInventory(const QCommandLineParser& parser) {
+    if (!parser.isSet(QStringLiteral("data"))) throw UsageError(QStringLiteral("Informe a data do inventário com --data DD/MM/AAAA."));
+    const QDate date = dateOption(parser, QStringLiteral("data"));
+    const QString folder = sngpcFolder(parser), cpf = parser.value(QStringLiteral("cpf"));
+    return [date, folder, cpf](RoutineContext& ctx) -> std::optional<int> {
+        sngpc::writeInventoryFile(ctx, date, folder, cpf);
+        return std::nullopt;
+    };
+}
+
+RoutineRun prepareReconciliation(const QCommandLineParser& parser) {
+    const std::optional<std::pair<QDate, QDate>> period = periodOptions(parser);
+    if (!period) throw UsageError(QStringLiteral("Informe o período da conciliação com --de e --ate."));
+    return [period](RoutineContext& ctx) -> std::optional<int> {
+        sngpc::runReconciliation(ctx, period->first, period->second);
+        return std::nullopt;
+    };
+}
+
+QList<QCommandLineOption> sngpcOptions() {
+    return {QCommandLineOption(QStringLiteral("pasta"),
+                               QStringLiteral("Grava os arquivos do SNGPC nesta pasta (criada se faltar). Sem esta opção, na pasta atual."),
+                               QStringLiteral("PASTA")),
+            QCommandLineOption(QStringLiteral("cpf"),
+                               QStringLiteral("CPF do farmacêutico responsável que transmite os arquivos (só os dígitos); fica gravado "
+                                              "para a loja e vale para as próximas vezes."),
+                               QStringLiteral("CPF"))};
+}
+
 // The options of a routine that can run for every store.
 QList<QCommandLineOption> chainOptions() {
     return {QCommandLineOption(QStringLiteral("todas-as-lojas"),
@@ -223,6 +287,23 @@ const QList<CommandRoutine>& commandRoutines() {
          periodOptionList(QStringLiteral("Primeiro dia do período conferido; sem --de e --ate, vale o período gravado.")) +
              chainOptions(),
          prepareConference},
+        {QStringLiteral("sngpc"),
+         QStringLiteral("Gera os arquivos de movimentação do SNGPC, um por janela de até 7 dias; sem --de e --ate, as janelas "
+                        "que faltam desde o último arquivo gerado (ou desde o inventário) até ontem. Termina com 4 quando uma "
+                        "janela tem pendências (listadas; o seu arquivo não é gravado)."),
+         periodOptionList(QStringLiteral("Primeiro dia dos arquivos; sem --de e --ate, continua de onde parou.")) + sngpcOptions(),
+         prepareSngpc},
+        {QStringLiteral("sngpc-inventario"),
+         QStringLiteral("Gera o arquivo de inventário do SNGPC: o estoque de cada insumo controlado no fim da data, por lote."),
+         QList<QCommandLineOption>{QCommandLineOption(QStringLiteral("data"), QStringLiteral("Data do estoque do inventário."),
+                                                      QStringLiteral("DD/MM/AAAA"))} +
+             sngpcOptions(),
+         prepareInventory},
+        {QStringLiteral("sngpc-conciliacao"),
+         QStringLiteral("Compara, por DCB, as entradas, saídas e perdas dos arquivos do SNGPC do período com as do "
+                        "Formulário II do último balanço calculado, e lista cada diferença com a sua causa."),
+         periodOptionList(QStringLiteral("Primeiro dia do período conciliado (o do último balanço calculado).")),
+         prepareReconciliation},
         {QStringLiteral("prazo"),
          QStringLiteral("Mostra o prazo de entrega do BSPO da loja, conforme o cadastro do estabelecimento; termina com 5 "
                         "quando o prazo já venceu."),

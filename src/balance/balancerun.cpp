@@ -13,10 +13,7 @@
 
 namespace quenzo::balance {
 
-namespace {
-
-// Reads every input the ledger needs and makes its movements.
-StockCounts movements(RunState& s, Reader& reader) {
+StockCounts movementsOfPeriod(RunState& s, Reader& reader) {
     s.lookups = Lookups::read(reader);
     // The store's own laboratory; the orders' unless a default one is set.
     const QString laboratory = storeLaboratory(reader, s.loja);
@@ -26,6 +23,8 @@ StockCounts movements(RunState& s, Reader& reader) {
     losses(s, lossesOfPeriod(reader, laboratory, s.periodStart, s.periodEnd));
     return stockCounts(reader, s.loja, s.periodStart, s.periodEnd);
 }
+
+namespace {
 
 // The store's ledger cleared in the transaction that writes the new one,
 // and what its columns hold: a ledger that could not be cleared would be
@@ -112,7 +111,7 @@ void runBalance(RoutineContext& ctx) {
     StoreRows store(ctx.suite.connection, s.loja);
     prepareLedger(s, store);
     startGauge(s, reader);
-    const StockCounts counts = movements(s, reader);
+    const StockCounts counts = movementsOfPeriod(s, reader);
     if (counts.atStart.isEmpty())
         s.view.showMessage(QStringLiteral("Não existe um balanço para a data ") + formatDateTime(u"dd/mm/yyyy", s.periodStart) +
                            QStringLiteral(".\rO estoque detalhado pode não estar sendo \rmontado corretamente porque todos os "

@@ -63,6 +63,10 @@ std::optional<Component> productOf(RunState& s, const QString& code);
 // The names each product code carries in the ledger, in the ledger's order.
 QHash<QString, QStringList> namesByCode(const std::vector<LedgerRow>& ledger);
 
+// Reads every input the ledger of the store's period needs (the look-ups,
+// orders, purchases and losses) and makes its movements; returns the counts.
+StockCounts movementsOfPeriod(RunState& s, Reader& reader);
+
 // The three above: the whole ledger from the movements and the counts.
 std::vector<LedgerRow> ledgerOf(RunState& s, const StockCounts& counts);
 

@@ -67,7 +67,7 @@ private slots:
         using K = CommandLine::Kind;
         const QString none = QStringLiteral("(nenhum)");
 
-        QTest::newRow("help lists the routines") << QStringList{"--help"} << K::Help << "  aquisicoes    Monta o balanço de aquisições" << none
+        QTest::newRow("help lists the routines") << QStringList{"--help"} << K::Help << "  aquisicoes         Monta o balanço de aquisições" << none
                                                  << none;
         QTest::newRow("a routine's help shows its options") << QStringList{"balanco", "--help"} << K::Help << "--de <DD/MM/AAAA>" << none
                                                             << none;
@@ -106,6 +106,12 @@ private slots:
         QTest::newRow("parallel without the chain") << QStringList{"balanco", "--paralelo", "2"} << K::Wrong
                                                     << "--paralelo vale só com --todas-as-lojas." << none << none;
         QTest::newRow("a routine without the chain") << QStringList{"capa", "--todas-as-lojas"} << K::Wrong << "todas-as-lojas" << none << none;
+        QTest::newRow("the SNGPC windows due") << QStringList{"sngpc", "--cpf", "52998224725"} << K::Run << "" << none << none;
+        QTest::newRow("the SNGPC files' options") << QStringList{"sngpc", "--help"} << K::Help << "--pasta <PASTA>" << none << none;
+        QTest::newRow("an inventory without its date") << QStringList{"sngpc-inventario", "--pasta", "/tmp"} << K::Wrong
+                                                       << "Informe a data do inventário com --data DD/MM/AAAA." << none << none;
+        QTest::newRow("a reconciliation without its period") << QStringList{"sngpc-conciliacao"} << K::Wrong
+                                                             << "Informe o período da conciliação com --de e --ate." << none << none;
     }
 
     // What each store's run of a chain is given: the routine and its period,

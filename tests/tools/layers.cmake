@@ -1,9 +1,10 @@
 # Each folder of src/ includes only from itself and the folders below it;
 # balance and acquisitions stand side by side and share what they need
-# through routines, as conference and sngpc do; routines, balance,
+# through routines; sngpc reads the books through the balance, and the
+# conference may show what sngpc finds, never the reverse; routines, balance,
 # acquisitions and sngpc never include widgets. Run with
 # -DSOURCE_DIR=<repository>/src.
-set(order platform settings data reports routines balance acquisitions conference sngpc startup ui app)
+set(order platform settings data reports routines balance acquisitions sngpc conference startup ui app)
 set(bad "")
 file(GLOB_RECURSE files RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/*.h ${SOURCE_DIR}/*.cpp)
 foreach(file IN LISTS files)
@@ -15,8 +16,7 @@ foreach(file IN LISTS files)
             set(used ${CMAKE_MATCH_1})
             list(FIND order ${used} usedRank)
             if(usedRank GREATER rank OR (folder STREQUAL "balance" AND used STREQUAL "acquisitions")
-               OR (folder STREQUAL "acquisitions" AND used STREQUAL "balance")
-               OR (folder STREQUAL "sngpc" AND used STREQUAL "conference"))
+               OR (folder STREQUAL "acquisitions" AND used STREQUAL "balance"))
                 string(APPEND bad "  ${file}: ${line}\n")
             endif()
         elseif(line MATCHES "^#include <Q(Widget|Dialog|Action|MainWindow|Menu|PushButton|Label|LineEdit|Application)"

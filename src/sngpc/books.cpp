@@ -1,0 +1,91 @@
+#include "sngpc/books.h"
+
+#include "sngpc/identifiers.h"
+
+#include "balance/reading.h"
+#include "routines/reader.h"
+
+#include <algorithm>
+
+namespace quenzo::sngpc {
+
+namespace {
+
+QString nameKey(const QString& name) { return name.trimmed().toUpper(); }
+QString lotKeyOf(const QString& code, const QString& lot) { return code.trimmed() + u'|' + lot.trimmed().toUpper(); }
+
+}  // namespace
+
+void Suppliers::addSupplier(const QString& code, const QString& name, const QString& cnpj) {
+    byCode_.insert(code.trimmed(), cnpj);
+    if (!name.trimmed().isEmpty() && !byName_.contains(nameKey(name))) byName_.insert(nameKey(name), cnpj);
+}
+
+void Suppliers::addLot(const QString& registerCode, const QString& lot, const QString& supplierCode) {
+    if (!lot.trimmed().isEmpty()) lotSupplier_.insert(lotKeyOf(registerCode, lot), supplierCode.trimmed());
+}
+
+QString Suppliers::cnpjOf(const QString& name, const QString& code, const QString& lot) const {
+    if (const auto found = byName_.constFind(nameKey(name)); !name.trimmed().isEmpty() && found != byName_.cend()) return *found;
+    return cnpjOfCode(lotSupplier_.value(lotKeyOf(code, lot)));
+}
+
+// The lots are read in purchase order: a lot bought twice is the later
+// purchase's.
+Suppliers Suppliers::read(routines::Reader& reader) {
+    Suppliers s;
+    for (const data::Row& r : reader.read(QStringLiteral("Select CODIGO, NOME, CNPJ from FORNECED order by CODIGO")).rows)
+        s.addSupplier(r[0].toString(), r[1].toString(), r[2].toString());
+    for (const data::Row& r : reader.read(QStringLiteral("Select CODIGO, LOTE, CODIGOFORNECEDOR from COMPRAS "
+                                                         "where LOTE is not null order by DATA, RDB$DB_KEY"))
+                                  .rows)
+        s.addLot(r[0].toString(), r[1].toString(), r[2].toString());
+    return s;
+}
+
+Books Books::read(routines::Reader& reader, const QString& loja, const QString& defaultLaboratory) {
+    Books b;
+    b.cnpj = loja;
+    b.lookups = routines::Lookups::read(reader);
+    b.suppliers = Suppliers::read(reader);
+    for (const data::Row& r : reader.read(QStringLiteral("Select CODIGO, TIPORECEITA, USOCONTINUO from COMPONEN "
+                                                         "where upper(CONTROLADA) starting with 'S'"))
+                                  .rows)
+        b.extras.insert(r[0].toString(), {r[1].toString(), r[2].toString()});
+    b.lossLaboratory = balance::storeLaboratory(reader, loja);
+    b.orderLaboratory = defaultLaboratory.isEmpty() ? b.lossLaboratory : defaultLaboratory;
+    return b;
+}
+
+ConversionLookup Books::conversions() const {
+    return [this](const QString& from, const QString& to) { return lookups.divisor(from, to); };
+}
+
+Movements readMovements(routines::Reader& reader, Books& books, const QDate& from, const QDate& to) {
+    return {readEntries(reader, books, from, to), readSales(reader, books, from, to), readLosses(reader, books, from, to)};
+}
+
+namespace {
+
+template <typename T, typename DateOf>
+std::vector<T> within(const std::vector<T>& all, const Window& w, DateOf dateOf) {
+    std::vector<T> out;
+    std::copy_if(all.cbegin(), all.cend(), std::back_inserter(out), [&](const T& e) { return dateOf(e) >= w.start && dateOf(e) <= w.end; });
+    return out;
+}
+
+}  // namespace
+
+MovementFile windowFile(const Movements& m, const Window& w, const QString& cnpj, const QString& cpf) {
+    MovementFile f;
+    f.cnpj = cnpj;
+    f.cpf = cpf;
+    f.start = w.start;
+    f.end = w.end;
+    f.entries = within(m.entries, w, [](const Entry& e) { return e.received; });
+    f.sales = within(m.sales, w, [](const Sale& s) { return s.date; });
+    f.losses = within(m.losses, w, [](const Loss& l) { return l.date; });
+    return f;
+}
+
+}  // namespace quenzo::sngpc

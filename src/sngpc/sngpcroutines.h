@@ -1,0 +1,66 @@
+#pragma once
+
+#include "sngpc/check.h"
+#include "sngpc/state.h"
+#include "sngpc/windows.h"
+
+#include <QDate>
+#include <QString>
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace quenzo {
+struct RoutineContext;
+}
+
+namespace quenzo::data {
+class Connection;
+}
+
+namespace quenzo::sngpc {
+
+// What one window came to: the file written, or the findings that kept it
+// from being written.
+struct WindowOutcome {
+    Window window;
+    QString path;  // empty when not written
+    std::vector<Finding> findings;
+};
+
+struct MovementRun {
+    std::vector<WindowOutcome> windows;
+    SngpcState state;  // as remembered after the run
+    bool anyFinding() const;
+};
+
+// The movement files of the store (ctx.run.loja) into `folder`: one per
+// window of at most 7 days of `period`, or, without it, the windows due
+// from the day after the remembered last day up to the day before `today`.
+// Each window is checked against the stock the authority holds at its
+// start (the inventory at the day before the first window, as
+// inventoryAt() makes it, moved on by every earlier window); a window with
+// findings is not written, and its findings go to the consistency list, one
+// line each, under the window's heading. The remembered last day moves on
+// only over windows written one after another from it. `cpf`: given for
+// this run (then remembered), or empty for the remembered one.
+MovementRun writeMovementFiles(RoutineContext& ctx, const std::optional<std::pair<QDate, QDate>>& period, const QString& folder,
+                               const QString& cpf, const QDate& today = QDate::currentDate());
+
+// The inventory file at the end of `date` into `folder`: every controlled
+// ingredient's ledger balance split into lots. Not written when a product
+// cannot be accounted for or the check finds something (each on the
+// consistency list); written, it becomes the remembered inventory and the
+// windows start again the day after it. Returns the file's path, or empty.
+QString writeInventoryFile(RoutineContext& ctx, const QDate& date, const QString& folder, const QString& cpf);
+
+// The windows still to write for the store on `today`, from what it
+// remembers; none before its first inventory. For the window's list.
+std::vector<Window> windowsStillDue(data::Connection& suite, const QString& cnpj, const QDate& today = QDate::currentDate());
+
+// Remembers the store's transmitter CPF, asked once in the window; throws
+// Error, as the routines do, when its check digits are wrong.
+void rememberCpf(data::Connection& suite, const QString& cnpj, const QString& cpf);
+
+}  // namespace quenzo::sngpc

@@ -1,0 +1,407 @@
+// The SNGPC files made from a small pharmacy's books: what each element
+// takes from the suite, the windows written and remembered across runs,
+// the check stopping only its window, the inventory's lots, and the
+// reconciliation with the balance of the same period.
+
+#include "balance/balancefixture.h"
+
+#include "sngpc/books.h"
+#include "sngpc/inventory.h"
+#include "sngpc/reconciliation.h"
+#include "sngpc/sngpcroutines.h"
+#include "sngpc/state.h"
+#include "sngpc/validation.h"
+
+#include "routines/reader.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+Q_DECLARE_METATYPE(quenzo::test::Fill)
+
+using namespace quenzo;
+using namespace quenzo::test;
+using data::Value;
+
+namespace {
+
+const QString kStore = QStringLiteral("12345678000195");
+const QString kCpf = QStringLiteral("52998224725");
+QDate feb(int d) { return QDate(2026, 2, d); }
+QDateTime stamp(const QDate& d) { return QDateTime(d, QTime(10, 0), Qt::UTC); }
+
+const QStringList kLossReasons = {"Furto",
+                                  "Avaria",
+                                  "Vencimento",
+                                  "Apreensão pela VISA",
+                                  "Perda no processo",
+                                  "Coleta para controle de qualidade",
+                                  "Exclusão da Portaria 344",
+                                  "Desvio de qualidade",
+                                  "Recolhimento do fabricante",
+                                  "Devolução ao fornecedor"};
+
+// The register, the store and its supplier; counts on 1 February (the
+// stock at the end of 31 January) of products whose lots were bought in
+// January: phenobarbital is counted and never moves.
+Fill pharmacy() {
+    return {
+        {"COMPONEN",
+         {"CODIGO", "COMPONENTE", "GRUPO", "UNID", "CONTROLADA", "DCB", "LISTA", "TIPORECEITA", "USOCONTINUO"},
+         {{"MOR", "MORFINA", "MP", "G", "S", "05937", "A1", nullptr, "N"},
+          {"AMI", "AMITRIPTILINA", "MP", "G", "S", "00670", "C1", nullptr, "S"},
+          {"CLZ", "CLONAZEPAM", "MP", "G", "S", "02236", "B1", nullptr, nullptr},
+          {"FEN", "FENOBARBITAL", "MP", "G", "S", "03921", "B1", nullptr, nullptr},
+          {"CAF", "CAFEINA", "MP", "G", "N", nullptr, nullptr, nullptr, nullptr}}},
+        {"CONVUNID", {"UNIDORIG", "UNIDDEST", "DIVISOR"}, {{"MG", "G", 1000.0}}},
+        {"TABLAB", {"LABORATORIO", "LOJA"}, {{"LAB1", kStore}}},
+        {"DADOSGER", {"CGC", "ANUALTRIMESTRAL", "TRIMESTRE"}, {{kStore, "Trimestral", "Primeiro"}}},
+        {"FORNECED", {"CODIGO", "NOME", "CNPJ"}, {{"F1", "DISTRIBUIDORA ALFA", "61.190.096/0001-92"}}},
+        {"NFISCAL",
+         {"ESTACAO", "CODIGO", "DATA", "NOTAFISCAL", "CODIGOFORNECEDOR", "DATARECEBIM"},
+         {{"01", 1, QDate(2026, 1, 10), "000100", "F1", QDate(2026, 1, 10)}, {"01", 2, feb(2), "000123", "F1", feb(3)}}},
+        {"COMPRAS",
+         {"ESTACAO", "CODCOMPRA", "DATA", "NOTAFISCAL", "CODIGOFORNECEDOR", "COMPONENTE", "CODIGO", "FORNECEDOR", "LOTE", "QUANTIDADE",
+          "UNIDADE"},
+         {{"01", 1, QDate(2026, 1, 10), "000100", "F1", "MORFINA", "MOR", "DISTRIBUIDORA ALFA", "MOR2512", 2.0, "G"},
+          {"01", 2, QDate(2026, 1, 10), "000100", "F1", "FENOBARBITAL", "FEN", "DISTRIBUIDORA ALFA", "FEN2512", 5.0, "G"},
+          {"01", 3, QDate(2026, 1, 10), "000100", "F1", "AMITRIPTILINA", "AMI", "DISTRIBUIDORA ALFA", "AMI2512", 1.0, "G"},
+          {"01", 4, feb(2), "000123", "F1", "MORFINA", "MOR", "DISTRIBUIDORA ALFA", "MOR2601", 5.0, "G"},
+          {"01", 5, feb(2), "000123", "F1", "MORFINA", "MOR", "DISTRIBUIDORA ALFA", "MOR2602", 5.0, "G"},
+          {"01", 6, feb(2), "000123", "F1", "CLONAZEPAM", "CLZ", "DISTRIBUIDORA ALFA", "CLZ2601", 1.0, "G"},
+          {"01", 7, feb(2), "000123", "F1", "AMITRIPTILINA", "AMI", "DISTRIBUIDORA ALFA", "AMI2601", 10.0, "G"},
+          {"01", 8, feb(2), "000123", "F1", "CAFEINA", "CAF", "DISTRIBUIDORA ALFA", "CAF2601", 100.0, "G"}}},
+        {"BALANCOS",
+         {"DATABALANCO", "CODIGO", "QDE", "UNID", "LOJA"},
+         {{feb(1), "MOR", 2.0, "G", kStore}, {feb(1), "FEN", 3.0, "G", kStore}, {feb(1), "AMI", 1.0, "G", kStore}}},
+        {"DATASBAL", {"DATABALANCO", "LOJA"}, {{feb(1), kStore}}},
+    };
+}
+
+// A prescription of list A, one of list C1 and a formula mixing B1 and C1.
+Fill orders() {
+    const QString doctor = QStringLiteral("João Conceição");
+    return {
+        {"PEDIDOS",
+         {"ESTACAO", "NPEDIDO", "DATAPEDIDO", "HORAPEDIDO", "TIPOPEDIDO", "LABORATORIO", "MEDICO", "CRM", "CONSELHOPROFISSIONAL",
+          "UFCONSELHO", "NOME", "TIPODOCUMENTO", "NUMDOCUMENTO", "ORGAOEXPEDIDOR", "UFEMISSAODOCUMENTO", "PACIENTE"},
+         {{"01", 1, feb(5), QTime(16, 0), "PEDIDO", "LAB1", doctor, "123456", "CRM", "SP", "Maria José Araújo", "RG", "12.345.678-9",
+           "SSP", "SP", "Ana Lúcia"},
+          {"01", 2, feb(6), QTime(16, 0), "PEDIDO", "LAB1", doctor, "123456", "CRM-SP", "SP", "Pedro", nullptr, nullptr, nullptr,
+           nullptr, nullptr},
+          {"01", 3, feb(10), QTime(16, 0), "PEDIDO", "LAB1", doctor, "123456", "CRM", "SP", "Pedro", nullptr, nullptr, nullptr,
+           nullptr, nullptr}}},
+        {"PEDIFORM",
+         {"ESTACAO", "NPEDIDO", "NFORMULA", "FORMAFARMA", "UNIDADE", "QDECAPSULAS", "QDEROTULOS", "NUMERONOTIFICACAO",
+          "DATAPRESCRICAO", "USO_SNGPC"},
+         {{"01", 1, 1, "CÁPSULAS", "CAPS", 30, 1, "A123456", feb(4), "1"},
+          {"01", 2, 1, "CÁPSULAS", "CAPS", 60, 1, nullptr, feb(6), "1"},
+          {"01", 3, 1, "CÁPSULAS", "CAPS", 30, 1, "B7654321", feb(9), "1"}}},
+        {"COMPEDID",
+         {"ESTACAO", "NPEDIDO", "NFORMULA", "ORDEM", "COMPONENTE", "UNID", "QDE", "LOTE", "FORNECEDOR"},
+         {{"01", 1, 1, 1, "MORFINA", "MG", 10.0, "MOR2601", "DISTRIBUIDORA ALFA"},
+          {"01", 1, 1, 2, "CAFEINA", "MG", 50.0, "CAF2601", "DISTRIBUIDORA ALFA"},
+          {"01", 2, 1, 1, "AMITRIPTILINA", "MG", 25.0, "AMI2601", "DISTRIBUIDORA ALFA"},
+          {"01", 3, 1, 1, "CLONAZEPAM", "MG", 0.5, "CLZ2601", nullptr},
+          {"01", 3, 1, 2, "AMITRIPTILINA", "MG", 10.0, "AMI2601", "DISTRIBUIDORA ALFA"}}},
+    };
+}
+
+// A loss of each mapped reason on 12 February, and, when asked, one whose
+// reason maps to none on 13 February.
+Fill losses(bool unmapped) {
+    TableRows rows{"PERDAS",
+                   {"ESTACAO", "CODIGO", "DATA", "COMPONENTE", "QUANTIDADE", "UNIDADE", "MOTIVO", "LOTE", "FORNECEDOR", "LABORATORIO"},
+                   {}};
+    for (int i = 0; i < kLossReasons.size(); ++i)
+        rows.rows.append({"01", i + 1, stamp(feb(12)), "AMITRIPTILINA", 0.01, "G", kLossReasons[i], "AMI2601", "DISTRIBUIDORA ALFA", "LAB1"});
+    if (unmapped) rows.rows.append({"01", 99, stamp(feb(13)), "AMITRIPTILINA", 0.02, "G", "Sumiu do armário", "AMI2601", nullptr, "LAB1"});
+    return {rows};
+}
+
+Fill february() {
+    return {{"PERIODO", {"DATAINICIAL", "DATAFINAL"}, {{feb(1), feb(28)}}}};
+}
+
+struct Store : BalanceRun {
+    explicit Store(const Fill& fill, const QString& charset = QStringLiteral("WIN1252")) : BalanceRun(fill, charset, february()) {
+        run.loja = kStore;
+    }
+    sngpc::Movements read(const QDate& from, const QDate& to) {
+        routines::Reader reader(suite.connection);
+        books = sngpc::Books::read(reader, kStore, {});
+        return sngpc::readMovements(reader, books, from, to);
+    }
+    sngpc::Books books;
+};
+
+QString dec(const data::Decimal& d) { return d.toString(); }
+
+QString texts(const std::vector<sngpc::Finding>& findings) {
+    QStringList out;
+    for (const sngpc::Finding& f : findings) out << f.text();
+    return out.join(u'\n');
+}
+
+// Every file of the folder validates against the shipped schema.
+void checkSchema(const QString& folder) {
+    for (const QFileInfo& f : QDir(folder).entryInfoList({"*.xml"}, QDir::Files)) {
+        QFile file(f.absoluteFilePath());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY2(sngpc::schemaErrors(file.readAll()).empty(), qPrintable(f.fileName()));
+    }
+}
+
+}  // namespace
+
+class TestSngpcBooks : public QObject {
+    Q_OBJECT
+
+private slots:
+    // Each element from its rows: the prescription's type from the lists
+    // (the strictest when mixed), the quantities the ledger's exits come
+    // from, the uncontrolled ingredient left out, two lots of one invoice,
+    // the losses' reasons mapped or not.
+    void elements() {
+        Store store(pharmacy() + orders() + losses(true));
+        const sngpc::Movements m = store.read(feb(1), feb(28));
+        QCOMPARE(m.sales.size(), size_t(3));
+        using T = sngpc::PrescriptionType;
+        QCOMPARE(m.sales[0].prescriptionType.value, T::NotificationA);
+        QCOMPARE(m.sales[1].prescriptionType.value, T::SpecialControl);
+        QCOMPARE(m.sales[2].prescriptionType.value, T::NotificationB);
+        const sngpc::Sale& a = m.sales[0];
+        QCOMPARE(a.substances.size(), size_t(1));  // the caffeine is not controlled
+        QCOMPARE(a.substances[0].lot.dcb, QStringLiteral("05937"));
+        QCOMPARE(a.substances[0].lot.supplierCnpj, QStringLiteral("61.190.096/0001-92"));
+        QCOMPARE(dec(a.substances[0].perUnit.amount.withScale(6)), QStringLiteral("0.010000"));
+        QCOMPARE(a.substances[0].perUnit.unit.value, sngpc::Unit::Gram);
+        QCOMPARE(a.substances[0].units.toDouble(), 30.0);
+        QCOMPARE(a.substances[0].prolongedUse, std::optional<bool>(false));
+        QCOMPARE(a.notificationNumber, QStringLiteral("A123456"));
+        QCOMPARE(a.prescriber.council.value, std::optional<QString>("CRM"));
+        QVERIFY(a.buyer && a.buyer->documentType.value == 2);
+        QVERIFY(!m.sales[1].buyer);
+        // The supplier of a line that names none: its lot's purchase.
+        QCOMPARE(m.sales[2].substances[0].lot.supplierCnpj, QStringLiteral("61.190.096/0001-92"));
+        QCOMPARE(m.sales[2].prescriptionType.stored, QStringLiteral("listas B1, C1"));
+
+        QCOMPARE(m.entries.size(), size_t(1));
+        QCOMPARE(m.entries[0].lines.size(), size_t(4));  // the caffeine left out
+        QCOMPARE(m.entries[0].lines[0].lot.lot, QStringLiteral("MOR2601"));
+        QCOMPARE(m.entries[0].lines[1].lot.lot, QStringLiteral("MOR2602"));
+        QCOMPARE(m.entries[0].invoice.originCnpj, QStringLiteral("61.190.096/0001-92"));
+        QCOMPARE(m.entries[0].invoice.destinationCnpj, kStore);
+        QCOMPARE(m.entries[0].received, feb(3));
+
+        QCOMPARE(m.losses.size(), size_t(kLossReasons.size() + 1));
+        for (int i = 0; i < kLossReasons.size(); ++i) QCOMPARE(int(m.losses[size_t(i)].reason.value.value_or(sngpc::LossReason(0))), i + 1);
+        QVERIFY(!m.losses.back().reason.value);
+        QCOMPARE(m.losses.back().reason.stored, QStringLiteral("Sumiu do armário"));
+    }
+
+    // Two weeks: the first window is written and valid, the second holds the
+    // loss whose reason maps to no code and is not written; its finding
+    // names the loss and what to do. The remembered state moves over the
+    // first window only.
+    void findingStopsItsWindowOnly() {
+        Store store(pharmacy() + orders() + losses(true));
+        QTemporaryDir folder;
+        const sngpc::MovementRun run = sngpc::writeMovementFiles(store.ctx, std::make_pair(feb(1), feb(14)), folder.path(), kCpf);
+        QCOMPARE(run.windows.size(), size_t(2));
+        QVERIFY(!run.windows[0].path.isEmpty());
+        QVERIFY2(run.windows[0].findings.empty(), qPrintable(texts(run.windows[0].findings)));
+        QVERIFY(run.windows[1].path.isEmpty());
+        QVERIFY2(run.windows[1].findings.size() == 1, qPrintable(texts(run.windows[1].findings)));
+        QVERIFY(run.windows[1].findings[0].text().startsWith(QStringLiteral("Perda 01.99 de 13/02/2026")));
+        QVERIFY(store.view.consistency.join(u'\n').contains(QStringLiteral("SNGPC 08/02/2026 A 14/02/2026: ARQUIVO NÃO GRAVADO")));
+        QCOMPARE(QDir(folder.path()).entryList({"*.xml"}), QStringList{QStringLiteral("SNGPC-12345678000195-20260201-20260207.xml")});
+        checkSchema(folder.path());
+        // No inventory remembered: nothing to continue from.
+        QVERIFY(!sngpc::readState(store.suite.connection, kStore).lastWindowEnd.isValid());
+    }
+
+    // The check's findings from the suite's rows: each names the order or
+    // invoice and keeps the first week's file from being written.
+    void findingsFromRows_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("finding");
+        QTest::newRow("notificação A without its number")
+            << "update PEDIFORM set NUMERONOTIFICACAO = null where NPEDIDO = 1"
+            << "Pedido 01.1 de 05/02/2026, fórmula 1: receita sem número de notificação (lista A1)";
+        QTest::newRow("council outside the list")
+            << "update PEDIDOS set CONSELHOPROFISSIONAL = 'COREN' where NPEDIDO = 2" << "conselho profissional \"COREN\" fora da lista";
+        QTest::newRow("supplier without CNPJ") << "update FORNECED set CNPJ = null" << "Nota fiscal 000123 de 03/02/2026";
+        QTest::newRow("exit larger than the lot's stock")
+            << "update COMPEDID set LOTE = 'MOR2512', QDE = 100 where NPEDIDO = 1 and COMPONENTE = 'MORFINA'"
+            << "maior que o estoque do lote no dia";
+    }
+    void findingsFromRows() {
+        QFETCH(QString, change);
+        QFETCH(QString, finding);
+        Store store(pharmacy() + orders() + losses(false));
+        store.execute(change);
+        QTemporaryDir folder;
+        const sngpc::MovementRun run = sngpc::writeMovementFiles(store.ctx, std::make_pair(feb(1), feb(14)), folder.path(), kCpf);
+        QVERIFY(run.windows.at(0).path.isEmpty());
+        QVERIFY2(texts(run.windows[0].findings).contains(finding), qPrintable(texts(run.windows[0].findings)));
+        QVERIFY(!run.windows.at(1).path.isEmpty() || change.contains(QStringLiteral("FORNECED")));
+        checkSchema(folder.path());
+    }
+
+    // The windows without dates continue from the remembered inventory and
+    // last window, across runs, without gap or overlap; the CPF is
+    // remembered from the first run.
+    void continuity() {
+        Store store(pharmacy() + orders() + losses(false));
+        QTemporaryDir folder;
+        QVERIFY(!sngpc::writeInventoryFile(store.ctx, QDate(2026, 1, 31), folder.path(), kCpf).isEmpty());
+        sngpc::MovementRun run = sngpc::writeMovementFiles(store.ctx, std::nullopt, folder.path(), {}, feb(10));
+        QCOMPARE(run.windows.size(), size_t(2));
+        QCOMPARE(run.windows[0].window, (sngpc::Window{feb(1), feb(7)}));
+        QCOMPARE(run.windows[1].window, (sngpc::Window{feb(8), feb(9)}));
+        QCOMPARE(sngpc::readState(store.suite.connection, kStore).lastWindowEnd, feb(9));
+        run = sngpc::writeMovementFiles(store.ctx, std::nullopt, folder.path(), {}, QDate(2026, 3, 3));
+        QCOMPARE(run.windows.front().window.start, feb(10));
+        QCOMPARE(run.windows.back().window.end, QDate(2026, 3, 2));  // over the month's end
+        for (const sngpc::WindowOutcome& o : run.windows) QVERIFY2(o.findings.empty(), qPrintable(texts(o.findings)));
+        const sngpc::SngpcState state = sngpc::readState(store.suite.connection, kStore);
+        QCOMPARE(state.lastWindowEnd, QDate(2026, 3, 2));
+        QCOMPARE(state.cpf, kCpf);
+        QCOMPARE(state.inventoryDate, QDate(2026, 1, 31));
+        // Up to date: nothing more to write.
+        QVERIFY(sngpc::windowsStillDue(store.suite.connection, kStore, QDate(2026, 3, 3)).empty());
+        QCOMPARE(sngpc::windowsStillDue(store.suite.connection, kStore, QDate(2026, 3, 5)),
+                 (std::vector<sngpc::Window>{{QDate(2026, 3, 3), QDate(2026, 3, 4)}}));
+        QVERIFY(sngpc::writeMovementFiles(store.ctx, std::nullopt, folder.path(), {}, QDate(2026, 3, 3)).windows.empty());
+        checkSchema(folder.path());
+    }
+
+    // Over the year's end, from an inventory of the last days of December.
+    void yearBoundary() {
+        Store store({{"BALANCOS", {"DATABALANCO", "CODIGO", "QDE", "UNID", "LOJA"}, {{QDate(2025, 12, 1), "X", 0.0, "G", kStore}}}});
+        QTemporaryDir folder;
+        QVERIFY(!sngpc::writeInventoryFile(store.ctx, QDate(2025, 12, 27), folder.path(), kCpf).isEmpty());
+        const sngpc::MovementRun run = sngpc::writeMovementFiles(store.ctx, std::nullopt, folder.path(), {}, QDate(2026, 1, 6));
+        QCOMPARE(run.windows.size(), size_t(2));
+        QCOMPARE(run.windows[0].window, (sngpc::Window{QDate(2025, 12, 28), QDate(2026, 1, 3)}));
+        QCOMPARE(run.windows[1].window, (sngpc::Window{QDate(2026, 1, 4), QDate(2026, 1, 5)}));
+        QCOMPARE(QDir(folder.path()).entryList({"SNGPC-1*.xml"}).size(), 2);
+        checkSchema(folder.path());
+    }
+
+    // The transmitter's CPF: missing, or with wrong check digits, stops the
+    // run before anything is written; once remembered, it serves.
+    void transmitterCpf() {
+        Store store(pharmacy());
+        QTemporaryDir folder;
+        QVERIFY(sngpc::windowsStillDue(store.suite.connection, kStore, feb(20)).empty());  // no inventory yet
+        QVERIFY_THROWS_EXCEPTION(Error, sngpc::rememberCpf(store.suite.connection, kStore, QStringLiteral("11111111111")));
+        for (const QString& cpf : {QString(), QStringLiteral("52998224724")}) {
+            try {
+                sngpc::writeMovementFiles(store.ctx, std::make_pair(feb(1), feb(7)), folder.path(), cpf);
+                QFAIL("no error");
+            } catch (const Error& e) {
+                QVERIFY(e.message().contains(QStringLiteral("CPF")));
+            }
+        }
+        QVERIFY(QDir(folder.path()).entryList({"*.xml"}).isEmpty());
+        sngpc::rememberCpf(store.suite.connection, kStore, QStringLiteral("529.982.247-25"));
+        QCOMPARE(sngpc::readState(store.suite.connection, kStore).cpf, kCpf);
+        QCOMPARE(sngpc::writeMovementFiles(store.ctx, std::make_pair(feb(1), feb(7)), folder.path(), {}).windows.size(), size_t(1));
+    }
+
+    // The inventory: each product's ledger balance from its newest lots
+    // back, listed newest last; the counted product without movements in
+    // its January lot; a balance the lots cannot account for listed, and
+    // then no file.
+    void inventoryLots() {
+        Store store(pharmacy() + orders() + losses(false));
+        routines::Reader reader(store.suite.connection);
+        sngpc::Books books = sngpc::Books::read(reader, kStore, {});
+        const sngpc::Inventory inv = sngpc::inventoryAt(store.ctx, reader, books, feb(28));
+        QVERIFY2(inv.unaccounted.empty(), qPrintable(texts(inv.unaccounted)));
+        QStringList lots;
+        for (const sngpc::IngredientLine& l : inv.file.lots) lots << l.lot.lot + u' ' + l.quantity.amount.withScale(6).toString();
+        // Morphine: 2 counted + 10 bought - 0.3 dispensed = 11.7, the two
+        // lots of February full and the rest in January's. Amitriptyline:
+        // 1 + 10 - 1.5 - 0.3 - 0.1 = 9.1, all in its newest lot.
+        QCOMPARE(lots, (QStringList{"AMI2601 9.100000", "CLZ2601 0.985000", "FEN2512 3.000000", "MOR2512 1.700000", "MOR2601 5.000000",
+                                    "MOR2602 5.000000"}));
+
+        store.execute(QStringLiteral("update BALANCOS set QDE = 9 where CODIGO = 'FEN'"));
+        const sngpc::Inventory short_ = sngpc::inventoryAt(store.ctx, reader, books, feb(28));
+        QCOMPARE(short_.unaccounted.size(), size_t(1));
+        QVERIFY(short_.unaccounted[0].text().contains(QStringLiteral("FENOBARBITAL")));
+        QTemporaryDir folder;
+        QVERIFY(sngpc::writeInventoryFile(store.ctx, feb(28), folder.path(), kCpf).isEmpty());
+        QVERIFY(QDir(folder.path()).entryList({"*.xml"}).isEmpty());
+    }
+
+    // The files of the balanced period against Form II: equal on the
+    // consistent pharmacy; a planted difference on one DCB, named by its cause.
+    void reconciliation_data() {
+        QTest::addColumn<Fill>("planted");
+        QTest::addColumn<QString>("dcb");
+        QTest::addColumn<QString>("cause");
+        QTest::newRow("consistent") << Fill{} << QString() << QString();
+        QTest::newRow("loss reason with no code")
+            << Fill{{"PERDAS",
+                                              {"ESTACAO", "CODIGO", "DATA", "COMPONENTE", "QUANTIDADE", "UNIDADE", "MOTIVO", "LOTE", "LABORATORIO"},
+                                              {{"01", 99, stamp(feb(13)), "AMITRIPTILINA", 0.02, "G", "Sumiu do armário", "AMI2601", "LAB1"}}}}
+            << "DCB 00670 AMITRIPTILINA (G)" << "Perda 01.99 de 13/02/2026, AMITRIPTILINA: motivo da perda \"Sumiu do armário\" sem código do SNGPC";
+        QTest::newRow("purchase in a unit with no conversion")
+            << Fill{{"NFISCAL", {"ESTACAO", "CODIGO", "DATA", "NOTAFISCAL", "CODIGOFORNECEDOR", "DATARECEBIM"}, {{"01", 3, feb(20), "000200", "F1", feb(20)}}},
+                    {"COMPRAS",
+                     {"ESTACAO", "CODCOMPRA", "DATA", "NOTAFISCAL", "CODIGOFORNECEDOR", "COMPONENTE", "CODIGO", "FORNECEDOR", "LOTE",
+                      "QUANTIDADE", "UNIDADE"},
+                     {{"01", 9, feb(20), "000200", "F1", "CLONAZEPAM", "CLZ", "DISTRIBUIDORA ALFA", "CLZ2602", 2.0, "CX"}}}}
+            << "DCB 02236 CLONAZEPAM (G)" << "Nota fiscal 000200 de 20/02/2026 (DISTRIBUIDORA ALFA), CLONAZEPAM: unidade \"CX\" sem conversão";
+        QTest::newRow("order without its lot")
+            << Fill{{"PEDIDOS", {"ESTACAO", "NPEDIDO", "DATAPEDIDO", "HORAPEDIDO", "TIPOPEDIDO", "LABORATORIO"}, {{"01", 4, feb(21), QTime(9, 0), "PEDIDO", "LAB1"}}},
+                    {"PEDIFORM", {"ESTACAO", "NPEDIDO", "NFORMULA", "FORMAFARMA", "UNIDADE", "QDECAPSULAS", "QDEROTULOS"}, {{"01", 4, 1, "CÁPSULAS", "CAPS", 10, 1}}},
+                    {"COMPEDID", {"ESTACAO", "NPEDIDO", "NFORMULA", "ORDEM", "COMPONENTE", "UNID", "QDE"}, {{"01", 4, 1, 1, "MORFINA", "MG", 5.0}}}}
+            << "DCB 05937 MORFINA (G)" << "Pedido 01.4 de 21/02/2026, fórmula 1, MORFINA: sem lote";
+    }
+    void reconciliation() {
+        QFETCH(Fill, planted);
+        QFETCH(QString, dcb);
+        QFETCH(QString, cause);
+        Store store(pharmacy() + orders() + losses(false) + planted);
+        store.go();
+        const sngpc::Reconciliation r = sngpc::reconcileStored(store.ctx, feb(1), feb(28));
+        QCOMPARE(r.lines.size(), size_t(4));
+        const QStringList d = r.differences();
+        QCOMPARE(r.agrees(), dcb.isEmpty());
+        if (dcb.isEmpty()) return;
+        QCOMPARE(d.size(), 2);
+        QVERIFY2(d[0].startsWith(dcb), qPrintable(d[0]));
+        QVERIFY2(d[1].startsWith(QStringLiteral("    causa: ") + cause), qPrintable(d[1]));
+        // Only for the period of the balance stored.
+        QVERIFY_THROWS_EXCEPTION(Error, sngpc::reconcileStored(store.ctx, feb(1), feb(27)));
+    }
+
+    // Accented names reach the files in ISO-8859-1 from databases of either
+    // character set.
+    void accents_data() {
+        QTest::addColumn<QString>("charset");
+        QTest::newRow("WIN1252") << "WIN1252";
+        QTest::newRow("NONE") << "NONE";
+    }
+    void accents() {
+        QFETCH(QString, charset);
+        Store store(pharmacy() + orders() + losses(false), charset);
+        QTemporaryDir folder;
+        const sngpc::MovementRun run = sngpc::writeMovementFiles(store.ctx, std::make_pair(feb(1), feb(7)), folder.path(), kCpf);
+        QFile file(run.windows.at(0).path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray xml = file.readAll();
+        QVERIFY(xml.contains(QByteArray("Jo\xe3o Concei\xe7\xe3o")));
+        QVERIFY(xml.contains(QByteArray("Maria Jos\xe9 Ara\xfajo")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSngpcBooks)
+#include "tst_sngpcbooks.moc"
