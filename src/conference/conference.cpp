@@ -4,6 +4,8 @@
 #include "conference/conferencereader.h"
 #include "conference/conferencereport.h"
 #include "routines/suitedata.h"
+#include "sngpc/reconciliation.h"
+#include "sngpc/state.h"
 
 namespace quenzo::conference {
 
@@ -26,7 +28,15 @@ void runConference(RoutineContext& ctx) {
     const Findings findings = check(input);
     ctx.view.clearConsistency();
     for (const QString& line : findingLines(findings)) ctx.view.addConsistencyLine(line);
-    if (!findings.empty()) ctx.view.showConsistency();
+    // A store that sends SNGPC files answers for them too: what they carry
+    // must be what Form II says.
+    bool differs = false;
+    if (sngpc::sendsFiles(ctx.suite.connection, loja)) {
+        const sngpc::Reconciliation r = sngpc::reconcileStored(ctx, period.start, period.end);
+        sngpc::listDifferences(ctx.view, r);
+        differs = !r.agrees();
+    }
+    if (!findings.empty() || differs) ctx.view.showConsistency();
 
     printConference(ctx, routines::EstablishmentRecord::read(ctx.suite.connection, loja), input, findings);
 }

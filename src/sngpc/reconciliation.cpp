@@ -171,13 +171,17 @@ Reconciliation runReconciliation(RoutineContext& ctx, const QDate& from, const Q
                                  .arg(r.lines.size()));
         return r;
     }
-    const QStringList differences = r.differences();
-    ctx.view.addConsistencyLine({});
-    ctx.view.addConsistencyLine(QStringLiteral("   CONCILIAÇÃO DO SNGPC COM O BSPO, ") + period);
-    ctx.view.addConsistencyLine(QStringLiteral("   ") + QString(34, u'-'));
-    for (const QString& line : differences) ctx.view.addConsistencyLine(line);
+    listDifferences(ctx.view, r);
     ctx.view.showConsistency();
     return r;
+}
+
+void listDifferences(platform::RoutineView& view, const Reconciliation& r) {
+    if (r.agrees()) return;
+    view.addConsistencyLine({});
+    view.addConsistencyLine(QStringLiteral("   CONCILIAÇÃO DO SNGPC COM O BSPO, %1 a %2").arg(day(r.from), day(r.to)));
+    view.addConsistencyLine(QStringLiteral("   ") + QString(34, u'-'));
+    for (const QString& line : r.differences()) view.addConsistencyLine(line);
 }
 
 }  // namespace quenzo::sngpc

@@ -14,6 +14,10 @@ namespace quenzo {
 struct RoutineContext;
 }
 
+namespace quenzo::platform {
+class RoutineView;
+}
+
 namespace quenzo::sngpc {
 
 // A line of Form II as stored (BSPOES): its quantities in its unit, the
@@ -66,5 +70,8 @@ Reconciliation reconcileStored(RoutineContext& ctx, const QDate& from, const QDa
 // The same shown: a message with its result, and the differences on the
 // consistency list.
 Reconciliation runReconciliation(RoutineContext& ctx, const QDate& from, const QDate& to);
+// The differences under their heading on the consistency list; nothing
+// when the two agree.
+void listDifferences(platform::RoutineView& view, const Reconciliation& r);
 
 }  // namespace quenzo::sngpc

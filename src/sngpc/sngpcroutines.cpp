@@ -3,9 +3,12 @@
 #include "sngpc/books.h"
 #include "sngpc/files.h"
 #include "sngpc/inventory.h"
+#include "sngpc/reconciliation.h"
 
+#include "routines/period.h"
 #include "routines/reader.h"
 #include "routines/routinecontext.h"
+#include "platform/error.h"
 #include "platform/text.h"
 
 #include <QDir>
@@ -156,11 +159,38 @@ std::vector<Window> windowsStillDue(data::Connection& suite, const QString& cnpj
     return state.coveredUpTo().isValid() ? windowsDue(state.coveredUpTo(), today) : std::vector<Window>{};
 }
 
+Outlook outlook(RoutineContext& ctx, const QDate& today) {
+    Outlook o;
+    o.due = windowsStillDue(ctx.suite.connection, ctx.run.loja, today);
+    o.state = readState(ctx.suite.connection, ctx.run.loja);
+    try {
+        const routines::StoredPeriod stored = routines::readStoredPeriod(ctx.workArea.connection, {});
+        o.balanced = std::pair{stored.start, stored.end};
+    } catch (const Error&) {
+        // no balance stored: the reconciliation has no period to offer
+    }
+    return o;
+}
+
 void rememberCpf(data::Connection& suite, const QString& cnpj, const QString& cpf) {
     ensureStateTable(suite);
     SngpcState state = readState(suite, cnpj);
     state.cpf = transmitterCpf(cpf, SngpcState{cnpj, {}, {}, {}});  // an empty one is missing, not kept
     writeState(suite, state);
+}
+
+// The Form II the last balance stored, when the files' days hold its whole
+// period: the reconciliation of the two, shown after the files.
+void reconcileCoveredPeriod(RoutineContext& ctx, const MovementRun& run) {
+    if (run.windows.empty()) return;
+    std::optional<routines::StoredPeriod> stored;
+    try {
+        stored = routines::readStoredPeriod(ctx.workArea.connection, {});
+    } catch (const Error&) {
+        return;  // no balance stored: nothing to reconcile with
+    }
+    if (stored->start >= run.windows.front().window.start && stored->end <= run.windows.back().window.end)
+        runReconciliation(ctx, stored->start, stored->end);
 }
 
 }  // namespace quenzo::sngpc

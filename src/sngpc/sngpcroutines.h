@@ -48,6 +48,10 @@ struct MovementRun {
 MovementRun writeMovementFiles(RoutineContext& ctx, const std::optional<std::pair<QDate, QDate>>& period, const QString& folder,
                                const QString& cpf, const QDate& today = QDate::currentDate());
 
+// After the movement files: when their days hold the whole period of the
+// balance last stored, its reconciliation with them, shown.
+void reconcileCoveredPeriod(RoutineContext& ctx, const MovementRun& run);
+
 // The inventory file at the end of `date` into `folder`: every controlled
 // ingredient's ledger balance split into lots. Not written when a product
 // cannot be accounted for or the check finds something (each on the
@@ -58,6 +62,16 @@ QString writeInventoryFile(RoutineContext& ctx, const QDate& date, const QString
 // The windows still to write for the store on `today`, from what it
 // remembers; none before its first inventory. For the window's list.
 std::vector<Window> windowsStillDue(data::Connection& suite, const QString& cnpj, const QDate& today = QDate::currentDate());
+
+// What the window shows before an SNGPC routine: the store's remembered
+// state, the windows still due on `today`, and the period of the balance
+// last stored, when there is one.
+struct Outlook {
+    SngpcState state;
+    std::vector<Window> due;
+    std::optional<std::pair<QDate, QDate>> balanced;
+};
+Outlook outlook(RoutineContext& ctx, const QDate& today = QDate::currentDate());
 
 // Remembers the store's transmitter CPF, asked once in the window; throws
 // Error, as the routines do, when its check digits are wrong.

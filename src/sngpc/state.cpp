@@ -24,13 +24,19 @@ QStringList stateScript() {
     return statements;
 }
 
+bool stateTableExists(data::Connection& connection) {
+    return !connection.query(QStringLiteral("Select 1 from RDB$RELATIONS where RDB$RELATION_NAME = 'QUENZOSNGPC'")).rows.empty();
+}
+
 }  // namespace
 
 void ensureStateTable(data::Connection& connection) {
-    const data::ResultRows found =
-        connection.query(QStringLiteral("Select 1 from RDB$RELATIONS where RDB$RELATION_NAME = 'QUENZOSNGPC'"));
-    if (!found.rows.empty()) return;
+    if (stateTableExists(connection)) return;
     for (const QString& statement : stateScript()) connection.execute(statement);
+}
+
+bool sendsFiles(data::Connection& connection, const QString& cnpj) {
+    return stateTableExists(connection) && readState(connection, cnpj).inventoryDate.isValid();
 }
 
 SngpcState readState(data::Connection& connection, const QString& cnpj) {

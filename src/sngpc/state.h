@@ -28,6 +28,9 @@ struct SngpcState {
 void ensureStateTable(data::Connection& connection);
 // The store's row; an empty state (its CNPJ alone) when it has none.
 SngpcState readState(data::Connection& connection, const QString& cnpj);
+// Whether the store has begun sending its files (an inventory written),
+// asked without creating the table: for routines that only read.
+bool sendsFiles(data::Connection& connection, const QString& cnpj);
 // Replaces the store's row.
 void writeState(data::Connection& connection, const SngpcState& state);
 

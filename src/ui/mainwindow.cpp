@@ -4,6 +4,7 @@
 #include "platform/platform.h"
 #include "platform/version.h"
 #include "settings/suitesettings.h"
+#include "sngpc/reconciliation.h"
 #include "routines/establishmentrecord.h"
 #include "startup/lifecycle.h"
 #include "ui/colors.h"
@@ -183,6 +184,9 @@ void MainWindow::nameControls() {
         {viewLedgerAction_, "viewLedgerAction"},
         {conferenceAction_, "conferenceAction"},
         {exitAction_, "exitAction"},
+        {sngpcMovementsAction_, "sngpcMovementsAction"},
+        {sngpcInventoryAction_, "sngpcInventoryAction"},
+        {sngpcReconciliationAction_, "sngpcReconciliationAction"},
         {manualAction_, "manualAction"},
         {aboutAction_, "aboutAction"},
         {homePanel_, "homePanel"},
@@ -296,6 +300,11 @@ void MainWindow::buildMenu() {
     viewLedgerAction_ = balanceMenu->addAction(QStringLiteral("Detalhamento - Visualizar"));
     balanceMenu->addSeparator();
     conferenceAction_ = balanceMenu->addAction(QStringLiteral("Conferência do Balanço"));
+    QMenu* sngpcMenu = menuBar_->addMenu(QStringLiteral("SNGPC"));
+    sngpcMovementsAction_ = sngpcMenu->addAction(QStringLiteral("Gerar arquivos de movimentação"));
+    sngpcInventoryAction_ = sngpcMenu->addAction(QStringLiteral("Gerar inventário"));
+    sngpcMenu->addSeparator();
+    sngpcReconciliationAction_ = sngpcMenu->addAction(QStringLiteral("Conciliação com o BSPO"));
     QMenu* helpMenu = menuBar_->addMenu(QStringLiteral("Ajuda"));
     manualAction_ = helpMenu->addAction(standardIcon(QStyle::SP_DialogHelpButton), QStringLiteral("Manual do QUENZO"));
     manualAction_->setShortcut(QKeySequence::HelpContents);
@@ -313,6 +322,9 @@ void MainWindow::buildMenu() {
     // The check reads what the last runs stored and changes nothing: no gate.
     connect(conferenceAction_, &QAction::triggered, this, [this] { runRoutine(routines_.runConference); });
     connect(exitAction_, &QAction::triggered, this, &QWidget::close);
+    connect(sngpcMovementsAction_, &QAction::triggered, this, [this] { runSngpc(SngpcDialog::Kind::Movements); });
+    connect(sngpcInventoryAction_, &QAction::triggered, this, [this] { runSngpc(SngpcDialog::Kind::Inventory); });
+    connect(sngpcReconciliationAction_, &QAction::triggered, this, [this] { runSngpc(SngpcDialog::Kind::Reconciliation); });
     connect(manualAction_, &QAction::triggered, this, &MainWindow::openManual);
     connect(aboutAction_, &QAction::triggered, this, &MainWindow::about);
 }
@@ -387,10 +399,37 @@ void MainWindow::routineEnded() {
 }
 
 void MainWindow::setRoutineControlsEnabled(bool enabled) {
-    for (QAction* a : {configureAction_, acquisitionsAction_, calculateAction_, viewBalanceAction_, viewLedgerAction_, conferenceAction_, exitAction_})
+    for (QAction* a : {configureAction_, acquisitionsAction_, calculateAction_, viewBalanceAction_, viewLedgerAction_, conferenceAction_,
+                       sngpcMovementsAction_, sngpcInventoryAction_, sngpcReconciliationAction_, exitAction_})
         a->setEnabled(enabled);
     for (QWidget* w : {static_cast<QWidget*>(establishmentEditor_), static_cast<QWidget*>(periodPanel_), static_cast<QWidget*>(establishmentGrid_)})
         w->setEnabled(enabled);
+}
+
+// The routine first reads what the store remembers, so that the dialog
+// offers the windows still due and asks the CPF only once; then the chosen
+// routine runs as the command line runs it.
+void MainWindow::runSngpc(SngpcDialog::Kind kind) {
+    std::optional<sngpc::Outlook> outlook;
+    if (!runRoutine([&outlook](RoutineContext& ctx) { outlook = sngpc::outlook(ctx); }) || !outlook) return;
+    SngpcDialog dialog(kind, *outlook, sngpcFolder_, this);
+    dialog.setObjectName(QStringLiteral("sngpcDialog"));
+    if (dialog.exec() != QDialog::Accepted) return;
+    sngpcFolder_ = dialog.folder();
+    const QString folder = dialog.folder(), cpf = dialog.cpf();
+    switch (kind) {
+    case SngpcDialog::Kind::Movements:
+        runRoutine([period = dialog.period(), folder, cpf](RoutineContext& ctx) {
+            sngpc::reconcileCoveredPeriod(ctx, sngpc::writeMovementFiles(ctx, period, folder, cpf));
+        });
+        break;
+    case SngpcDialog::Kind::Inventory:
+        runRoutine([date = dialog.date(), folder, cpf](RoutineContext& ctx) { sngpc::writeInventoryFile(ctx, date, folder, cpf); });
+        break;
+    case SngpcDialog::Kind::Reconciliation:
+        runRoutine([days = *dialog.period()](RoutineContext& ctx) { sngpc::runReconciliation(ctx, days.first, days.second); });
+        break;
+    }
 }
 
 void MainWindow::configure() {

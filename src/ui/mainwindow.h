@@ -13,7 +13,9 @@
 #include "startup/login.h"
 #include "startup/modulesession.h"
 #include "startup/startupwindow.h"
+#include "ui/sngpcdialog.h"
 
+#include <QDir>
 #include <QMainWindow>
 
 #include <functional>
@@ -153,6 +155,8 @@ private:
     // the control of `column` (a DADOSGER column).
     void showEstablishmentEditor(const QString& column);
     void setRoutineControlsEnabled(bool enabled);
+    // The SNGPC entries: the dialog of what the routine needs, then the routine.
+    void runSngpc(SngpcDialog::Kind kind);
     void placeDeadline();
     // Object names for the panels and controls.
     void nameControls();
@@ -161,6 +165,7 @@ private:
     // without the underscore), by which tests find them.
     QMenuBar* menuBar_;
     QAction *configureAction_, *acquisitionsAction_, *calculateAction_, *viewBalanceAction_, *viewLedgerAction_, *conferenceAction_, *exitAction_;
+    QAction *sngpcMovementsAction_, *sngpcInventoryAction_, *sngpcReconciliationAction_;
     QAction *manualAction_, *aboutAction_;
     QWidget* homePanel_;
     QLabel* homePicture_;
@@ -186,6 +191,7 @@ private:
     std::unique_ptr<reports::PreviewOutput> preview_;
     QWidget* client_;
     QShortcut* escapeCancels_;
+    QString sngpcFolder_ = QDir::homePath();  // where the last SNGPC files went
     bool gatesLifted_ = false;
     bool editorFillsClient_ = false;  // placed by "Configurar" rather than by a routine
     bool loggedIn_ = false;

@@ -5,6 +5,7 @@
 
 #include "balance/balancefixture.h"
 
+#include "conference/conference.h"
 #include "sngpc/books.h"
 #include "sngpc/inventory.h"
 #include "sngpc/reconciliation.h"
@@ -381,6 +382,26 @@ private slots:
         QVERIFY2(d[1].startsWith(QStringLiteral("    causa: ") + cause), qPrintable(d[1]));
         // Only for the period of the balance stored.
         QVERIFY_THROWS_EXCEPTION(Error, sngpc::reconcileStored(store.ctx, feb(1), feb(27)));
+    }
+
+    // The conference of the balance reconciles the files only for a store
+    // that sends them (an inventory remembered), listing the differences.
+    void conferenceReconciles() {
+        Store store(pharmacy() + orders() + losses(true));
+        store.go();
+        const auto reconciled = [&] {
+            store.view.consistency.clear();
+            store.view.consistencyShown = false;
+            conference::runConference(store.ctx);
+            return store.view.consistency.join(u'\n');
+        };
+        QVERIFY(!reconciled().contains(QStringLiteral("CONCILIAÇÃO")));
+        sngpc::ensureStateTable(store.suite.connection);
+        sngpc::writeState(store.suite.connection, {kStore, QDate(2026, 1, 31), {}, kCpf});
+        const QString listed = reconciled();
+        QVERIFY2(listed.contains(QStringLiteral("CONCILIAÇÃO DO SNGPC COM O BSPO, 01/02/2026 a 28/02/2026")), qPrintable(listed));
+        QVERIFY2(listed.contains(QStringLiteral("sem código do SNGPC")), qPrintable(listed));
+        QVERIFY(store.view.consistencyShown);
     }
 
     // Accented names reach the files in ISO-8859-1 from databases of either

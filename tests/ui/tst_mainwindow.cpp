@@ -141,13 +141,13 @@ private slots:
         Window w;
         QStringList top;
         for (QAction* a : named<QMenuBar>(w.window, "menuBar")->actions()) top << a->text();
-        QCOMPARE(top, (QStringList{"Configurar", "Balanço de Aquisições", "Balanço", "Ajuda", "Sair"}));
+        QCOMPARE(top, (QStringList{"Configurar", "Balanço de Aquisições", "Balanço", "SNGPC", "Ajuda", "Sair"}));
         QStringList inner;
         for (QAction* a : named<QMenuBar>(w.window, "menuBar")->actions()[2]->menu()->actions()) inner << a->text();
         QCOMPARE(inner, (QStringList{"Calcular Bal. Completo - Entradas e Saídas", "Bal. Completo - Visualizar", "Detalhamento - Visualizar",
                                      QString(), "Conferência do Balanço"}));
         QStringList help;
-        for (QAction* a : named<QMenuBar>(w.window, "menuBar")->actions()[3]->menu()->actions()) help << a->text();
+        for (QAction* a : named<QMenuBar>(w.window, "menuBar")->actions()[4]->menu()->actions()) help << a->text();
         QCOMPARE(help, (QStringList{"Manual do QUENZO", "Sobre o QUENZO"}));
         QCOMPARE(named<QAction>(w.window, "manualAction")->shortcut(), QKeySequence(Qt::Key_F1));
         QVERIFY(!named<QAction>(w.window, "configureAction")->icon().isNull());
