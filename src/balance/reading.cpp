@@ -2,6 +2,13 @@
 
 namespace quenzo::balance {
 
+const QString& laboratoryOrders() {
+    static const QString where = QStringLiteral(
+        " where (upper(P.TIPOPEDIDO) = 'PEDIDO') and P.DATAPEDIDO between ? and ? "
+        "and coalesce(P.LABORATORIO, '') = cast(? as varchar(60))");
+    return where;
+}
+
 namespace {
 
 const QString kOrders = QStringLiteral(
@@ -14,9 +21,7 @@ const QString kOrders = QStringLiteral(
 // the stretch's orders on the outer side, so the server walks them by date
 // and finds each order's rows by key whatever its statistics say; an order
 // without such rows comes once, with empty columns.
-const QString kStretch = QStringLiteral(
-    " where (upper(P.TIPOPEDIDO) = 'PEDIDO') and P.DATAPEDIDO between ? and ? "
-    "and coalesce(P.LABORATORIO, '') = cast(? as varchar(60))");
+const QString kStretch = laboratoryOrders();
 
 // Orders whose details are read at once: enough to make the queries few,
 // few enough to keep a year's period small in memory.

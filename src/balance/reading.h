@@ -25,6 +25,12 @@ using routines::MissingList;
 using routines::PurchaseLine;
 using routines::Reader;
 
+// The condition on PEDIDOS P of the orders the exits walk: of type
+// "PEDIDO", dated between the first two parameters, of the laboratory of
+// the third (the server compares without trailing blanks; the exact test
+// is made on the rows).
+const QString& laboratoryOrders();
+
 // An order of the period as the exits read it, with its formulas and items.
 struct ComponentLine {  // COMPEDID
     QString substance, unit, group;

@@ -2,6 +2,8 @@
 
 #include "sngpc/codes.h"
 
+#include "balance/reading.h"
+
 #include "routines/reader.h"
 #include "platform/text.h"
 
@@ -13,13 +15,9 @@ namespace quenzo::sngpc {
 
 namespace {
 
-// The orders the ledger's exits walk: of type "PEDIDO", taken in the range,
-// of the laboratory (the server compares without trailing blanks; the
-// exact test is made on the rows). The details are joined to them, so each
-// table is read once for the whole range.
-const QString kWhere = QStringLiteral(
-    " where (upper(P.TIPOPEDIDO) = 'PEDIDO') and P.DATAPEDIDO between ? and ? "
-    "and coalesce(P.LABORATORIO, '') = cast(? as varchar(60))");
+// The orders the ledger's exits walk; the details are joined to them, so
+// each table is read once for the whole range.
+const QString& kWhere = balance::laboratoryOrders();
 const QString kOrders = QStringLiteral(
     "Select P.ESTACAO, P.NPEDIDO, P.LABORATORIO, P.DATAPEDIDO, P.MEDICO, P.CRM, P.CONSELHOPROFISSIONAL, P.UFCONSELHO, "
     "P.NOME, P.TIPODOCUMENTO, P.NUMDOCUMENTO, P.ORGAOEXPEDIDOR, P.UFEMISSAODOCUMENTO, P.VETF from PEDIDOS P");

@@ -47,10 +47,26 @@ SngpcDialog::SngpcDialog(Kind kind, const sngpc::Outlook& outlook, const QString
     auto* layout = new QVBoxLayout(this);
     auto* form = new QFormLayout;
     layout->addLayout(form);
-    const QDate yesterday = today.addDays(-1);
-    const std::vector<sngpc::Window>& due = outlook.due;
+    addDays(layout, form, outlook, today.addDays(-1));
+    addFolderAndCpf(form, folder);
 
-    if (kind == Kind::Movements) {
+    problem_ = new QLabel;
+    problem_->setObjectName(QStringLiteral("problemLabel"));
+    problem_->setStyleSheet(QStringLiteral("color: #800000"));
+    problem_->setWordWrap(true);
+    problem_->hide();
+    layout->addWidget(problem_);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    buttons->button(QDialogButtonBox::Ok)->setText(kind == Kind::Reconciliation ? QStringLiteral("Conciliar") : QStringLiteral("Gerar"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Cancelar"));
+    connect(buttons, &QDialogButtonBox::accepted, this, &SngpcDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &SngpcDialog::reject);
+    layout->addWidget(buttons);
+}
+
+void SngpcDialog::addDays(QVBoxLayout* layout, QFormLayout* form, const sngpc::Outlook& outlook, const QDate& yesterday) {
+    const std::vector<sngpc::Window>& due = outlook.due;
+    if (kind_ == Kind::Movements) {
         auto* dueLabel = new QLabel(dueText(due, outlook.state.inventoryDate));
         dueLabel->setObjectName(QStringLiteral("dueLabel"));
         dueLabel->setWordWrap(true);
@@ -69,7 +85,7 @@ SngpcDialog::SngpcDialog(Kind kind, const sngpc::Outlook& outlook, const QString
         days->addWidget(new QLabel(QStringLiteral("até")));
         days->addWidget(toEdit_);
         form->addRow(datesButton_, days);
-    } else if (kind == Kind::Inventory) {
+    } else if (kind_ == Kind::Inventory) {
         fromEdit_ = dateEdit(yesterday);
         form->addRow(QStringLiteral("Estoque ao fim do dia"), fromEdit_);
     } else {
@@ -80,8 +96,10 @@ SngpcDialog::SngpcDialog(Kind kind, const sngpc::Outlook& outlook, const QString
     }
     if (fromEdit_) fromEdit_->setObjectName(QStringLiteral("fromEdit"));
     if (toEdit_) toEdit_->setObjectName(QStringLiteral("toEdit"));
+}
 
-    if (kind != Kind::Reconciliation) {
+void SngpcDialog::addFolderAndCpf(QFormLayout* form, const QString& folder) {
+    if (kind_ != Kind::Reconciliation) {
         folderEdit_ = new QLineEdit(folder);
         folderEdit_->setObjectName(QStringLiteral("folderEdit"));
         auto* browseButton = new QPushButton(QStringLiteral("Procurar..."));
@@ -97,19 +115,6 @@ SngpcDialog::SngpcDialog(Kind kind, const sngpc::Outlook& outlook, const QString
         cpfEdit_->setInputMask(QStringLiteral("000.000.000-00;_"));
         form->addRow(QStringLiteral("CPF do farmacêutico que transmite"), cpfEdit_);
     }
-
-    problem_ = new QLabel;
-    problem_->setObjectName(QStringLiteral("problemLabel"));
-    problem_->setStyleSheet(QStringLiteral("color: #800000"));
-    problem_->setWordWrap(true);
-    problem_->hide();
-    layout->addWidget(problem_);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-    buttons->button(QDialogButtonBox::Ok)->setText(kind == Kind::Reconciliation ? QStringLiteral("Conciliar") : QStringLiteral("Gerar"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Cancelar"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &SngpcDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &SngpcDialog::reject);
-    layout->addWidget(buttons);
 }
 
 QDateEdit* SngpcDialog::dateEdit(const QDate& date) {

@@ -9,6 +9,8 @@
 #include <utility>
 
 class QDateEdit;
+class QFormLayout;
+class QVBoxLayout;
 class QLabel;
 class QLineEdit;
 class QRadioButton;
@@ -37,6 +39,9 @@ public:
     void accept() override;
 
 private:
+    // The days the routine asks, offered from what the store remembers.
+    void addDays(QVBoxLayout* layout, QFormLayout* form, const sngpc::Outlook& outlook, const QDate& yesterday);
+    void addFolderAndCpf(QFormLayout* form, const QString& folder);
     QDateEdit* dateEdit(const QDate& date);
     void browse();
 

@@ -78,6 +78,21 @@ QStringList cutCaptions(QWidget& root) {
 
 }  // namespace
 
+// The window shown with one of its panels up: the login, or, logged in,
+// the home panel or the one named.
+void showPanel(Window& w, const QString& panel) {
+    w.activate();
+    MainWindow& f = *w.window;
+    if (panel != QLatin1String("login")) w.login(QStringLiteral("DEMO"), QStringLiteral("DEMO"));
+    f.setGatesLifted(true);
+    if (panel == QLatin1String("editor")) f.configure();
+    if (panel == QLatin1String("period")) named<QAction>(f, "calculateAction")->trigger();
+    if (panel == QLatin1String("progress")) f.showProgress();
+    if (panel == QLatin1String("consistency")) f.showConsistency();
+    if (panel == QLatin1String("waiting")) f.showWaiting();
+    if (panel == QLatin1String("manual")) named<QAction>(f, "manualAction")->trigger();
+}
+
 class TstMainWindow : public QObject {
     Q_OBJECT
 
@@ -547,13 +562,8 @@ private slots:
     void f1OpensTheManualAtThePanelInUse() {
         QFETCH(QString, panel);
         Window w;
-        w.activate();
         MainWindow& f = *w.window;
-        if (panel != QLatin1String("login")) w.login(QStringLiteral("DEMO"), QStringLiteral("DEMO"));
-        f.setGatesLifted(true);
-        if (panel == QLatin1String("editor")) f.configure();
-        if (panel == QLatin1String("period")) named<QAction>(f, "calculateAction")->trigger();
-        if (panel == QLatin1String("consistency")) f.showConsistency();
+        showPanel(w, panel);
         QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &f, Qt::Key_F1);
         auto* viewer = named<ui::ManualViewer>(f, "manualViewer");
         QTRY_VERIFY(viewer->isVisible());
@@ -601,16 +611,8 @@ private slots:
     void captionsStandWhole() {
         QFETCH(QString, panel);
         Window w;
-        w.activate();
         MainWindow& f = *w.window;
-        if (panel != QLatin1String("login")) w.login(QStringLiteral("DEMO"), QStringLiteral("DEMO"));
-        f.setGatesLifted(true);
-        if (panel == QLatin1String("editor")) f.configure();
-        if (panel == QLatin1String("period")) named<QAction>(f, "calculateAction")->trigger();
-        if (panel == QLatin1String("progress")) f.showProgress();
-        if (panel == QLatin1String("consistency")) f.showConsistency();
-        if (panel == QLatin1String("waiting")) f.showWaiting();
-        if (panel == QLatin1String("manual")) named<QAction>(f, "manualAction")->trigger();
+        showPanel(w, panel);
         for (const QSize size : {QSize(800, 580), QSize(640, 580), QSize(1000, 700)}) {
             f.resize(size);
             QTRY_COMPARE(f.size(), size);
