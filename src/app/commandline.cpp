@@ -185,7 +185,7 @@ QString sngpcFolder(const QCommandLineParser& parser) {
 
 // The Form II the last balance stored, when the files' period holds its
 // whole period: the reconciliation of the two, shown after the files.
-void reconcileCoveredPeriod(RoutineContext& ctx, const sngpc::MovementRun& run) {
+void reconcileCoveredPeriod(RoutineContext& ctx, sngpc::MovementRun& run) {
     if (run.windows.empty()) return;
     std::optional<routines::StoredPeriod> stored;
     try {
@@ -194,14 +194,14 @@ void reconcileCoveredPeriod(RoutineContext& ctx, const sngpc::MovementRun& run) 
         return;  // no balance stored: nothing to reconcile with
     }
     if (stored->start >= run.windows.front().window.start && stored->end <= run.windows.back().window.end)
-        sngpc::runReconciliation(ctx, stored->start, stored->end);
+        sngpc::runReconciliation(ctx, stored->start, stored->end, sngpc::ReadMovements{run.books, run.movements});
 }
 
 RoutineRun prepareSngpc(const QCommandLineParser& parser) {
     const std::optional<std::pair<QDate, QDate>> period = periodOptions(parser);
     const QString folder = sngpcFolder(parser), cpf = parser.value(QStringLiteral("cpf"));
     return [period, folder, cpf](RoutineContext& ctx) -> std::optional<int> {
-        const sngpc::MovementRun run = sngpc::writeMovementFiles(ctx, period, folder, cpf);
+        sngpc::MovementRun run = sngpc::writeMovementFiles(ctx, period, folder, cpf);
         reconcileCoveredPeriod(ctx, run);
         return std::nullopt;
     };

@@ -107,12 +107,12 @@ MovementRun writeMovementFiles(RoutineContext& ctx, const std::optional<std::pai
         return run;
     }
     routines::Reader reader(connection);
-    Books books = Books::read(reader, ctx.run.loja, ctx.run.defaultLaboratory);
-    const Movements movements = readMovements(reader, books, due.front().start, due.back().end);
-    Stock stock = stockOf(inventoryAt(ctx, reader, books, due.front().start.addDays(-1)).file);
+    run.books = Books::read(reader, ctx.run.loja, ctx.run.defaultLaboratory);
+    run.movements = readMovements(reader, run.books, due.front().start, due.back().end);
+    Stock stock = stockOf(inventoryAt(ctx, reader, run.books, due.front().start.addDays(-1)).file);
     for (const Window& w : due) {
         ctx.view.setProgressText(QStringLiteral("SNGPC de %1 a %2").arg(day(w.start), day(w.end)));
-        const MovementFile file = windowFile(movements, w, books.cnpj, run.state.cpf);
+        const MovementFile file = windowFile(run.movements, w, run.books.cnpj, run.state.cpf);
         WindowOutcome o{w, {}, {}};
         o.findings = writeChecked(folder, file, checkWindow(file, stock), o.path);
         listFindings(ctx.view, QStringLiteral("SNGPC %1 A %2: ARQUIVO NÃO GRAVADO").arg(day(w.start), day(w.end)), o.findings);

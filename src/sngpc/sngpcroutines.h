@@ -1,5 +1,6 @@
 #pragma once
 
+#include "sngpc/books.h"
 #include "sngpc/check.h"
 #include "sngpc/state.h"
 #include "sngpc/windows.h"
@@ -32,6 +33,10 @@ struct WindowOutcome {
 struct MovementRun {
     std::vector<WindowOutcome> windows;
     SngpcState state;  // as remembered after the run
+    // What the windows were made of, for a reconciliation of a period
+    // inside them without reading the books again.
+    Books books;
+    Movements movements;
     bool anyFinding() const;
 };
 
