@@ -14,10 +14,17 @@
 // - through the relay holding each request back (20 ms, a WAN's round
 //   trip), given up after a time limit so that the benchmark always ends.
 //
+// After the balance on the loopback and the one through the counting relay,
+// the same store's SNGPC files: "quenzo-cli sngpc-inventario" on the day
+// before the quarter and "quenzo-cli sngpc" for the quarter, timed and
+// counted alike.
+//
 // Then the figures against their targets, on the quarter (or else the
 // largest scale run): at most 0.05 requests per ledger row, at most 120 s
 // through the 20 ms relay, at most 0.2 times the floor on the loopback,
-// within 256 MB, and growth no faster than linear from the smallest scale.
+// within 256 MB, growth no faster than linear from the smallest scale, and
+// the SNGPC files (inventory and movements together) in at most twice the
+// balance's own loopback time.
 //
 //   bench_balanco [small|quarter|ORDERS ...] [--repeat N] [--delay MS]
 //                 [--no-delay] [--limit MINUTES]
@@ -251,6 +258,17 @@ int countOf(data::Connection& c, const QString& table) {
     return int(c.query(QStringLiteral("select count(*) from %1 where LOJA = ?").arg(table), {kLoja}).rows.at(0).at(0).toInt());
 }
 
+// The transmitter of the SNGPC files: a CPF with valid check digits.
+const QString kCpf = QStringLiteral("52998224725");
+
+// The SNGPC files' two commands on one store.
+struct SngpcRun {
+    Run inventory, movements;
+    int movementFiles = 0;  // written, of the quarter's windows
+    double seconds() const { return inventory.seconds + movements.seconds; }
+    std::uint64_t requests() const { return inventory.relayed.requests + movements.relayed.requests; }
+};
+
 // Orders of a scale, which give about as many ledger rows.
 int ordersOf(const QString& scale) {
     return scale == u"small" ? 1000 : scale == u"quarter" ? 15000 : std::max(1, scale.toInt());
@@ -279,6 +297,40 @@ public:
     // The balance of the generated quarter by quenzo-cli, reaching the
     // server at `host` (through `relay` when given), stopped after `limit` seconds.
     Run balance(const QString& host, const Relay* relay = nullptr, double limit = kInfinity) {
+        Run r = cli(host, relay, limit, {"balanco", "--de", "01/01/2024", "--ate", "31/03/2024", "--pdf", work_ + QStringLiteral("/pdf")});
+        if (r.gaveUp) return r;
+        data::Connection c(suite.params());
+        r.ledgerRows = countOf(c, QStringLiteral("ESTDET"));
+        r.balanceLines = countOf(c, QStringLiteral("BSPOES"));
+        return r;
+    }
+
+    // The SNGPC files of the generated quarter: the inventory of the day
+    // before it, then the quarter's movement files, each timed on its own.
+    // The inventory may be refused (lots that do not account for the stock):
+    // the movement files take their dates from the command line, not from
+    // the remembered inventory, so they are written either way.
+    SngpcRun sngpc(const QString& host, Relay* relay = nullptr) {
+        const QString folder = work_ + QStringLiteral("/sngpc");
+        QDir(folder).removeRecursively();
+        QDir().mkpath(folder);
+        SngpcRun s;
+        if (relay) relay->reset();
+        s.inventory = cli(host, relay, kInfinity, {"sngpc-inventario", "--data", "31/12/2023", "--pasta", folder, "--cpf", kCpf});
+        if (relay) relay->reset();
+        s.movements = cli(host, relay, kInfinity,
+                          {"sngpc", "--de", "01/01/2024", "--ate", "31/03/2024", "--pasta", folder, "--cpf", kCpf});
+        s.movementFiles = int(QDir(folder).entryList({QStringLiteral("SNGPC-%1-*.xml").arg(kLoja)}, QDir::Files).size());
+        return s;
+    }
+
+    test::TestDatabase suite, workArea;
+    QStringList generated;  // the generator's summary
+
+private:
+    // quenzo-cli run with `arguments` as a store runs it, logged in; ended
+    // with 4 it ran to its end and listed what the generated register lacks.
+    Run cli(const QString& host, const Relay* relay, double limit, const QStringList& arguments) {
         const QString program = work_ + QStringLiteral("/bin"), root = work_ + QStringLiteral("/velmora");
         QDir().mkpath(program);
         QDir().mkpath(root);
@@ -291,23 +343,12 @@ public:
         ini.close();
         test::installLayouts(root);
 
-        Run r = CliRun(relay).run(cli,
-                                  {"balanco", "--de", "01/01/2024", "--ate", "31/03/2024", "--pdf", work_ + QStringLiteral("/pdf"),
-                                   "--usuario", "demo", "--senha", "demo"},
-                                  root, root, limit);
-        if (r.gaveUp) return r;
-        // 4: it ran to its end and listed what the generated register lacks.
-        if (r.status != 0 && r.status != 4) fail(QStringLiteral("quenzo-cli balanco ended with %1:\n%2").arg(r.status).arg(r.output));
-        data::Connection c(suite.params());
-        r.ledgerRows = countOf(c, QStringLiteral("ESTDET"));
-        r.balanceLines = countOf(c, QStringLiteral("BSPOES"));
+        Run r = CliRun(relay).run(cli, arguments + QStringList{"--usuario", "demo", "--senha", "demo"}, root, root, limit);
+        if (!r.gaveUp && r.status != 0 && r.status != 4)
+            fail(QStringLiteral("quenzo-cli %1 ended with %2:\n%3").arg(arguments.front()).arg(r.status).arg(r.output));
         return r;
     }
 
-    test::TestDatabase suite, workArea;
-    QStringList generated;  // the generator's summary
-
-private:
     QString work_;
     QByteArray cutOver_;  // the VELMORA.INI line the generated orders need
 };
@@ -362,13 +403,17 @@ struct Measure {
     QString scale;
     Run loopback, relayed;
     std::optional<Run> delayed;
+    SngpcRun sngpc, sngpcRelayed;  // the quarter's SNGPC files after the balance, on the same store
     int floorRows = 0;  // measured, before and after the run
     double floor = 0;   // for as many rows as the run wrote
     double ratio() const { return floor > 0 ? loopback.seconds / floor : 0; }
     double requestsPerRow() const { return relayed.ledgerRows > 0 ? double(relayed.relayed.requests) / relayed.ledgerRows : 0; }
     // A run given up on counts as never ending.
     double delayedSeconds() const { return delayed->gaveUp ? kInfinity : delayed->seconds; }
+    double sngpcRatio() const { return loopback.seconds > 0 ? sngpc.seconds() / loopback.seconds : 0; }
 };
+
+QString exitOf(const Run& r) { return r.status == 4 ? QStringLiteral("ended with 4, findings listed") : QStringLiteral("ended with 0"); }
 
 QString megabytes(std::uint64_t bytes) { return QString::number(double(bytes) / (1024 * 1024), 'f', 1) + QStringLiteral(" MB"); }
 
@@ -392,22 +437,36 @@ Measure measure(const QString& scale, const QString& work, Relay& relay, const O
         seconds += floor.measure(after);
         m.floorRows = before + after;
         m.floor = seconds / m.floorRows * written;
+        m.sngpc = store.sngpc(test::TestServer::host());
     }
     const Run& r = m.loopback;
     std::printf("  rows written: %d ledger rows, %d balance lines\n", r.ledgerRows, r.balanceLines);
     std::printf("  loopback: %.2f s, peak memory %.1f MB\n", r.seconds, double(r.peakKb) / 1024);
     std::printf("  floor (%d inserts, a commit each; measured on %d rows, half before the run, half after): %.2f s; loopback / floor: %.2f\n",
                 r.ledgerRows + r.balanceLines, m.floorRows, m.floor, m.ratio());
+    std::printf("  SNGPC on the loopback: inventory of 31/12/2023 %.2f s (%s), quarter's movement files %.2f s (%d files written; %s); "
+                "together %.2f s, %.2f x the balance's %.2f s\n",
+                m.sngpc.inventory.seconds, qPrintable(exitOf(m.sngpc.inventory)), m.sngpc.movements.seconds, m.sngpc.movementFiles,
+                qPrintable(exitOf(m.sngpc.movements)), m.sngpc.seconds(), m.sngpcRatio(), r.seconds);
     std::fflush(stdout);
 
     const QString relayHost = QStringLiteral("127.0.0.1/%1").arg(relay.port());
     relay.setDelay(std::chrono::milliseconds(0));
     relay.reset();
-    m.relayed = Store(scale, work).balance(relayHost, &relay);
+    {
+        Store store(scale, work);
+        m.relayed = store.balance(relayHost, &relay);
+        m.sngpcRelayed = store.sngpc(relayHost, &relay);
+    }
     const Relay::Counters& c = m.relayed.relayed;
     std::printf("  relay: %.2f s, %llu requests, %.2f per ledger row (%d rows); %llu connections, %s to the server, %s back\n",
                 m.relayed.seconds, static_cast<unsigned long long>(c.requests), m.requestsPerRow(), m.relayed.ledgerRows,
                 static_cast<unsigned long long>(c.connections), qPrintable(megabytes(c.bytesToServer)), qPrintable(megabytes(c.bytesToClient)));
+    const SngpcRun& sr = m.sngpcRelayed;
+    std::printf("  SNGPC through the relay: %.2f s, %llu requests (inventory %llu, movement files %llu), %.2f per ledger row\n",
+                sr.seconds(), static_cast<unsigned long long>(sr.requests()), static_cast<unsigned long long>(sr.inventory.relayed.requests),
+                static_cast<unsigned long long>(sr.movements.relayed.requests),
+                m.relayed.ledgerRows > 0 ? double(sr.requests()) / m.relayed.ledgerRows : 0.0);
     std::fflush(stdout);
 
     if (options.delay) {
@@ -508,6 +567,13 @@ int main(int argc, char* argv[]) {
     std::printf("  loopback / floor: %.2f (at most 0.20): %s\n", ratio, verdict(ratio <= 0.2));
     const double mb = of(judged, [](const Measure& m) { return double(m.loopback.peakKb) / 1024; });
     std::printf("  peak memory: %.1f MB (at most 256): %s\n", mb, verdict(mb <= 256));
+
+    // The SNGPC files are timed after the balance of the same store, against it.
+    const double files = of(judged, [](const Measure& m) { return m.sngpc.seconds(); });
+    const double own = of(judged, [](const Measure& m) { return m.loopback.seconds; });
+    const double requests = of(judged, [](const Measure& m) { return double(m.sngpcRelayed.requests()); });
+    std::printf("  SNGPC files: %.2f s, at most 2 x balance %.2f s: %s (%.2f x; %.0f requests)\n", files, own, verdict(files <= 2 * own),
+                of(judged, &Measure::sngpcRatio), requests);
 
     const auto seconds = [](const Measure& m) { return m.loopback.seconds; };
     const auto rows = [](const Measure& m) { return double(m.loopback.ledgerRows); };

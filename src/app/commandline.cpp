@@ -187,7 +187,8 @@ RoutineRun prepareSngpc(const QCommandLineParser& parser) {
     const std::optional<std::pair<QDate, QDate>> period = periodOptions(parser);
     const QString folder = sngpcFolder(parser), cpf = parser.value(QStringLiteral("cpf"));
     return [period, folder, cpf](RoutineContext& ctx) -> std::optional<int> {
-        sngpc::reconcileCoveredPeriod(ctx, sngpc::writeMovementFiles(ctx, period, folder, cpf));
+        sngpc::MovementRun run = sngpc::writeMovementFiles(ctx, period, folder, cpf);
+        sngpc::reconcileCoveredPeriod(ctx, run);
         return std::nullopt;
     };
 }

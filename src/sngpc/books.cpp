@@ -76,15 +76,21 @@ std::vector<T> within(const std::vector<T>& all, const Window& w, DateOf dateOf)
 
 }  // namespace
 
+Movements movementsWithin(const Movements& m, const Window& w) {
+    return {within(m.entries, w, [](const Entry& e) { return e.received; }), within(m.sales, w, [](const Sale& s) { return s.date; }),
+            within(m.losses, w, [](const Loss& l) { return l.date; })};
+}
+
 MovementFile windowFile(const Movements& m, const Window& w, const QString& cnpj, const QString& cpf) {
+    Movements inside = movementsWithin(m, w);
     MovementFile f;
     f.cnpj = cnpj;
     f.cpf = cpf;
     f.start = w.start;
     f.end = w.end;
-    f.entries = within(m.entries, w, [](const Entry& e) { return e.received; });
-    f.sales = within(m.sales, w, [](const Sale& s) { return s.date; });
-    f.losses = within(m.losses, w, [](const Loss& l) { return l.date; });
+    f.entries = std::move(inside.entries);
+    f.sales = std::move(inside.sales);
+    f.losses = std::move(inside.losses);
     return f;
 }
 

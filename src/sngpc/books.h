@@ -80,6 +80,9 @@ std::vector<Entry> readEntries(routines::Reader& reader, Books& books, const QDa
 std::vector<Loss> readLosses(routines::Reader& reader, Books& books, const QDate& from, const QDate& to);
 Movements readMovements(routines::Reader& reader, Books& books, const QDate& from, const QDate& to);
 
+// The movements dated inside `window`, out of those of a wider range.
+Movements movementsWithin(const Movements& movements, const Window& window);
+
 // The file of one window: the movements dated inside it.
 MovementFile windowFile(const Movements& movements, const Window& window, const QString& cnpj, const QString& cpf);
 

@@ -149,7 +149,7 @@ std::vector<FormLine> storedFormLines(routines::Reader& reader, const QString& l
     return lines;
 }
 
-Reconciliation reconcileStored(RoutineContext& ctx, const QDate& from, const QDate& to) {
+Reconciliation reconcileStored(RoutineContext& ctx, const QDate& from, const QDate& to, const std::optional<ReadMovements>& read) {
     const routines::StoredPeriod stored =
         routines::readStoredPeriod(ctx.workArea.connection, QStringLiteral("calcule o balanço do período a conciliar."));
     if (stored.start != from || stored.end != to)
@@ -157,12 +157,13 @@ Reconciliation reconcileStored(RoutineContext& ctx, const QDate& from, const QDa
                                    "com ele no mesmo período. Informe essas datas ou calcule antes o balanço de %3 a %4.")
                         .arg(day(stored.start), day(stored.end), day(from), day(to)));
     routines::Reader reader(ctx.suite.connection);
+    if (read) return reconcile(movementsWithin(read->movements, {from, to}), storedFormLines(reader, ctx.run.loja), read->books, from, to);
     Books books = Books::read(reader, ctx.run.loja, ctx.run.defaultLaboratory);
     return reconcile(readMovements(reader, books, from, to), storedFormLines(reader, ctx.run.loja), books, from, to);
 }
 
-Reconciliation runReconciliation(RoutineContext& ctx, const QDate& from, const QDate& to) {
-    Reconciliation r = reconcileStored(ctx, from, to);
+Reconciliation runReconciliation(RoutineContext& ctx, const QDate& from, const QDate& to, const std::optional<ReadMovements>& read) {
+    Reconciliation r = reconcileStored(ctx, from, to, read);
     const QString period = QStringLiteral("%1 a %2").arg(day(from), day(to));
     if (r.agrees()) {
         ctx.view.showMessage(QStringLiteral("Conciliação com o BSPO de %1: os arquivos do SNGPC e o Formulário II conferem nas %2 "

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <vector>
 
 namespace quenzo {
@@ -62,14 +63,23 @@ Reconciliation reconcile(const Movements& movements, const std::vector<FormLine>
 // The store's Form II lines as the last balance stored them.
 std::vector<FormLine> storedFormLines(routines::Reader& reader, const QString& loja);
 
+// The books and movements a run of the files already read, for a range
+// holding the reconciled period: reconciled without reading them again.
+struct ReadMovements {
+    Books& books;
+    const Movements& movements;
+};
+
 // The reconciliation of the store's files for [from, to] with the Form II
 // the last balance stored, which must be of that period (throws Error
-// saying so otherwise).
-Reconciliation reconcileStored(RoutineContext& ctx, const QDate& from, const QDate& to);
+// saying so otherwise). The movements are read unless `read` gives them.
+Reconciliation reconcileStored(RoutineContext& ctx, const QDate& from, const QDate& to,
+                               const std::optional<ReadMovements>& read = std::nullopt);
 
 // The same shown: a message with its result, and the differences on the
 // consistency list.
-Reconciliation runReconciliation(RoutineContext& ctx, const QDate& from, const QDate& to);
+Reconciliation runReconciliation(RoutineContext& ctx, const QDate& from, const QDate& to,
+                                 const std::optional<ReadMovements>& read = std::nullopt);
 // The differences under their heading on the consistency list; nothing
 // when the two agree.
 void listDifferences(platform::RoutineView& view, const Reconciliation& r);

@@ -110,12 +110,12 @@ MovementRun writeMovementFiles(RoutineContext& ctx, const std::optional<std::pai
         return run;
     }
     routines::Reader reader(connection);
-    Books books = Books::read(reader, ctx.run.loja, ctx.run.defaultLaboratory);
-    const Movements movements = readMovements(reader, books, due.front().start, due.back().end);
-    Stock stock = stockOf(inventoryAt(ctx, reader, books, due.front().start.addDays(-1)).file);
+    run.books = Books::read(reader, ctx.run.loja, ctx.run.defaultLaboratory);
+    run.movements = readMovements(reader, run.books, due.front().start, due.back().end);
+    Stock stock = stockOf(inventoryAt(ctx, reader, run.books, due.front().start.addDays(-1)).file);
     for (const Window& w : due) {
         ctx.view.setProgressText(QStringLiteral("SNGPC de %1 a %2").arg(day(w.start), day(w.end)));
-        const MovementFile file = windowFile(movements, w, books.cnpj, run.state.cpf);
+        const MovementFile file = windowFile(run.movements, w, run.books.cnpj, run.state.cpf);
         WindowOutcome o{w, {}, {}};
         o.findings = writeChecked(folder, file, checkWindow(file, stock), o.path);
         listFindings(ctx.view, QStringLiteral("SNGPC %1 A %2: ARQUIVO NÃO GRAVADO").arg(day(w.start), day(w.end)), o.findings);
@@ -181,7 +181,7 @@ void rememberCpf(data::Connection& suite, const QString& cnpj, const QString& cp
 
 // The Form II the last balance stored, when the files' days hold its whole
 // period: the reconciliation of the two, shown after the files.
-void reconcileCoveredPeriod(RoutineContext& ctx, const MovementRun& run) {
+void reconcileCoveredPeriod(RoutineContext& ctx, MovementRun& run) {
     if (run.windows.empty()) return;
     std::optional<routines::StoredPeriod> stored;
     try {
@@ -190,7 +190,7 @@ void reconcileCoveredPeriod(RoutineContext& ctx, const MovementRun& run) {
         return;  // no balance stored: nothing to reconcile with
     }
     if (stored->start >= run.windows.front().window.start && stored->end <= run.windows.back().window.end)
-        runReconciliation(ctx, stored->start, stored->end);
+        runReconciliation(ctx, stored->start, stored->end, ReadMovements{run.books, run.movements});
 }
 
 }  // namespace quenzo::sngpc

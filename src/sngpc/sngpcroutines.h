@@ -1,5 +1,6 @@
 #pragma once
 
+#include "sngpc/books.h"
 #include "sngpc/check.h"
 #include "sngpc/state.h"
 #include "sngpc/windows.h"
@@ -32,6 +33,10 @@ struct WindowOutcome {
 struct MovementRun {
     std::vector<WindowOutcome> windows;
     SngpcState state;  // as remembered after the run
+    // What the windows were made of, for a reconciliation of a period
+    // inside them without reading the books again.
+    Books books;
+    Movements movements;
     bool anyFinding() const;
 };
 
@@ -49,8 +54,9 @@ MovementRun writeMovementFiles(RoutineContext& ctx, const std::optional<std::pai
                                const QString& cpf, const QDate& today = QDate::currentDate());
 
 // After the movement files: when their days hold the whole period of the
-// balance last stored, its reconciliation with them, shown.
-void reconcileCoveredPeriod(RoutineContext& ctx, const MovementRun& run);
+// balance last stored, its reconciliation with them, shown, from what the
+// run read.
+void reconcileCoveredPeriod(RoutineContext& ctx, MovementRun& run);
 
 // The inventory file at the end of `date` into `folder`: every controlled
 // ingredient's ledger balance split into lots. Not written when a product

@@ -420,7 +420,8 @@ void MainWindow::runSngpc(SngpcDialog::Kind kind) {
     switch (kind) {
     case SngpcDialog::Kind::Movements:
         runRoutine([period = dialog.period(), folder, cpf](RoutineContext& ctx) {
-            sngpc::reconcileCoveredPeriod(ctx, sngpc::writeMovementFiles(ctx, period, folder, cpf));
+            sngpc::MovementRun run = sngpc::writeMovementFiles(ctx, period, folder, cpf);
+            sngpc::reconcileCoveredPeriod(ctx, run);
         });
         break;
     case SngpcDialog::Kind::Inventory:

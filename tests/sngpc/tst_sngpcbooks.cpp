@@ -376,6 +376,12 @@ private slots:
         QCOMPARE(r.lines.size(), size_t(4));
         const QStringList d = r.differences();
         QCOMPARE(r.agrees(), dcb.isEmpty());
+        // From what a run of the files read for a wider range (January's
+        // purchase in it): the same figures, the period's movements alone.
+        routines::Reader reader(store.ctx.suite.connection);
+        sngpc::Books books = sngpc::Books::read(reader, store.ctx.run.loja, store.ctx.run.defaultLaboratory);
+        const sngpc::Movements wider = sngpc::readMovements(reader, books, QDate(2026, 1, 1), QDate(2026, 3, 31));
+        QCOMPARE(sngpc::reconcileStored(store.ctx, feb(1), feb(28), sngpc::ReadMovements{books, wider}).differences(), d);
         if (dcb.isEmpty()) return;
         QCOMPARE(d.size(), 2);
         QVERIFY2(d[0].startsWith(dcb), qPrintable(d[0]));
