@@ -128,6 +128,10 @@ Inventory splitIntoLots(const std::vector<ProductBalance>& balances, const QHash
     inv.file.date = date;
     for (const ProductBalance& b : balances) {
         if (b.balance.units <= 0) continue;
+        // The ledger also carries the uncontrolled products the counts
+        // follow; the file holds the controlled ones only.
+        const std::optional<routines::Component> reg = books.lookups.byCode(b.code);
+        if (reg && !reg->controlled()) continue;
         const Source source{Source::Kind::Stock, {}, 0, 0, {}, {}, b.component, date};
         const std::optional<UnitConversion> unit = unitConversion(b.unit, books.conversions());
         if (!unit) {

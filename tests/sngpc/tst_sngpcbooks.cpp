@@ -316,10 +316,11 @@ private slots:
 
     // The inventory: each product's ledger balance from its newest lots
     // back, listed newest last; the counted product without movements in
-    // its January lot; a balance the lots cannot account for listed, and
-    // then no file.
+    // its January lot; an uncontrolled product the counts follow left out;
+    // a balance the lots cannot account for listed, and then no file.
     void inventoryLots() {
-        Store store(pharmacy() + orders() + losses(false));
+        Store store(pharmacy() + orders() + losses(false) +
+                    Fill{{"BALANCOS", {"DATABALANCO", "CODIGO", "QDE", "UNID", "LOJA"}, {{feb(1), "CAF", 40.0, "G", kStore}}}});
         routines::Reader reader(store.suite.connection);
         sngpc::Books books = sngpc::Books::read(reader, kStore, {});
         const sngpc::Inventory inv = sngpc::inventoryAt(store.ctx, reader, books, feb(28));

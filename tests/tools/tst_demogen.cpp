@@ -21,6 +21,7 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <map>
 #include <optional>
 
 using namespace quenzo;
@@ -655,6 +656,55 @@ private slots:
     }
 
     // ---- what the SNGPC files need --------------------------------------
+
+    // The stock the quarter opens with was bought before it: the lot each
+    // controlled substance's opening count stands for, the one its exits
+    // name when no purchase of the quarter brought theirs, is on an invoice
+    // received before the quarter from a supplier with a valid CNPJ, in a
+    // quantity no smaller than the count; the inventory at the eve of the
+    // quarter finds its stock there. Nothing else is bought before it.
+    void openingLotsWereBoughtBeforeTheQuarter() {
+        const DemoOptions o = optionsFor(*demo_, QStringLiteral("demo"));
+        const Pharmacy p = buildPharmacy(o);
+        std::map<int, const PurchaseLine*> opening;
+        std::map<int, QSet<QString>> quarterLots;
+        for (const Invoice& inv : p.invoices)
+            for (const PurchaseLine& l : inv.lines) {
+                if (inv.receivedOn >= o.periodStart()) {
+                    quarterLots[l.item] << l.batch << l.secondBatch;
+                    continue;
+                }
+                QVERIFY2(l.item >= 0 && catalogue()[l.item].controlled(), qPrintable(l.description));
+                QVERIFY2(!opening.count(l.item), qPrintable(l.description));
+                QVERIFY(sngpc::validCnpj(sngpc::digitsOnly(suppliers()[inv.supplier].registeredCnpj())));
+                opening[l.item] = &l;
+            }
+        int counted = 0;
+        for (const Count& c : p.counts) {
+            if (c.date != o.periodStart() || !catalogue()[c.item].controlled()) continue;
+            ++counted;
+            const PurchaseLine* bought = opening[c.item];
+            QVERIFY2(bought, qPrintable(catalogue()[c.item].substance));
+            QVERIFY(bought->quantity * sizeOf(unitText(bought->unit)) >= c.quantity * sizeOf(unitText(c.unit)));
+            QVERIFY(bought->madeOn < bought->expiresOn);
+        }
+        QCOMPARE(int(opening.size()), counted);
+        QVERIFY(counted > 0);
+
+        const auto fromOpeningLot = [&](int item, const QString& batch) {
+            if (!quarterLots[item].contains(batch))
+                QVERIFY2(opening.count(item) && opening[item]->batch == batch, qPrintable(catalogue()[item].substance + u' ' + batch));
+        };
+        for (const Order& order : p.orders) {
+            for (const Formula& f : order.formulas)
+                for (const FormulaLine& l : f.lines)
+                    if (l.item >= 0 && catalogue()[l.item].controlled()) fromOpeningLot(l.item, l.batch);
+            for (const OrderItem& i : order.items)
+                if (catalogue()[i.item].controlled()) fromOpeningLot(i.item, i.batch);
+        }
+        for (const Loss& l : p.losses)
+            if (catalogue()[l.item].controlled()) fromOpeningLot(l.item, l.batch);
+    }
 
     // Every controlled movement names what its element of the files needs;
     // each query counts the rows of a kind that lack something.

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <optional>
 #include <vector>
@@ -103,6 +104,9 @@ public:
         buyOnceFromTheMistypedBranch();
         writePrescriptions();
         assignLots();
+        // After the lots are assigned: the opening count already stands for
+        // the stock of these purchases.
+        buyOpeningLots();
         plantSngpcMistakes();
         makeObservations();
         return std::move(p_);
@@ -606,9 +610,9 @@ private:
         p_.balanceDates << p_.countDates;
     }
 
+    QDate openingLotMade(int i) const { return cal_.start.addDays(-60 - (i * 37) % 200); }
     QString openingLot(int i) const {
-        const QDate made = cal_.start.addDays(-60 - (i * 37) % 200);
-        return QStringLiteral("L%1-%2").arg(made.toString(QStringLiteral("yyMM"))).arg(1000 + (i * 7919) % 9000);
+        return QStringLiteral("L%1-%2").arg(openingLotMade(i).toString(QStringLiteral("yyMM"))).arg(1000 + (i * 7919) % 9000);
     }
 
     struct Receipt {
@@ -766,7 +770,8 @@ private:
 
     // ---- invoices -----------------------------------------------------
 
-    PurchaseLine purchaseLine(Random& rng, int i, double quantity, const QDate& received) {
+    // `madeOn`: the lot's date of manufacture when it is known; drawn otherwise.
+    PurchaseLine purchaseLine(Random& rng, int i, double quantity, const QDate& received, const QDate& madeOn = {}) {
         const RegisterItem& r = item(i);
         const auto [q, unit] = writtenAs(quantity, registerUnit(r), rng, false);
         PurchaseLine line;
@@ -776,11 +781,33 @@ private:
         line.quantity = q;
         line.unit = unit;
         line.unitPrice = round(std::max(0.01, r.price * unitSize(unit) / unitSize(registerUnit(r)) * rng.real(0.9, 1.1)), 4);
-        line.madeOn = received.addDays(-rng.integer(30, 300));
+        line.madeOn = madeOn.isValid() ? madeOn : received.addDays(-rng.integer(30, 300));
         line.expiresOn = line.madeOn.addYears(rng.chance(0.5) ? 2 : 3);
         line.batch = QStringLiteral("L%1-%2").arg(line.madeOn.toString(QStringLiteral("yyMM"))).arg(rng.integer(1000, 9999));
         line.maker = rng.integer(0, int(makers().size()) - 1);
         return line;
+    }
+
+    struct Draft {
+        int day, supplier;
+        QList<PurchaseLine> lines;
+    };
+
+    // The draft as the supplier invoiced it; `nextNumber` gives the number
+    // in the supplier's numbering.
+    static Invoice invoiceOf(Random& rng, const Calendar& cal, const Draft& d, const std::function<qint64()>& nextNumber) {
+        Invoice inv;
+        inv.supplier = d.supplier;
+        inv.receivedOn = cal.date(d.day);
+        inv.issuedOn = inv.receivedOn.addDays(-rng.integer(0, 3));
+        inv.number = QString::number(nextNumber());
+        inv.nfeKey = nfeKey(suppliers()[d.supplier], inv, QString::number(rng.integer(10000000, 99999999)));
+        inv.lines = d.lines;
+        return inv;
+    }
+
+    bool invoiceHeld(int supplier, qint64 number) const {
+        return occupied_.invoices.contains(suppliers()[supplier].code + u'|' + QString::number(number));
     }
 
     void makeInvoices() {
@@ -790,10 +817,6 @@ private:
         std::stable_sort(receipts_.begin(), receipts_.end(), [](const Receipt& a, const Receipt& b) { return a.day < b.day; });
         for (const Receipt& rc : receipts_)
             grouped[{rc.day, rc.supplier}] << purchaseLine(rng, rc.item, rc.quantity, cal_.date(rc.day));
-        struct Draft {
-            int day, supplier;
-            QList<PurchaseLine> lines;
-        };
         std::vector<Draft> drafts;
         for (auto& [key, lines] : grouped)
             for (int k = 0; k < lines.size(); k += 10) drafts.push_back({key.first, key.second, lines.mid(k, 10)});
@@ -849,21 +872,57 @@ private:
         std::stable_sort(drafts.begin(), drafts.end(), [](const Draft& a, const Draft& b) { return a.day < b.day; });
         std::map<int, qint64> lastNumber;
         for (const Draft& d : drafts) {
-            Invoice inv;
-            inv.code = int(p_.invoices.size()) + 1;
-            inv.supplier = d.supplier;
-            inv.receivedOn = cal_.date(d.day);
-            inv.issuedOn = inv.receivedOn.addDays(-rng.integer(0, 3));
-            const Supplier& s = suppliers()[d.supplier];
-            qint64& number = lastNumber[d.supplier];
-            if (number == 0) number = rng.integer(10000, 900000);
-            do number += rng.integer(1, 40);
-            while (occupied_.invoices.contains(s.code + u'|' + QString::number(number)));
-            inv.number = QString::number(number);
-            inv.nfeKey = nfeKey(s, inv, QString::number(rng.integer(10000000, 99999999)));
-            inv.lines = d.lines;
-            p_.invoices << inv;
+            p_.invoices << invoiceOf(rng, cal_, d, [&] {
+                qint64& number = lastNumber[d.supplier];
+                if (number == 0) number = rng.integer(10000, 900000);
+                do number += rng.integer(1, 40);
+                while (invoiceHeld(d.supplier, number));
+                return number;
+            });
+            p_.invoices.back().code = int(p_.invoices.size());
         }
+    }
+
+    // The stock the quarter opens with was bought too: each controlled
+    // substance's opening lot came from its distributor some weeks before
+    // the quarter, in a pack no smaller than what was left of it at the
+    // opening count, on invoices numbered before the supplier's first of the
+    // quarter and entered before them. Outside the period, they change
+    // neither the balance nor the acquisitions balance; the inventory at
+    // the eve of the quarter finds the opening lots in them.
+    void buyOpeningLots() {
+        Random rng = rng_.stream(5);
+        std::map<std::pair<int, int>, QList<PurchaseLine>> grouped;  // by day of receipt and supplier
+        for (const Count& c : p_.counts) {
+            if (c.date != cal_.start || !item(c.item).controlled()) continue;
+            const int supplier = supplierOf(c.item);
+            int day = -14 - 7 * (c.item % 5);
+            while (!delivers(supplier, day)) --day;
+            const double left = inRegisterUnit(c.quantity, c.unit, item(c.item));
+            PurchaseLine l = purchaseLine(rng, c.item, packFor(registerUnit(item(c.item)), left * rng.real(1.1, 1.6)), cal_.date(day),
+                                          openingLotMade(c.item));
+            l.batch = openingLot(c.item);
+            grouped[{day, supplier}] << l;
+        }
+        std::map<int, qint64> number;  // each supplier's, counted down from its first invoice of the quarter
+        for (const Invoice& inv : p_.invoices) {
+            qint64& first = number[inv.supplier];
+            first = first == 0 ? inv.number.toLongLong() : std::min(first, inv.number.toLongLong());
+        }
+        QList<Invoice> opening;
+        for (auto it = grouped.rbegin(); it != grouped.rend(); ++it) {
+            const auto [day, supplier] = it->first;
+            for (qsizetype k = 0; k < it->second.size(); k += 10)
+                opening.prepend(invoiceOf(rng, cal_, {day, supplier, it->second.mid(k, 10)}, [&] {
+                    qint64& n = number[supplier];
+                    if (n == 0) n = rng.integer(10000, 900000);
+                    do n -= rng.integer(1, 40);
+                    while (invoiceHeld(supplier, n));
+                    return n;
+                }));
+        }
+        p_.invoices = opening + p_.invoices;
+        for (int k = 0; k < p_.invoices.size(); ++k) p_.invoices[k].code = k + 1;
     }
 
     // The 44 digits of an electronic invoice's access key, check digit
