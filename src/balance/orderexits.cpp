@@ -8,20 +8,11 @@ namespace quenzo::balance {
 
 namespace {
 
-// Orders taken before the change to version 12.10 used the component's
-// correction factor in the quantity; the texts compare as the settings
-// wrote them, "yy/mm/dd" and "hh:nn:ss".
-bool beforeCutOver(const RunValues& run, const QDate& date, const QTime& time) {
-    const QString day = formatDateTime(u"yy/mm/dd", date);
-    if (day != run.previousVersionDate) return day < run.previousVersionDate;
-    return formatDateTime(u"hh:nn:ss", {}, time.isValid() ? time : QTime(0, 0)) < run.previousVersionTime;
-}
-
 // "01.123"
 QString nameOf(const Order& order) { return order.station.left(2) + u'.' + QString::number(order.orderNumber); }
 
 void walkFormulas(RunState& s, const Order& order) {
-    const bool before = beforeCutOver(s.run, order.date, order.time);
+    const bool before = takenBeforeCutOver(s.run, order.date, order.time);
     for (const Formula& f : order.formulas) {
         const QString memo =
             f.codlivro != 0 ? QStringLiteral("Fórmula %1 do Livro %2").arg(QString::number(f.codlivro), f.livro)
@@ -31,9 +22,8 @@ void walkFormulas(RunState& s, const Order& order) {
                 if (const std::optional<Component> reg = s.lookups.byDescription(line.substance); !reg) {
                     s.missing.record(line.substance);
                 } else {
-                    double fc = line.correctionFactor != 0 ? line.correctionFactor : reg->correctionFactor;
                     if (reg->controlled()) {
-                        if (fc == 0) fc = 1;
+                        const double fc = correctionFactor(line.correctionFactor, reg->correctionFactor);
                         const double qty = s.lookups.convert(line.quantity, line.unit, reg->unit);
                         // Packaging is counted per label, not per capsule.
                         const double caps = double(f.capsulas), labels = double(f.rotulos);

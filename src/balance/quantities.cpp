@@ -1,5 +1,7 @@
 #include "balance/quantities.h"
 
+#include "platform/text.h"
+
 #include <cmath>
 
 namespace quenzo::balance {
@@ -43,6 +45,17 @@ double roundQuantity(QStringView mask, double value) {
         return kept.toDouble();
     }
     return QString::number(value, 'f', d).toDouble();
+}
+
+bool takenBeforeCutOver(const RunValues& run, const QDate& date, const QTime& time) {
+    const QString day = formatDateTime(u"yy/mm/dd", date);
+    if (day != run.previousVersionDate) return day < run.previousVersionDate;
+    return formatDateTime(u"hh:nn:ss", {}, time.isValid() ? time : QTime(0, 0)) < run.previousVersionTime;
+}
+
+double correctionFactor(double lineFactor, double registerFactor) {
+    const double factor = lineFactor != 0 ? lineFactor : registerFactor;
+    return factor != 0 ? factor : 1;
 }
 
 }  // namespace quenzo::balance

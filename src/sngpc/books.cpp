@@ -43,8 +43,10 @@ Suppliers Suppliers::read(routines::Reader& reader) {
     return s;
 }
 
-Books Books::read(routines::Reader& reader, const QString& loja, const QString& defaultLaboratory) {
+Books Books::read(routines::Reader& reader, const RunValues& run) {
+    const QString& loja = run.loja;
     Books b;
+    b.run = run;
     b.cnpj = loja;
     b.lookups = routines::Lookups::read(reader);
     b.suppliers = Suppliers::read(reader);
@@ -53,7 +55,7 @@ Books Books::read(routines::Reader& reader, const QString& loja, const QString& 
                                   .rows)
         b.extras.insert(r[0].toString(), {r[1].toString(), r[2].toString()});
     b.lossLaboratory = balance::storeLaboratory(reader, loja);
-    b.orderLaboratory = defaultLaboratory.isEmpty() ? b.lossLaboratory : defaultLaboratory;
+    b.orderLaboratory = run.defaultLaboratory.isEmpty() ? b.lossLaboratory : run.defaultLaboratory;
     return b;
 }
 

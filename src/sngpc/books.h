@@ -5,6 +5,7 @@
 #include "sngpc/windows.h"
 
 #include "routines/lookups.h"
+#include "settings/runvalues.h"
 
 #include <QDate>
 #include <QHash>
@@ -56,10 +57,11 @@ struct Books {
     Suppliers suppliers;
     QHash<QString, RegisterExtras> extras;  // by CODIGO
     QString orderLaboratory, lossLaboratory;
+    RunValues run;  // the store, the settings' laboratory, the version cut-over
 
-    // `defaultLaboratory`: the settings' one, which the balance takes the
-    // orders of instead of the store's own.
-    static Books read(routines::Reader& reader, const QString& loja, const QString& defaultLaboratory);
+    // The settings' default laboratory, when set, is the one the balance
+    // takes the orders of instead of the store's own.
+    static Books read(routines::Reader& reader, const RunValues& run);
 
     // The suite's conversions as the file's units read them.
     ConversionLookup conversions() const;

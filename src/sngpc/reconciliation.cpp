@@ -158,7 +158,7 @@ Reconciliation reconcileStored(RoutineContext& ctx, const QDate& from, const QDa
                         .arg(day(stored.start), day(stored.end), day(from), day(to)));
     routines::Reader reader(ctx.suite.connection);
     if (read) return reconcile(movementsWithin(read->movements, {from, to}), storedFormLines(reader, ctx.run.loja), read->books, from, to);
-    Books books = Books::read(reader, ctx.run.loja, ctx.run.defaultLaboratory);
+    Books books = Books::read(reader, ctx.run);
     return reconcile(readMovements(reader, books, from, to), storedFormLines(reader, ctx.run.loja), books, from, to);
 }
 

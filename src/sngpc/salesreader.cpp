@@ -2,6 +2,7 @@
 
 #include "sngpc/codes.h"
 
+#include "balance/quantities.h"
 #include "balance/reading.h"
 
 #include "routines/reader.h"
@@ -20,13 +21,13 @@ namespace {
 const QString& kWhere = balance::laboratoryOrders();
 const QString kOrders = QStringLiteral(
     "Select P.ESTACAO, P.NPEDIDO, P.LABORATORIO, P.DATAPEDIDO, P.MEDICO, P.CRM, P.CONSELHOPROFISSIONAL, P.UFCONSELHO, "
-    "P.NOME, P.TIPODOCUMENTO, P.NUMDOCUMENTO, P.ORGAOEXPEDIDOR, P.UFEMISSAODOCUMENTO, P.VETF from PEDIDOS P");
+    "P.NOME, P.TIPODOCUMENTO, P.NUMDOCUMENTO, P.ORGAOEXPEDIDOR, P.UFEMISSAODOCUMENTO, P.VETF, P.HORAPEDIDO from PEDIDOS P");
 const QString kFormulas = QStringLiteral(
     "Select F.ESTACAO, F.NPEDIDO, F.NFORMULA, F.FORMAFARMA, F.UNIDADE, F.VOLUMETOTAL, F.QDECAPSULAS, F.QDEROTULOS, "
     "F.NUMERONOTIFICACAO, F.DATAPRESCRICAO, F.USO_SNGPC from PEDIDOS P "
     "join PEDIFORM F on F.ESTACAO = P.ESTACAO and F.NPEDIDO = P.NPEDIDO");
 const QString kLines = QStringLiteral(
-    "Select C.ESTACAO, C.NPEDIDO, C.NFORMULA, C.COMPONENTE, C.UNID, C.QDE, C.LOTE, C.FORNECEDOR, C.DCB from PEDIDOS P "
+    "Select C.ESTACAO, C.NPEDIDO, C.NFORMULA, C.COMPONENTE, C.UNID, C.QDE, C.LOTE, C.FORNECEDOR, C.DCB, C.FATORCORRECAO from PEDIDOS P "
     "join COMPEDID C on C.ESTACAO = P.ESTACAO and C.NPEDIDO = P.NPEDIDO");
 const QString kItems = QStringLiteral(
     "Select I.ESTACAO, I.NPEDIDO, I.DESCRICAO, I.UNIDADE, I.QDE, I.CONTROLADA, I.NUMERONOTIFICACAO, I.DATAPRESCRICAO, "
@@ -75,7 +76,7 @@ void setUse(Sale& s, const QString& stored) {
 
 // A formula's controlled lines, each with the quantity per pharmaceutical
 // unit and the number of units whose product is the ledger's exit.
-std::optional<Sale> formulaSale(Books& books, const Sale& order, const FormulaRows& f) {
+std::optional<Sale> formulaSale(Books& books, const Sale& order, const FormulaRows& f, bool beforeCutOver) {
     const data::Row& r = f.formula;
     FormulaShape shape{r[3].toString(), r[4].toString(), r[5].toDecimal(2), std::max<qint64>(r[6].toInt(), 1),
                        r[7].toInt() == 0 ? 1 : r[7].toInt()};
@@ -91,7 +92,12 @@ std::optional<Sale> formulaSale(Books& books, const Sale& order, const FormulaRo
         const std::optional<routines::Component> reg = books.lookups.byDescription(description);
         if (!reg || !reg->controlled()) continue;
         const RegisterExtras extras = books.extras.value(reg->code);
-        const Dosage d = dosageOf(shape, line[5].toDecimal(2), line[4].toString().left(4), books.conversions());
+        // An order of the old version holds the quantity before its
+        // correction factor, which the ledger's exit applies: so does the file.
+        const data::Decimal quantity =
+            beforeCutOver ? data::Decimal::fromDouble(line[5].toDouble() * balance::correctionFactor(line[9].toDouble(), reg->correctionFactor), 6)
+                          : line[5].toDecimal(2);
+        const Dosage d = dosageOf(shape, quantity, line[4].toString().left(4), books.conversions());
         const QString dcb = line[8].toString().trimmed().isEmpty() ? reg->dcb : line[8].toString();
         const QString lot = line[6].toString().trimmed();
         s.substances.push_back({prolongedUseOf(extras.usoContinuo),
@@ -158,9 +164,10 @@ std::vector<Sale> readSales(routines::Reader& reader, Books& books, const QDate&
     std::vector<Sale> sales;
     for (const OrderRows& o : orderRows(reader, books.orderLaboratory, from, to)) {
         const Sale order = saleOf(o.order, o.order[3].toDate());
+        const bool before = balance::takenBeforeCutOver(books.run, o.order[3].toDate(), o.order[14].toTime());
         if (!o.formulas.empty()) {
             for (const FormulaRows& f : o.formulas)
-                if (std::optional<Sale> s = formulaSale(books, order, f)) sales.push_back(std::move(*s));
+                if (std::optional<Sale> s = formulaSale(books, order, f, before)) sales.push_back(std::move(*s));
         } else {
             for (const data::Row& item : o.items)
                 if (std::optional<Sale> s = itemSale(books, order, item)) sales.push_back(std::move(*s));

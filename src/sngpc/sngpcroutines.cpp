@@ -110,7 +110,7 @@ MovementRun writeMovementFiles(RoutineContext& ctx, const std::optional<std::pai
         return run;
     }
     routines::Reader reader(connection);
-    run.books = Books::read(reader, ctx.run.loja, ctx.run.defaultLaboratory);
+    run.books = Books::read(reader, ctx.run);
     run.movements = readMovements(reader, run.books, due.front().start, due.back().end);
     Stock stock = stockOf(inventoryAt(ctx, reader, run.books, due.front().start.addDays(-1)).file);
     for (const Window& w : due) {
@@ -135,7 +135,7 @@ QString writeInventoryFile(RoutineContext& ctx, const QDate& date, const QString
     SngpcState state = readState(connection, ctx.run.loja);
     state.cpf = transmitterCpf(cpf, state);
     routines::Reader reader(connection);
-    Books books = Books::read(reader, ctx.run.loja, ctx.run.defaultLaboratory);
+    Books books = Books::read(reader, ctx.run);
     Inventory inventory = inventoryAt(ctx, reader, books, date);
     inventory.file.cpf = state.cpf;
     std::vector<Finding> findings = inventory.unaccounted;

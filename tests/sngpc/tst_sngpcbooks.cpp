@@ -132,7 +132,7 @@ struct Store : BalanceRun {
     }
     sngpc::Movements read(const QDate& from, const QDate& to) {
         routines::Reader reader(suite.connection);
-        books = sngpc::Books::read(reader, kStore, {});
+        books = sngpc::Books::read(reader, run);
         return sngpc::readMovements(reader, books, from, to);
     }
     sngpc::Books books;
@@ -322,7 +322,7 @@ private slots:
         Store store(pharmacy() + orders() + losses(false) +
                     Fill{{"BALANCOS", {"DATABALANCO", "CODIGO", "QDE", "UNID", "LOJA"}, {{feb(1), "CAF", 40.0, "G", kStore}}}});
         routines::Reader reader(store.suite.connection);
-        sngpc::Books books = sngpc::Books::read(reader, kStore, {});
+        sngpc::Books books = sngpc::Books::read(reader, store.run);
         const sngpc::Inventory inv = sngpc::inventoryAt(store.ctx, reader, books, feb(28));
         QVERIFY2(inv.unaccounted.empty(), qPrintable(texts(inv.unaccounted)));
         QStringList lots;
@@ -380,7 +380,7 @@ private slots:
         // From what a run of the files read for a wider range (January's
         // purchase in it): the same figures, the period's movements alone.
         routines::Reader reader(store.ctx.suite.connection);
-        sngpc::Books books = sngpc::Books::read(reader, store.ctx.run.loja, store.ctx.run.defaultLaboratory);
+        sngpc::Books books = sngpc::Books::read(reader, store.run);
         const sngpc::Movements wider = sngpc::readMovements(reader, books, QDate(2026, 1, 1), QDate(2026, 3, 31));
         QCOMPARE(sngpc::reconcileStored(store.ctx, feb(1), feb(28), sngpc::ReadMovements{books, wider}).differences(), d);
         if (dcb.isEmpty()) return;
@@ -389,6 +389,22 @@ private slots:
         QVERIFY2(d[1].startsWith(QStringLiteral("    causa: ") + cause), qPrintable(d[1]));
         // Only for the period of the balance stored.
         QVERIFY_THROWS_EXCEPTION(Error, sngpc::reconcileStored(store.ctx, feb(1), feb(27)));
+    }
+
+    // An order of the old version holds its line's quantity before the
+    // correction factor: the file carries the quantity the ledger's exit
+    // takes, factor applied, and the two books agree.
+    void correctionFactorOfOldOrders() {
+        Store store(pharmacy() + orders() + losses(false));
+        store.run.previousVersionDate = QStringLiteral("26/02/06");  // orders 1 and 2 come before it
+        store.run.previousVersionTime = QStringLiteral("00:00:00");
+        store.execute(QStringLiteral("update COMPEDID set FATORCORRECAO = 1.25 where NPEDIDO in (1, 3) and ORDEM = 1"));
+        store.go();
+        const sngpc::Movements m = store.read(feb(1), feb(28));
+        QCOMPARE(dec(m.sales[0].substances[0].perUnit.amount), QStringLiteral("0.012500"));  // 10 mg x 1.25
+        QCOMPARE(dec(m.sales[2].substances[0].perUnit.amount), QStringLiteral("0.000500"));  // after the change: as typed
+        QVERIFY2(sngpc::reconcileStored(store.ctx, feb(1), feb(28)).agrees(),
+                 qPrintable(sngpc::reconcileStored(store.ctx, feb(1), feb(28)).differences().join(u'\n')));
     }
 
     // The conference of the balance reconciles the files only for a store
