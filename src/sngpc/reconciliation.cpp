@@ -8,7 +8,10 @@
 #include "routines/routinecontext.h"
 #include "platform/text.h"
 
+#include <QHash>
+
 #include <algorithm>
+#include <cmath>
 #include <map>
 
 namespace quenzo::sngpc {
@@ -60,9 +63,24 @@ public:
         l.formLosses.units += f.losses.withScale(kScale).units;
     }
 
+    // A sale per gram or millilitre of a preparation gives its quantity per
+    // unit with six decimals: its total may then miss the ledger's row by
+    // half a millionth a unit, and by one in the row's last decimal.
+    void mayRound(const QString& component, const SaleSubstance& sub) {
+        const std::optional<routines::Component> reg = books_.lookups.byDescription(component);
+        const std::optional<UnitConversion> unit = reg ? unitConversion(reg->unit, books_.conversions()) : std::nullopt;
+        if (!unit) return;
+        rounding_[keyOf(reg->dcb, component)] += sub.units.toDouble() * 0.5e-6 * unit->divisor + 1e-4;
+    }
+
     std::vector<ReconciliationLine> lines() {
         std::vector<ReconciliationLine> out;
         for (auto& [key, l] : lines_) {
+            const double exits = std::abs(l.fileExits.toDouble() - l.formExits.toDouble());
+            const bool onlyExits = l.fileEntries == l.formEntries && l.fileLosses == l.formLosses;
+            if (l.differs() && l.causes.isEmpty() && onlyExits && exits <= rounding_.value(key) + 1e-9)
+                l.causes << QStringLiteral("arredondamento: o arquivo dá a quantidade por grama ou mililitro da preparação com 6 "
+                                           "casas decimais; a diferença não passa do que esse arredondamento explica");
             if (l.differs() && l.causes.isEmpty())
                 l.causes << QStringLiteral("diferença que os arquivos não explicam: confira no detalhamento (estoque detalhado) os "
                                            "movimentos da substância no período e calcule o balanço de novo");
@@ -86,6 +104,7 @@ private:
 
     Books& books_;
     std::map<QString, ReconciliationLine> lines_;
+    QHash<QString, double> rounding_;  // by line: how far rounding may take the files' exits
 };
 
 QString lotFault(const LotRef& lot) { return lot.lot.trimmed().isEmpty() ? QStringLiteral("sem lote") : QString(); }
@@ -99,6 +118,8 @@ void addSales(Reconciler& r, const std::vector<Sale>& sales) {
             const std::optional<Decimal> total = product(sub.perUnit.amount, sub.units);
             if (!total) fault = QStringLiteral("quantidade além do que o arquivo comporta");
             r.add(sub.component, {total.value_or(Decimal{}), sub.perUnit.unit}, &ReconciliationLine::fileExits, s.source, fault);
+            const auto form = sub.pharmaceuticalUnit.value;
+            if (fault.isEmpty() && s.source.formula != 0 && (form == PharmaceuticalUnit::Gram || form == PharmaceuticalUnit::Millilitre)) r.mayRound(sub.component, sub);
         }
 }
 

@@ -366,6 +366,14 @@ private slots:
                     {"PEDIFORM", {"ESTACAO", "NPEDIDO", "NFORMULA", "FORMAFARMA", "UNIDADE", "QDECAPSULAS", "QDEROTULOS"}, {{"01", 4, 1, "CÁPSULAS", "CAPS", 10, 1}}},
                     {"COMPEDID", {"ESTACAO", "NPEDIDO", "NFORMULA", "ORDEM", "COMPONENTE", "UNID", "QDE"}, {{"01", 4, 1, 1, "MORFINA", "MG", 5.0}}}}
             << "DCB 05937 MORFINA (G)" << "Pedido 01.4 de 21/02/2026, fórmula 1, MORFINA: sem lote";
+        // 1.25 mg in 30 g of cream: 0.000042 g a gram in the file, 0.00126 g
+        // in all, where the ledger's row keeps 0.0012.
+        QTest::newRow("cream rounded per gram")
+            << Fill{{"PEDIDOS", {"ESTACAO", "NPEDIDO", "DATAPEDIDO", "HORAPEDIDO", "TIPOPEDIDO", "LABORATORIO"}, {{"01", 4, feb(21), QTime(9, 0), "PEDIDO", "LAB1"}}},
+                    {"PEDIFORM", {"ESTACAO", "NPEDIDO", "NFORMULA", "FORMAFARMA", "UNIDADE", "VOLUMETOTAL", "QDECAPSULAS", "QDEROTULOS"}, {{"01", 4, 1, "CREME", "G", 30.0, 1, 1}}},
+                    {"COMPEDID", {"ESTACAO", "NPEDIDO", "NFORMULA", "ORDEM", "COMPONENTE", "UNID", "QDE", "LOTE", "FORNECEDOR"},
+                     {{"01", 4, 1, 1, "AMITRIPTILINA", "MG", 1.25, "AMI2601", "DISTRIBUIDORA ALFA"}}}}
+            << "DCB 00670 AMITRIPTILINA (G)" << "arredondamento: o arquivo dá a quantidade por grama";
     }
     void reconciliation() {
         QFETCH(Fill, planted);
