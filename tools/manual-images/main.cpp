@@ -130,6 +130,10 @@ void takeShots(ui::MainWindow& window, const startup::ModuleSession& session, co
     shotOfDialog(QStringLiteral("Sobre o QUENZO"), QStringLiteral("sobre"), [&] { named<QAction>(window, "aboutAction")->trigger(); });
     shotOfDialog(QStringLiteral("Visualização do Relatório"), QStringLiteral("visualizacao"),
                  [&] { named<QAction>(window, "viewBalanceAction")->trigger(); });
+    shotOfDialog(QStringLiteral("SNGPC - Gerar arquivos de movimentação"), QStringLiteral("sngpc-movimentacao"),
+                 [&] { named<QAction>(window, "sngpcMovementsAction")->trigger(); });
+    shotOfDialog(QStringLiteral("SNGPC - Gerar inventário"), QStringLiteral("sngpc-inventario"),
+                 [&] { named<QAction>(window, "sngpcInventoryAction")->trigger(); });
 }
 
 }  // namespace
